@@ -30,11 +30,16 @@ JsonWriter::JsonWriter(std::string& out, unsigned indent, bool bareKeys, bool id
 {
 }
 
-void JsonWriter::separator()
+void JsonWriter::separator(bool lineFollows)
 {
     const std::size_t depth = m_written.size() - 1;
-    if (m_written[depth] && !(m_identifiers && m_indent != 0))
-        m_out.push_back(',');
+    if (m_written[depth])
+    {
+        if (!(m_identifiers && m_indent != 0))
+            m_out.push_back(',');
+        else if (!lineFollows)
+            m_out.push_back(' '); // without commas, values on one line still need a gap
+    }
     m_written[depth] = true;
 }
 
@@ -46,19 +51,19 @@ void JsonWriter::indentation()
     m_out.append((m_written.size() - 1) * m_indent, ' ');
 }
 
-void JsonWriter::beginValue()
+void JsonWriter::beginValue(bool lineFollows)
 {
     // A value right after its key has had its separator.
     if (m_keyPending)
         m_keyPending = false;
     else
-        separator();
+        separator(lineFollows);
 }
 
 void JsonWriter::beginObject()
 {
     const bool afterKey = m_keyPending;
-    beginValue();
+    beginValue(true);
     if (!afterKey && m_written.size() > 1)
         indentation();
     m_out.push_back('{');
@@ -74,7 +79,7 @@ void JsonWriter::beginObject(std::string_view key)
 void JsonWriter::beginArray()
 {
     const bool afterKey = m_keyPending;
-    beginValue();
+    beginValue(true);
     if (!afterKey && m_written.size() > 1)
         indentation();
     m_out.push_back('[');
@@ -113,7 +118,7 @@ void JsonWriter::putKey(std::string_view key)
 {
     if (m_written.size() <= 1)
         throw std::logic_error("JsonWriter::putKey depth == 0");
-    separator();
+    separator(true);
     indentation();
     const bool bare = m_identifiers ? parsers::lang_jsonx::IsIdentifier(key) : m_bareKeys && isPlainKey(key);
     if (bare)
@@ -189,19 +194,19 @@ void JsonWriter::putInteger(std::string_view key, std::int64_t value)
 
 void JsonWriter::putText(std::string_view text)
 {
-    beginValue();
+    beginValue(false);
     writeText(text);
 }
 
 void JsonWriter::putDouble(double value)
 {
-    beginValue();
+    beginValue(false);
     m_out += FormatDouble(value);
 }
 
 void JsonWriter::putInteger(std::int64_t value)
 {
-    beginValue();
+    beginValue(false);
     m_out += std::to_string(value);
 }
 

@@ -29,6 +29,10 @@ public:
     /// An empty text writes nothing at all, not even the key.
     void putText(std::string_view key, std::string_view text);
     void putText(std::string_view key, const String& text);
+    void putText(std::string_view key, const char* text)
+    {
+        putText(key, std::string_view(text));
+    }
     void putDouble(std::string_view key, double value);
     void putInteger(std::string_view key, std::int64_t value);
 
@@ -40,9 +44,9 @@ public:
     static std::string FormatDouble(double value);
 
 private:
-    void separator();
+    void separator(bool lineFollows);
     void indentation();
-    void beginValue();
+    void beginValue(bool lineFollows);
     void writeQuoted(std::string_view text);
     void writeText(std::string_view text);
     void close(char bracket);
