@@ -6,7 +6,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "orvo/orvo_exception.h"
+#include "orvo/orvo_stringtoint.h"
 
 namespace orvo {
 
@@ -14,24 +14,16 @@ namespace {
 
 constexpr double DegreesToRadians = 0.017453292519943295;
 
-// Decimal stream reading as the text-to-number conversions do it: the longest valid prefix
-// counts unless the whole text is required.
-bool readDouble(const std::string& text, double& value, bool whole)
+// The decimal fallback needs the whole text to be one number, which the prefix-reading
+// conversions do not check.
+bool readWholeDouble(const std::string& text, double& value)
 {
     std::istringstream in(text);
     in.imbue(std::locale::classic());
     in >> value;
     if (in.fail())
         return false;
-    return !whole || in.peek() == std::char_traits<char>::eof();
-}
-
-double runToDouble(const std::string& run)
-{
-    double value = 0.0;
-    if (!readDouble(run, value, false))
-        throw Exception(String(L"Converting: \"%1\" to type: %2").arg(run).arg(L"double"));
-    return value;
+    return in.peek() == std::char_traits<char>::eof();
 }
 
 // Letters: the hemisphere letters this coordinate accepts, upper case.
@@ -64,7 +56,7 @@ bool parseCoordinate(const String& text, double& radians, wchar_t positive, wcha
         auto end = narrow.find_first_not_of("0123456789.", start);
         if (end == std::string::npos)
             end = narrow.size();
-        parts[count++] = runToDouble(narrow.substr(start, end - start));
+        parts[count++] = StringToDouble(FromUtf8(narrow.substr(start, end - start)));
         pos = end;
     }
 
@@ -73,7 +65,7 @@ bool parseCoordinate(const String& text, double& radians, wchar_t positive, wcha
         if (letter != 0 && letter != positive && letter != negative)
             return false;
         degrees = (parts[0] + parts[1] / 60.0 + parts[2] / 3600.0) * sign;
-    } else if (!readDouble(narrow, degrees, true)) {
+    } else if (!readWholeDouble(narrow, degrees)) {
         return false;
     }
     radians = degrees * DegreesToRadians;

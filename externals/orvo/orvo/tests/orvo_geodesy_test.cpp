@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orvo/orvo_exception.h"
+#include "orvo/orvo_stringtoint.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(Geodesy, ParsesDegreesMinutesSeconds)
 TEST(Geodesy, NumberRunThatIsNoNumberThrows)
 {
     double radians = 0;
-    EXPECT_THROW(orvo::parseLatitude(L"51 . 26 N", radians), orvo::Exception);
+    EXPECT_THROW(orvo::parseLatitude(L"51 . 26 N", radians), orvo::BadStringConversion);
 }
 
 } // namespace

@@ -27,7 +27,8 @@ double geoDistance(const GeoPoint& from, const GeoPoint& to);
 /// to.longitude - from.longitude reduced to [-pi, pi].
 double geoLongitudeDelta(const GeoPoint& from, const GeoPoint& to);
 
-/// "51 30 26.5 N" or decimal degrees into radians. A number run that is no number throws.
+/// "51 30 26.5 N" or decimal degrees into radians. A number run that is no number (".")
+/// throws BadStringConversion.
 bool parseLatitude(const String& text, double& radians);
 bool parseLongitude(const String& text, double& radians);
 
