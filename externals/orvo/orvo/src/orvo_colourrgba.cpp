@@ -4,7 +4,7 @@ namespace orvo {
 
 namespace {
 
-int hexDigit(wchar_t ch)
+int colourHexDigit(wchar_t ch)
 {
     if (ch >= '0' && ch <= '9')
         return ch - '0';
@@ -65,8 +65,8 @@ bool ParseHtmlColour(const String& text, ColourRgba& colour)
     std::uint8_t pairs[4];
     int count = 0;
     for (std::size_t pos = 1; count < 4 && pos + 1 < text.length(); pos += 2) {
-        const int hi = hexDigit(text[pos]);
-        const int lo = hexDigit(text[pos + 1]);
+        const int hi = colourHexDigit(text[pos]);
+        const int lo = colourHexDigit(text[pos + 1]);
         if (hi < 0 || lo < 0)
             break;
         pairs[count++] = std::uint8_t(hi << 4 | lo);

@@ -4,7 +4,7 @@ namespace orvo {
 
 namespace {
 
-bool appendDigit(std::int32_t& number, char ch)
+bool appendCodeDigit(std::int32_t& number, char ch)
 {
     const std::int32_t base = number < 0 ? 0 : number;
     if (base > (INT32_MAX - (ch - '0')) / 10)
@@ -27,17 +27,17 @@ bool VersionCode::parse(const std::string& input)
         if (state == Before) {
             if (digit) {
                 state = Major;
-                valid = appendDigit(maj, ch);
+                valid = appendCodeDigit(maj, ch);
             }
         } else if (state == Major) {
             if (digit) {
-                valid = appendDigit(maj, ch);
+                valid = appendCodeDigit(maj, ch);
             } else {
                 sep = ch;
                 state = Minor;
             }
         } else {
-            valid = digit && appendDigit(min, ch);
+            valid = digit && appendCodeDigit(min, ch);
         }
         if (!valid)
             break;

@@ -6,7 +6,7 @@ namespace orvo {
 
 namespace {
 
-bool appendDigit(std::int32_t& number, wchar_t ch)
+bool appendTextDigit(std::int32_t& number, wchar_t ch)
 {
     const std::int32_t base = number < 0 ? 0 : number;
     const std::int32_t d = std::int32_t(ch - '0');
@@ -41,13 +41,13 @@ bool VersionText::parse(const String& t)
             }
         } else if (state == Major) {
             if (digit) {
-                overflow |= !appendDigit(major, ch);
+                overflow |= !appendTextDigit(major, ch);
             } else {
                 separator = std::uint16_t(ch);
                 state = Minor;
             }
         } else if (digit) {
-            overflow |= !appendDigit(minor, ch);
+            overflow |= !appendTextDigit(minor, ch);
         } else {
             major = -1;
         }
