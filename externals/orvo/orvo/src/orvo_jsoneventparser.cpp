@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "orvo/orvo_jsonvalue.h"
+
 namespace orvo {
 
 namespace {
@@ -603,6 +605,8 @@ void buildVariant(JsonEvent event, JsonEventParser& parser)
             slot.setEmpty();
             break;
         default:
+            if (!b.doubles)
+                throw JsonUnhandledValueType();
             parser.fail();
             return;
         }
