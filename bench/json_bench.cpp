@@ -1,5 +1,5 @@
-// Reading a 10 MB JSON document: the extended JSON reader against RapidJSON's DOM parse of the
-// same bytes.
+// Reading a 10 MB JSON document: the extended JSON reader and the plain JSON reader (events and
+// Variant tree) against RapidJSON's DOM parse of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include <rapidjson/document.h>
 
+#include "orvo/orvo_jsoneventparser.h"
 #include "orvo/orvo_jsonvalue.h"
 #include "orvo/orvo_parsers_lang_jsonx.h"
 #include "orvo/orvo_parsers_sourcefiles.h"
@@ -117,4 +118,36 @@ void BM_JsonxEventsOnly(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_JsonxEventsOnly)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace {
+void BM_PlainJsonEvents(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state)
+    {
+        orvo::JsonEventParser parser;
+        const orvo::JsonParseResult result = orvo::JsonParseText(parser, text.data(), text.size());
+        if (result.result != 0)
+            state.SkipWithError("the plain reader rejected the document");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PlainJsonEvents)->Unit(benchmark::kMillisecond);
+
+void BM_PlainJsonVariant(benchmark::State& state)
+{
+    const std::string& text = document();
+    for (auto _ : state)
+    {
+        orvo::Variant value;
+        const orvo::JsonParseResult result = orvo::JsonReadVariant(text.data(), text.size(), value);
+        if (result.result != 0)
+            state.SkipWithError("the plain reader rejected the document");
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PlainJsonVariant)->Unit(benchmark::kMillisecond);
 } // namespace
