@@ -78,7 +78,9 @@ TEST(JsonValue, NumbersAndScalarRoots)
         const JsonValue v = read(c.text);
         EXPECT_EQ(c.kind, v.kind());
         if (c.kind == JsonValue::Number)
+        {
             EXPECT_EQ(c.number, v.numberKind());
+        }
         EXPECT_EQ(c.asText, v.toText());
     }
     JsonValue signedFive;
