@@ -7,9 +7,19 @@
 
 namespace orvo::platform {
 
+namespace {
+// gettid is a system call and the locks ask on every enter, so each thread keeps its id; a
+// forked child's thread has a new one.
+thread_local std::uint32_t t_threadId = 0;
+const int s_forkHook = pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+} // namespace
+
 std::uint32_t currentThreadId()
 {
-    return std::uint32_t(gettid());
+    (void)s_forkHook;
+    if (t_threadId == 0)
+        t_threadId = std::uint32_t(gettid());
+    return t_threadId;
 }
 
 void setCurrentThreadName(const char* name)
