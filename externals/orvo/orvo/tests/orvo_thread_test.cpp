@@ -36,6 +36,13 @@ public:
     Event started[2]; // one per run
     std::string name;
 
+    void requestStop() override
+    {
+        ++stopRequests;
+        std::lock_guard lock(m_mutex);
+        m_cv.notify_all();
+    }
+
 protected:
     void run() override
     {
@@ -51,12 +58,6 @@ protected:
         while (isRunning())
             m_cv.wait(lock);
         ++ended;
-    }
-    void requestStop() override
-    {
-        ++stopRequests;
-        std::lock_guard lock(m_mutex);
-        m_cv.notify_all();
     }
 
 private:

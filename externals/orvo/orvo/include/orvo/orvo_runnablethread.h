@@ -22,10 +22,11 @@ public:
 
     /// Queues the job and returns at once. The queue does not own it unless deleteAfterRun is set.
     void enqueue(Runnable* job);
+    /// Stops taking jobs and wakes the worker.
+    void requestStop() override;
 
 protected:
     void run() override;
-    void requestStop() override;
 
 private:
     void discardPending();

@@ -40,11 +40,12 @@ public:
         return m_thread != nullptr;
     }
 
+    /// Wakes the loop of run; nothing in the base.
+    virtual void requestStop();
+
 protected:
     /// The body of the thread; leave it when isRunning() turns false.
     virtual void run() = 0;
-    /// Wakes the loop of run; nothing in the base.
-    virtual void requestStop();
 
 private:
     static void threadProc(Thread* self);
