@@ -1,7 +1,6 @@
 #include "orvo/platform/thread.h"
 
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>

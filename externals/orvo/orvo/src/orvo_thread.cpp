@@ -1,9 +1,9 @@
 #include "orvo/orvo_thread.h"
 
-#include <exception>
-
 #include "orvo/orvo_logging.h"
 #include "orvo/platform/thread.h"
+
+#include <exception>
 
 namespace orvo {
 

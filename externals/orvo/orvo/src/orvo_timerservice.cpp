@@ -1,9 +1,9 @@
 #include "orvo/orvo_timerservice.h"
 
+#include "orvo/orvo_timerserviceimpl.h"
+
 #include <algorithm>
 #include <limits>
-
-#include "orvo/orvo_timerserviceimpl.h"
 
 namespace orvo {
 

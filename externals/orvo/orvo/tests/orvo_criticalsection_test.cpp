@@ -1,11 +1,11 @@
 #include "orvo/orvo_criticalsection.h"
 
+#include "orvo/orvo_waitabletimer.h"
+#include "orvo/platform/thread.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-#include "orvo/orvo_waitabletimer.h"
-#include "orvo/platform/thread.h"
 
 namespace {
 

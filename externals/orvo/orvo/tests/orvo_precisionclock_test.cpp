@@ -1,9 +1,9 @@
 #include "orvo/orvo_precisionclock.h"
 
-#include <gtest/gtest.h>
-
 #include "orvo/orvo_elapsedtimer.h"
 #include "orvo_fakeclock.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "orvo/orvo_runnablethread.h"
 
+#include "orvo_testevent.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,8 +9,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include "orvo_testevent.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "orvo/orvo_rwmutex.h"
 
+#include "orvo/platform/thread.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,8 +9,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "orvo/platform/thread.h"
 
 namespace {
 

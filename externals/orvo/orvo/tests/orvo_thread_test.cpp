@@ -1,7 +1,9 @@
 #include "orvo/orvo_thread.h"
 
-#include <gtest/gtest.h>
+#include "orvo/orvo_logging.h"
+#include "orvo_testevent.h"
 
+#include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -12,9 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "orvo/orvo_logging.h"
-#include "orvo_testevent.h"
 
 namespace {
 

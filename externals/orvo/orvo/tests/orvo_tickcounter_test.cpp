@@ -1,8 +1,8 @@
 #include "orvo/orvo_tickcounter.h"
 
-#include <gtest/gtest.h>
-
 #include "orvo_fakeclock.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "orvo/orvo_timerservice.h"
 
-#include <gtest/gtest.h>
+#include "orvo/orvo_timerserviceimpl.h"
+#include "orvo_fakeclock.h"
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -11,9 +13,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include "orvo/orvo_timerserviceimpl.h"
-#include "orvo_fakeclock.h"
 
 namespace {
 
