@@ -2,12 +2,10 @@
 
 #include "orvo/orvo_timerserviceimpl.h"
 #include "orvo_fakeclock.h"
+#include "orvo_test_eventloop.h"
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/apptrait.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -21,54 +19,16 @@ using orvo::TimerService;
 using orvo::TimerSingleShot;
 using orvo::test::FakeClock;
 
-// A console application with an event loop that runs until quit() or a bound of 10 s.
-class TimerServiceTest : public ::testing::Test
+// The test thread runs the console event loop and so plays the GUI thread.
+class TimerServiceTest : public orvo::test::EventLoopTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_init = new wxInitializer();
-        ASSERT_TRUE(s_init->IsOk());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_init;
-        s_init = nullptr;
-    }
     void SetUp() override
     {
         FakeClock::reset();
     }
 
-    /// Runs the event loop; false when the bound ended it.
-    bool runLoop()
-    {
-        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
-        wxEventLoopActivator activate(loop.get());
-        m_loop = loop.get();
-        bool bounded = false;
-        wxEvtHandler boundHandler;
-        wxTimer bound(&boundHandler);
-        boundHandler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            bounded = true;
-            m_loop->Exit();
-        });
-        bound.StartOnce(10000);
-        loop->Run();
-        m_loop = nullptr;
-        return !bounded;
-    }
-    void quit()
-    {
-        if (m_loop)
-            m_loop->Exit();
-    }
-
     std::vector<int> m_fired;
-
-private:
-    static inline wxInitializer* s_init = nullptr;
-    wxEventLoopBase* m_loop = nullptr;
 };
 
 TEST_F(TimerServiceTest, FiresOnTheGuiThreadOnceAndNotDuringSchedule)
@@ -80,11 +40,10 @@ TEST_F(TimerServiceTest, FiresOnTheGuiThreadOnceAndNotDuringSchedule)
     timer->fired().connect([&] {
         firedOn = std::this_thread::get_id();
         m_fired.push_back(1);
-        quit();
     });
     EXPECT_TRUE(m_fired.empty());
     EXPECT_TRUE(service.isArmed());
-    ASSERT_TRUE(runLoop());
+    ASSERT_TRUE(runLoopUntil([&] { return !m_fired.empty(); }));
     EXPECT_EQ(m_fired, (std::vector<int>{1}));
     EXPECT_EQ(firedOn, std::this_thread::get_id());
     EXPECT_EQ(service.pendingCount(), 0u);
@@ -92,11 +51,8 @@ TEST_F(TimerServiceTest, FiresOnTheGuiThreadOnceAndNotDuringSchedule)
 
     // A slot connected after the timer fired is never called.
     timer->fired().connect([&] { m_fired.push_back(2); });
-    service.scheduleIn(5)->fired().connect([&] {
-        m_fired.push_back(3);
-        quit();
-    });
-    ASSERT_TRUE(runLoop());
+    service.scheduleIn(5)->fired().connect([&] { m_fired.push_back(3); });
+    ASSERT_TRUE(runLoopUntil([&] { return m_fired.size() >= 2; }));
     EXPECT_EQ(m_fired, (std::vector<int>{1, 3}));
     EXPECT_EQ(service.pendingCount(), 0u);
 }
@@ -114,14 +70,12 @@ TEST_F(TimerServiceTest, FiresInDueOrderAndRearmsForTheEarliest)
             if (delay == 20) {
                 EXPECT_EQ(service.nextDue(), 20u); // armed for the earliest left, 20
             }
-            if (delay == 30)
-                quit();
         });
     }
     EXPECT_EQ(service.nextDue(), 10u);
     EXPECT_EQ(service.impl().timer().GetInterval(), 10);
     FakeClock::tick = 10;
-    ASSERT_TRUE(runLoop());
+    ASSERT_TRUE(runLoopUntil([&] { return m_fired.size() == 3; }));
     EXPECT_EQ(m_fired, (std::vector<int>{10, 20, 30}));
     EXPECT_FALSE(service.isArmed());
 }
@@ -134,9 +88,8 @@ TEST_F(TimerServiceTest, TimersDueInOnePassFireInTheOrderTheyWereScheduled)
         timers.push_back(service.scheduleIn(delay));
         timers.back()->fired().connect([this, delay] { m_fired.push_back(int(delay)); });
     }
-    service.scheduleIn(40)->fired().connect([this] { quit(); });
     FakeClock::tick = 1000;
-    ASSERT_TRUE(runLoop());
+    ASSERT_TRUE(runLoopUntil([&] { return m_fired.size() == 3; }));
     EXPECT_EQ(m_fired, (std::vector<int>{30, 10, 20}));
 }
 
@@ -177,8 +130,9 @@ TEST_F(TimerServiceTest, DisconnectedSlotsAndDeadReceiversAreNotCalled)
     timer->fired().disconnect(connection);
     receiver.reset();
     timer.reset(); // dropping the caller's reference cancels nothing by itself
-    service.scheduleIn(2)->fired().connect([this] { quit(); });
-    ASSERT_TRUE(runLoop());
+    bool sentinel = false;
+    service.scheduleIn(2)->fired().connect([&] { sentinel = true; });
+    ASSERT_TRUE(runLoopUntil([&] { return sentinel; }));
     EXPECT_EQ(m_fired, (std::vector<int>{2}));
 }
 
