@@ -98,40 +98,38 @@ TEST(Thread, StartWhileRunningStopsAndJoinsBeforeStartingANewThread)
     EXPECT_TRUE(t.isRunning());
 }
 
-// Ignores requestStop: returns only when the gate opens.
+// Ignores requestStop: returns only when the gate opens. It has no members of its own, so the
+// base destructor may join it.
+struct StubbornState
+{
+    Event gate, entered;
+    std::atomic<bool> finished{false};
+};
+StubbornState* g_stubborn = nullptr;
+
 class StubbornThread : public orvo::Thread
 {
-public:
-    explicit StubbornThread(Event& gate, Event& entered, std::atomic<bool>& finished)
-        : m_gate(gate), m_entered(entered), m_finished(finished)
-    {
-    }
-
 protected:
     void run() override
     {
-        m_entered.set();
-        m_gate.wait();
-        m_finished = true;
+        g_stubborn->entered.set();
+        g_stubborn->gate.wait();
+        g_stubborn->finished = true;
     }
-
-private:
-    Event& m_gate;
-    Event& m_entered;
-    std::atomic<bool>& m_finished;
 };
 
 TEST(Thread, DestructorWaitsForARunThatIgnoresTheStopRequest)
 {
-    Event gate, entered;
-    std::atomic<bool> finished{false};
-    auto t = std::make_unique<StubbornThread>(gate, entered, finished);
+    StubbornState state;
+    g_stubborn = &state;
+    auto t = std::make_unique<StubbornThread>();
     t->start();
-    ASSERT_TRUE(entered.wait());
-    std::thread opener([&] { gate.set(); });
+    ASSERT_TRUE(state.entered.wait());
+    std::thread opener([&] { state.gate.set(); });
     t.reset();
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(state.finished);
     opener.join();
+    g_stubborn = nullptr;
 }
 
 class ThrowingThread : public orvo::Thread
