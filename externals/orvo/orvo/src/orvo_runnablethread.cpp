@@ -46,9 +46,8 @@ void RunnableThread::run()
         }
         if (!job)
             continue;
-        const RCPtr<Cancellation>& cancellation = job->cancellation();
-        if (cancellation && cancellation->isCancelled())
-            cancellation->notifySkipped(job);
+        if (job->isCancelled())
+            job->cancellation()->notifySkipped(job);
         else
             job->run();
         {

@@ -109,11 +109,13 @@ TEST(RunnableThread, CancelledJobIsSkippedAndNotifiedAndDeletedWhenMarked)
         auto* marked = new Job(record, 2, true);
         marked->setCancellation(cancelled);
         worker.enqueue(marked);
-        worker.enqueue(&kept);
+        worker.post(&kept);
         auto* runs = new Job(record, 4, true, [&] { done.set(); });
         runs->setCancellation(live);
         worker.enqueue(runs);
+        EXPECT_FALSE(kept.isCancelled());
         cancelled->cancel(); // before the worker takes 2 and 3
+        EXPECT_TRUE(kept.isCancelled());
         gate.set();
         ASSERT_TRUE(done.wait());
     }

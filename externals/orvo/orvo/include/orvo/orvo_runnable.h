@@ -56,6 +56,11 @@ public:
     {
         m_cancellation = std::move(cancellation);
     }
+    /// True when the job has a cancellation and it was cancelled.
+    bool isCancelled() const
+    {
+        return m_cancellation && m_cancellation->isCancelled();
+    }
 
 private:
     bool m_deleteAfterRun;

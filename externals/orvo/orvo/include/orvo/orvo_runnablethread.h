@@ -22,6 +22,11 @@ public:
 
     /// Queues the job and returns at once. The queue does not own it unless deleteAfterRun is set.
     void enqueue(Runnable* job);
+    /// The same as enqueue.
+    void post(Runnable* job)
+    {
+        enqueue(job);
+    }
     /// Stops taking jobs and wakes the worker.
     void requestStop() override;
 
