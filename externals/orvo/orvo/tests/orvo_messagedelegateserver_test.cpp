@@ -125,6 +125,34 @@ TEST_F(MessageDelegateServerTest, SendTimesOutWhileGuiThreadIsBusyAndIsWithdrawn
     EXPECT_TRUE(ok);
 }
 
+TEST_F(MessageDelegateServerTest, ConcurrentSendsEachWaitForTheirOwnRequest)
+{
+    constexpr int kWorkers = 4;
+    constexpr int kSends = 25;
+    int runs = 0; // touched only on the GUI thread
+    std::atomic<int> succeeded{0};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&] {
+            for (int i = 0; i < kSends; ++i)
+            {
+                bool ran = false;
+                if (server.send(orvo::makeMessageDelegate([&] {
+                        ++runs;
+                        ran = true;
+                    })) && ran)
+                    ++succeeded;
+            }
+            ++finished;
+        });
+    EXPECT_TRUE(runLoopUntil([&] { return finished.load() == kWorkers; }));
+    for (auto& t : workers)
+        t.join();
+    EXPECT_EQ(kWorkers * kSends, succeeded.load());
+    EXPECT_EQ(kWorkers * kSends, runs);
+}
+
 TEST_F(MessageDelegateServerTest, SameDelegateTwiceIsCorruption)
 {
     MessageDelegateServer local;

@@ -44,7 +44,8 @@ protected:
             if (now >= deadline)
                 return false;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-            loop->DispatchTimeout(static_cast<unsigned long>(std::min<long long>(left.count(), 100)) + 1);
+            // Short slices: a wake-up that races with the wait costs one slice, not the bound.
+            loop->DispatchTimeout(static_cast<unsigned long>(std::min<long long>(left.count(), 20)) + 1);
         }
     }
 
