@@ -1,5 +1,6 @@
 #include "orvo/platform/registry.h"
 
+#include "orvo/platform/folders.h"
 #include "orvo/platform/winerror.h"
 
 #include <algorithm>
@@ -547,17 +548,7 @@ std::uint32_t result(std::uint32_t code)
 
 std::string storeFolder()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config && *config == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.config";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/Orvo/registry";
+    return configHome() + "/Orvo/registry";
 }
 
 std::uint32_t connectRegistry(const std::string& machine, Handle root, Handle& out)

@@ -41,7 +41,7 @@ enum Access : std::uint32_t
     KEY_ALL_ACCESS = 0xF003F,
 };
 
-/// $XDG_CONFIG_HOME/Orvo/registry (~/.config when the variable is unset), read at every call.
+/// configHome()/Orvo/registry, read at every call.
 std::string storeFolder();
 
 /// Another machine's registry cannot be reached here: a non-empty name gives ERROR_BAD_NETPATH.
