@@ -1,10 +1,15 @@
 #include "orvo/platform/files.h"
 
+#include "orvo/platform/folders.h"
 #include "orvo/platform/winerror.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -271,6 +276,64 @@ std::uint32_t moveFileWithProgress(const std::string& from, const std::string& t
     if (::unlink(from.c_str()) != 0)
         return fail(errno); // the copy is in place; the source could not be removed
     return done();
+}
+
+std::uint32_t moveToTrash(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return fail(path.empty() ? ENOENT : errno);
+    char resolved[PATH_MAX];
+    if (!::realpath(folderOf(path).c_str(), resolved))
+        return fail(errno);
+    const std::string absolute = std::string(resolved) + (std::string(resolved) == "/" ? "" : "/") + baseName(path);
+    const std::string trash = dataHome() + "/Trash";
+    for (const std::string& dir : {dataHome(), trash, trash + "/files", trash + "/info"}) {
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return fail(errno);
+    }
+    // The information file is created exclusively first: it reserves the name.
+    const std::string name = baseName(path);
+    std::string chosen, infoPath;
+    for (int n = 1; n < 10000; ++n) {
+        chosen = n == 1 ? name : name + "." + std::to_string(n);
+        infoPath = trash + "/info/" + chosen + ".trashinfo";
+        const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fail(errno);
+        std::string encoded;
+        for (unsigned char c : absolute) {
+            if (std::isalnum(c) || std::strchr("/-._~", c)) {
+                encoded += static_cast<char>(c);
+            } else {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%%%02X", c);
+                encoded += buf;
+            }
+        }
+        char when[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm tm {};
+        localtime_r(&now, &tm);
+        std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm);
+        const std::string info = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + when + "\n";
+        const bool ok = writeAll(fd, info.data(), info.size());
+        ::close(fd);
+        if (!ok) {
+            ::unlink(infoPath.c_str());
+            return fail(errno);
+        }
+        break;
+    }
+    const std::string target = trash + "/files/" + chosen;
+    const std::uint32_t rc = S_ISREG(st.st_mode)
+                                 ? moveFileWithProgress(path, target, nullptr, MOVEFILE_COPY_ALLOWED)
+                                 : (::rename(path.c_str(), target.c_str()) == 0 ? ERROR_SUCCESS : winErrorFromErrno(errno));
+    if (rc != ERROR_SUCCESS)
+        ::unlink(infoPath.c_str());
+    return done(rc);
 }
 
 } // namespace orvo::platform

@@ -36,6 +36,10 @@ std::uint32_t setReadOnly(const std::string& path, bool readOnly);
 /// Creates a new empty file "<prefix><6 characters>.tmp" in the folder.
 std::uint32_t createTempFile(const std::string& folder, const std::string& prefix, std::string& path);
 
+/// Moves the path into the user's trash (the freedesktop.org trash under dataHome()), with the
+/// information file that lets a file manager put it back.
+std::uint32_t moveToTrash(const std::string& path);
+
 enum MoveFlags : std::uint32_t
 {
     MOVEFILE_REPLACE_EXISTING = 0x1,
