@@ -6,8 +6,6 @@ namespace orvo::platform {
 
 namespace {
 
-thread_local std::uint32_t t_lastError = 0;
-
 const char* knownText(std::uint32_t code)
 {
     switch (code) {
@@ -23,6 +21,7 @@ const char* knownText(std::uint32_t code)
     case 18: return "There are no more files.";
     case 19: return "The media is write protected.";
     case 32: return "The process cannot access the file because it is being used by another process.";
+    case 38: return "Reached the end of the file.";
     case 50: return "The request is not supported.";
     case 53: return "The network path was not found.";
     case 80: return "The file exists.";
@@ -81,16 +80,6 @@ std::uint32_t winErrorFromErrno(int err)
     case ENOTSUP: return ERROR_NOT_SUPPORTED;
     default: return ERROR_IO_DEVICE;
     }
-}
-
-std::uint32_t lastError()
-{
-    return t_lastError;
-}
-
-void setLastError(std::uint32_t code)
-{
-    t_lastError = code;
 }
 
 } // namespace orvo::platform

@@ -21,6 +21,7 @@ enum WinError : std::uint32_t
     ERROR_NO_MORE_FILES = 18,
     ERROR_WRITE_PROTECT = 19,
     ERROR_SHARING_VIOLATION = 32,
+    ERROR_HANDLE_EOF = 38,
     ERROR_NOT_SUPPORTED = 50,
     ERROR_BAD_NETPATH = 53,
     ERROR_FILE_EXISTS = 80,
@@ -48,6 +49,7 @@ std::string systemErrorText(std::uint32_t code);
 /// The Windows code that the file functions reported for an errno value.
 std::uint32_t winErrorFromErrno(int err);
 
+/// The calling thread's last error (defined with the file layer, which sets it too).
 std::uint32_t lastError();
 void setLastError(std::uint32_t code);
 

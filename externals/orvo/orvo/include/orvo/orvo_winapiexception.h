@@ -28,6 +28,12 @@ public:
         return m_code;
     }
 
+    /// Same as SystemErrorText.
+    static String systemText(std::uint32_t code)
+    {
+        return SystemErrorText(code);
+    }
+
 private:
     std::uint32_t m_code;
 };

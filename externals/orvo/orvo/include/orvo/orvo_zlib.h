@@ -1,0 +1,14 @@
+#pragma once
+// Whole-buffer zlib (RFC 1950) compression at level 9 and decompression; failures are false.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvo {
+
+bool ZlibCompress(const void* bytes, std::size_t length, std::vector<std::uint8_t>& output);
+/// False for empty input, corrupt data and streams that end early.
+bool ZlibDecompress(const void* bytes, std::size_t length, std::vector<std::uint8_t>& output);
+
+} // namespace orvo

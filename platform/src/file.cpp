@@ -1,0 +1,312 @@
+#include "orvo/platform/file.h"
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvo::platform {
+
+namespace {
+
+thread_local std::uint32_t t_lastError = 0;
+
+struct OpenEntry
+{
+    int fd;
+    bool read;
+    bool write;
+    std::uint32_t share;
+    bool deleteOnClose;
+    std::string path;
+};
+
+using FileKey = std::pair<dev_t, ino_t>;
+
+struct ShareTable
+{
+    std::mutex mutex;
+    std::map<FileKey, std::vector<OpenEntry>> files;
+    std::map<int, FileKey> byFd;
+};
+
+ShareTable& shareTable()
+{
+    static ShareTable* table = new ShareTable; // never freed: handles may close during exit
+    return *table;
+}
+
+bool compatible(const std::vector<OpenEntry>& open, const FileOpenRequest& r, bool truncates)
+{
+    const bool wantsWrite = r.writeAccess || truncates;
+    for (const auto& e : open) {
+        if (r.readAccess && !(e.share & kShareRead))
+            return false;
+        if (wantsWrite && !(e.share & kShareWrite))
+            return false;
+        if (e.read && !(r.share & kShareRead))
+            return false;
+        if (e.write && !(r.share & kShareWrite))
+            return false;
+        if (e.deleteOnClose && !(r.share & kShareDelete))
+            return false;
+    }
+    if (r.deleteOnClose) {
+        for (const auto& e : open)
+            if (!(e.share & kShareDelete))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::uint32_t lastError()
+{
+    return t_lastError;
+}
+
+void setLastError(std::uint32_t code)
+{
+    t_lastError = code;
+}
+
+std::uint32_t errorFromErrno(int err)
+{
+    switch (err) {
+    case 0:
+        return kErrorSuccess;
+    case ENOENT:
+        return kErrorFileNotFound;
+    case ENOTDIR:
+        return kErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return kErrorAccessDenied;
+    case EBADF:
+        return kErrorInvalidHandle;
+    case ENOMEM:
+        return kErrorNotEnoughMemory;
+    case EEXIST:
+        return kErrorFileExists;
+    case ENOSPC:
+        return kErrorDiskFull;
+    default:
+        return kErrorInvalidParameter;
+    }
+}
+
+int openFile(const std::string& path, const FileOpenRequest& r)
+{
+    auto& table = shareTable();
+    std::lock_guard lock(table.mutex);
+
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && r.disposition != FileDisposition::CreateAlways && r.disposition != FileDisposition::OpenAlways) {
+        setLastError(errorFromErrno(errno));
+        return -1;
+    }
+    const bool truncates = r.disposition == FileDisposition::CreateAlways || r.disposition == FileDisposition::TruncateExisting;
+    if (exists) {
+        auto it = table.files.find({st.st_dev, st.st_ino});
+        if (it != table.files.end() && !compatible(it->second, r, truncates)) {
+            setLastError(kErrorSharingViolation);
+            return -1;
+        }
+    }
+
+    int flags = O_CLOEXEC;
+    if (r.readAccess && r.writeAccess)
+        flags |= O_RDWR;
+    else if (r.writeAccess)
+        flags |= O_WRONLY;
+    else
+        flags |= O_RDONLY;
+    switch (r.disposition) {
+    case FileDisposition::CreateAlways:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case FileDisposition::OpenAlways:
+        flags |= O_CREAT;
+        break;
+    case FileDisposition::OpenExisting:
+        break;
+    case FileDisposition::TruncateExisting:
+        flags |= O_TRUNC;
+        break;
+    }
+    if ((flags & O_TRUNC) && !r.writeAccess) {
+        setLastError(kErrorAccessDenied);
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        setLastError(errorFromErrno(errno));
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        setLastError(errorFromErrno(errno));
+        ::close(fd);
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        setLastError(kErrorAccessDenied);
+        return -1;
+    }
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(fd, 0, 0, r.sequential ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
+#endif
+    const FileKey key{st.st_dev, st.st_ino};
+    table.files[key].push_back({fd, r.readAccess, r.writeAccess, r.share, r.deleteOnClose, path});
+    table.byFd[fd] = key;
+    setLastError(kErrorSuccess);
+    return fd;
+}
+
+bool closeFile(int fd)
+{
+    if (fd < 0) {
+        setLastError(kErrorInvalidHandle);
+        return false;
+    }
+    auto& table = shareTable();
+    std::lock_guard lock(table.mutex);
+    auto k = table.byFd.find(fd);
+    if (k != table.byFd.end()) {
+        auto& entries = table.files[k->second];
+        std::string removePath;
+        bool remove = false;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->fd == fd) {
+                if (it->deleteOnClose) {
+                    remove = true;
+                    removePath = it->path;
+                }
+                entries.erase(it);
+                break;
+            }
+        }
+        // Delete-on-close takes effect when the last handle of the file goes.
+        if (entries.empty()) {
+            table.files.erase(k->second);
+            if (remove)
+                ::unlink(removePath.c_str());
+        } else if (remove) {
+            entries.front().deleteOnClose = true;
+            entries.front().path = removePath;
+        }
+        table.byFd.erase(k);
+    }
+    if (::close(fd) != 0) {
+        setLastError(errorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+std::int64_t readFile(int fd, void* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            setLastError(errorFromErrno(errno));
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return std::int64_t(done);
+}
+
+std::int64_t writeFile(int fd, const void* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::write(fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            setLastError(errorFromErrno(errno));
+            return -1;
+        }
+        done += std::size_t(n);
+    }
+    return std::int64_t(done);
+}
+
+std::int64_t seekFile(int fd, std::int64_t offset, int origin)
+{
+    const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    const off_t r = ::lseek(fd, off_t(offset), whence);
+    if (r < 0) {
+        setLastError(errorFromErrno(errno));
+        return -1;
+    }
+    return r;
+}
+
+std::int64_t fileSize(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        setLastError(errorFromErrno(errno));
+        return -1;
+    }
+    return st.st_size;
+}
+
+bool flushFile(int fd)
+{
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        setLastError(errorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+bool truncateFile(int fd, std::uint64_t length)
+{
+    if (::ftruncate(fd, off_t(length)) != 0) {
+        setLastError(errorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t mapGranularity()
+{
+    return 65536;
+}
+
+const void* mapView(int fd, std::uint64_t offset, std::size_t length)
+{
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, off_t(offset));
+    if (p == MAP_FAILED) {
+        setLastError(errorFromErrno(errno));
+        return nullptr;
+    }
+    return p;
+}
+
+void unmapView(const void* address, std::size_t length)
+{
+    if (address)
+        ::munmap(const_cast<void*>(address), length);
+}
+
+} // namespace orvo::platform
