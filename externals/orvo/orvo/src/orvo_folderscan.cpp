@@ -2,6 +2,7 @@
 
 #include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_stringarg.h"
+#include "orvo/orvo_stringtoint.h"
 #include "orvo/orvo_wildcardlist.h"
 #include "orvo/orvo_winapiexception.h"
 #include "orvo/platform/files.h"
@@ -10,8 +11,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <limits>
-#include <stdexcept>
 
 namespace orvo {
 
@@ -128,17 +127,6 @@ NameParts splitName(const String& path)
     return {folderPart + stemAll, name.Mid(stemAll.length())};
 }
 
-std::int32_t toInt32(const String& digits)
-{
-    std::int64_t value = 0;
-    for (wchar_t c : digits.ToStdWstring()) {
-        value = value * 10 + (c - L'0');
-        if (value > std::numeric_limits<std::int32_t>::max())
-            throw std::out_of_range("number does not fit a 32-bit integer: " + ToUtf8(digits));
-    }
-    return static_cast<std::int32_t>(value);
-}
-
 bool isDigit(wchar_t c)
 {
     return c >= L'0' && c <= L'9';
@@ -168,7 +156,7 @@ String MakeUniqueFileName(const String& path)
         ++digits;
     std::int64_t counter = 0;
     if (digits > 0 && digits < name.length()) {
-        counter = static_cast<std::int64_t>(toInt32(name.Right(digits))) + 1;
+        counter = static_cast<std::int64_t>(StringToInt(name.Right(digits))) + 1;
         parts.stem.RemoveLast(digits);
     }
     for (;; ++counter) {
@@ -190,7 +178,7 @@ String MakeUniqueCopyName(const String& path)
             --open;
         const std::size_t digits = name.length() - 1 - open;
         if (digits > 0 && open > 0 && name[open - 1] == L'(') {
-            counter = static_cast<std::int64_t>(toInt32(name.Mid(open, digits))) + 1;
+            counter = static_cast<std::int64_t>(StringToInt(name.Mid(open, digits))) + 1;
             const String folderPart = parts.stem.Left(parts.stem.length() - name.length());
             parts.stem = folderPart + Trim(name.Left(open - 1));
         }

@@ -1,5 +1,6 @@
 #include "orvo/orvo_folderscan.h"
 
+#include "orvo/orvo_stringtoint.h"
 #include "orvo/orvo_wildcardlist.h"
 #include "orvo/orvo_winapiexception.h"
 
@@ -187,7 +188,7 @@ TEST_F(FolderScanTest, UniqueNames)
         EXPECT_EQ(orvo::MakeUniqueCopyName(at(c.name)), at(c.copy));
     }
     EXPECT_EQ(orvo::MakeUniqueFileName(L"C:\\x\\log.txt"), orvo::String(L"C:\\x\\log000.txt"));
-    EXPECT_THROW(orvo::MakeUniqueFileName(at("log99999999999.txt")), std::out_of_range);
+    EXPECT_THROW(orvo::MakeUniqueFileName(at("log99999999999.txt")), orvo::BadStringConversion);
 }
 
 TEST_F(FolderScanTest, TemporaryFiles)
