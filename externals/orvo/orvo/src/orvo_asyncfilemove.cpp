@@ -1,11 +1,36 @@
 #include "orvo/orvo_asyncfilemove.h"
 
+#include "orvo/orvo_thread.h"
 #include "orvo/platform/files.h"
 #include "orvo/platform/winerror.h"
 
 #include <exception>
 
 namespace orvo {
+
+namespace {
+
+class MoveWorker : public Thread
+{
+public:
+    explicit MoveWorker(AsyncFileMove* move) : m_move(move) {}
+    ~MoveWorker() override
+    {
+        join();
+    }
+
+protected:
+    void run() override
+    {
+        setThreadName(L"AsyncFileMove");
+        AsyncFileMove::Run(m_move);
+    }
+
+private:
+    AsyncFileMove* m_move;
+};
+
+} // namespace
 
 IAsyncFileOperation::~IAsyncFileOperation() = default;
 
@@ -38,7 +63,7 @@ AsyncFileMove::AsyncFileMove(const String& source, const String& destination, IA
 
 AsyncFileMove::~AsyncFileMove()
 {
-    if (m_thread && m_thread->joinable())
+    if (m_thread)
         m_thread->join();
 }
 
@@ -49,7 +74,9 @@ bool AsyncFileMove::start()
     m_done = false;
     m_succeeded = false;
     try {
-        m_thread = std::make_unique<std::thread>(&AsyncFileMove::Run, this);
+        auto worker = std::make_unique<MoveWorker>(this);
+        worker->start();
+        m_thread = std::move(worker);
     } catch (const std::exception&) {
         m_thread.reset();
         return false;

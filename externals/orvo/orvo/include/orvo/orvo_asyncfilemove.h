@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "orvo/orvo_string.h"
 
 namespace orvo {
+
+class Thread;
 
 class IAsyncFileOperation
 {
@@ -86,7 +87,7 @@ public:
     static void Run(AsyncFileMove* self);
 
 private:
-    std::unique_ptr<std::thread> m_thread;
+    std::unique_ptr<Thread> m_thread;
     std::wstring m_source;
     std::wstring m_destination;
     std::uint32_t m_flags = MoveFlags;
