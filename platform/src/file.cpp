@@ -1,6 +1,8 @@
 #include "orvo/platform/file.h"
 
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -64,7 +66,58 @@ bool compatible(const std::vector<OpenEntry>& open, const FileOpenRequest& r, bo
     return true;
 }
 
+struct BusGuard
+{
+    sigjmp_buf jump;
+    const char* start;
+    std::size_t length;
+};
+
+thread_local BusGuard* t_busGuard = nullptr;
+struct sigaction g_previousBus;
+std::once_flag g_busHandlerOnce;
+
+void onBusError(int sig, siginfo_t* info, void* uc)
+{
+    BusGuard* guard = t_busGuard;
+    const char* address = static_cast<const char*>(info->si_addr);
+    if (guard && address >= guard->start && address < guard->start + guard->length)
+        siglongjmp(guard->jump, 1);
+    // Not ours: hand it to the previous disposition; returning re-runs the faulting access.
+    if ((g_previousBus.sa_flags & SA_SIGINFO) && g_previousBus.sa_sigaction) {
+        g_previousBus.sa_sigaction(sig, info, uc);
+        return;
+    }
+    sigaction(SIGBUS, &g_previousBus, nullptr);
+}
+
+void installBusHandler()
+{
+    struct sigaction sa {};
+    sa.sa_sigaction = onBusError;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGBUS, &sa, &g_previousBus);
+}
+
 } // namespace
+
+bool runGuardedAgainstBusError(const void* start, std::size_t length, void (*fn)(void*), void* context)
+{
+    std::call_once(g_busHandlerOnce, installBusHandler);
+    BusGuard guard;
+    guard.start = static_cast<const char*>(start);
+    guard.length = length;
+    BusGuard* outer = t_busGuard;
+    if (sigsetjmp(guard.jump, 1) != 0) {
+        t_busGuard = outer;
+        return false;
+    }
+    t_busGuard = &guard;
+    fn(context);
+    t_busGuard = outer;
+    return true;
+}
 
 std::uint32_t lastError()
 {

@@ -28,8 +28,24 @@ void hashFile(const String& path, std::uint8_t* out, Init init, Update update, F
         if (!view)
             throw EReadError(translate(String("FileHash: failed to map memory from file")) + String("\r\n\r\n") +
                              WinApiException::systemText(platform::lastError()));
-        update(ctx, view, length);
+        struct Feed
+        {
+            Ctx* ctx;
+            Update update;
+            const void* view;
+            std::size_t length;
+        } feed{&ctx, update, view, length};
+        const bool readable = platform::runGuardedAgainstBusError(
+            view, length,
+            [](void* p) {
+                auto* f = static_cast<Feed*>(p);
+                f->update(*f->ctx, f->view, f->length);
+            },
+            &feed);
         platform::unmapView(view, length);
+        if (!readable)
+            throw EReadError(translate(String("Mapped memory access violation.")) + String("\r\n\r\n") +
+                             WinApiException::systemText(platform::lastError()));
         offset += length;
         remaining -= length;
     }

@@ -72,4 +72,9 @@ std::uint64_t mapGranularity();
 const void* mapView(int fd, std::uint64_t offset, std::size_t length);
 void unmapView(const void* address, std::size_t length);
 
+/// Stands in for a structured-exception guard against in-page errors: runs fn(context) and
+/// returns false when it touched [start, start + length) after the file's storage went away
+/// (SIGBUS there). Bus errors elsewhere go to the handler that was installed before ours.
+bool runGuardedAgainstBusError(const void* start, std::size_t length, void (*fn)(void*), void* context);
+
 } // namespace orvo::platform
