@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <random>
@@ -91,7 +92,14 @@ bool pwriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
     return true;
 }
 
-std::int32_t readFile(CV5_Session& session, const std::string& path, std::vector<std::uint8_t>& bytes)
+// Uninitialised storage: the file's bytes are the first thing written into it.
+struct FileBytes
+{
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+
+std::int32_t readFile(CV5_Session& session, const std::string& path, FileBytes& bytes)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -103,14 +111,15 @@ std::int32_t readFile(CV5_Session& session, const std::string& path, std::vector
         return session.fail(CV5_E_IO, systemError("Cannot read", path, error));
     }
     try {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
+        bytes.size = static_cast<std::size_t>(info.st_size);
+        bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         return session.fail(CV5_E_TOO_LARGE, "Not enough memory to read \"" + path + "\"");
     }
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size) {
+        ssize_t got = ::read(fd, bytes.data.get() + done, bytes.size - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -122,7 +131,7 @@ std::int32_t readFile(CV5_Session& session, const std::string& path, std::vector
             break; // shrank while being read: what was read is checked as it is
         done += static_cast<std::size_t>(got);
     }
-    bytes.resize(done);
+    bytes.size = done;
     ::close(fd);
     return CV5_OK;
 }
@@ -130,18 +139,11 @@ std::int32_t readFile(CV5_Session& session, const std::string& path, std::vector
 // Moves the parsed tree into the session; the old items stay allocated but detached.
 void replaceContents(CV5_Session& session, CV5_Session& parsed)
 {
-    for (auto& item : session.items)
-        item->detached = true;
-    for (auto& item : parsed.items)
-        item->session = &session;
-    for (auto& item : session.items)
-        parsed.items.push_back(std::move(item));
-    session.items = std::move(parsed.items);
-    for (auto& value : session.values)
-        value->deleted = true;
-    for (auto& value : session.values)
-        parsed.values.push_back(std::move(value));
-    session.values = std::move(parsed.values);
+    session.items.forEach([](CV5_Item& item) { item.detached = true; });
+    parsed.items.forEach([&](CV5_Item& item) { item.session = &session; });
+    session.items.absorb(parsed.items);
+    session.values.forEach([](CV5_Value& value) { value.deleted = true; });
+    session.values.absorb(parsed.values);
     session.root = parsed.root;
     session.fileType = parsed.fileType;
     session.bookmarks.clear();
@@ -233,7 +235,7 @@ std::int32_t CV5_open(CV5_Session* session, const CV5_Options* options)
         return session->fail(CV5_E_ARGUMENT, "No file or buffer to open");
     if (options->handler)
         return session->fail(CV5_E_UNSUPPORTED, "Protected data files are not supported");
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::string name = "buffer";
@@ -244,8 +246,8 @@ std::int32_t CV5_open(CV5_Session* session, const CV5_Options* options)
         name = pathOf(*options);
         if (std::int32_t status = readFile(*session, name, bytes))
             return status;
-        data = bytes.data();
-        size = bytes.size();
+        data = bytes.data.get();
+        size = bytes.size;
     }
     std::unique_ptr<CV5_Session> parsed(CV5_newSession());
     if (!parsed)

@@ -122,9 +122,10 @@ std::uint32_t liveGroupCount(const CV5_Item& item)
 std::unordered_map<const CV5_Item*, std::uint64_t> numberTargets(const CV5_Session& session)
 {
     std::unordered_set<const CV5_Item*> targets;
-    for (const auto& item : session.items)
-        if (!item->detached && item->refTarget && !item->refTarget->detached)
-            targets.insert(item->refTarget);
+    session.items.forEach([&](const CV5_Item& item) {
+        if (!item.detached && item.refTarget && !item.refTarget->detached)
+            targets.insert(item.refTarget);
+    });
     std::unordered_map<const CV5_Item*, std::uint64_t> numbers;
     if (targets.empty())
         return numbers;
@@ -261,8 +262,8 @@ bool readItem(Reader& in, CV5_Item& item, std::uint32_t& groups, std::vector<Pen
             return error = corrupt("a UTF-8 text is not terminated"), false;
         CV5_Value* value = item.session->newValue(vid);
         value->kind = valueKind;
-        value->bytes.assign(bytes, bytes + length);
-        item.values.emplace_hint(item.values.end(), vid, value);
+        value->bytes.assign(bytes, static_cast<std::size_t>(length));
+        item.values.appendLast(vid, value);
     }
     if (!in.get(groups) || groups > in.left() / kMinGroup)
         return error = corrupt("an item's group count exceeds the file"), false;
@@ -280,6 +281,7 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
     };
     std::vector<PendingReference> references;
     std::vector<Frame> stack;
+    std::vector<CV5_Item*> preorder{session.root};
     std::uint32_t groups = 0;
     if (!readItem(in, *session.root, groups, references, error))
         return false;
@@ -292,6 +294,7 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
                 return error = corrupt("items nested too deeply"), false;
             CV5_Item* child = session.newItem(frame.item, frame.group->tid);
             frame.group->items.push_back(child);
+            preorder.push_back(child);
             if (!readItem(in, *child, groups, references, error))
                 return false;
             stack.push_back({child, groups, nullptr, 0});
@@ -316,12 +319,12 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
     }
     if (in.left() != 0)
         return error = corrupt("data after the last item"), false;
-    if (session.items.size() != itemCount)
+    if (preorder.size() != itemCount)
         return error = corrupt("the item count does not match the header"), false;
     for (const auto& reference : references) {
-        if (reference.target >= session.items.size())
+        if (reference.target >= preorder.size())
             return error = corrupt("a reference points past the last item"), false;
-        reference.item->refTarget = session.items[static_cast<std::size_t>(reference.target)].get();
+        reference.item->refTarget = preorder[static_cast<std::size_t>(reference.target)];
     }
     return true;
 }

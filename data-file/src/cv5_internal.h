@@ -7,6 +7,7 @@
 #include "corvane5/cv5.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,12 +20,131 @@ enum class ValueKind : std::uint8_t
     Utf8 = 2,
 };
 
+namespace cv5 {
+
+/// Value bytes; short values live inline so that a million small values cost no million allocations.
+class Bytes
+{
+public:
+    Bytes() = default;
+    Bytes(const Bytes& other) { assign(other.data(), other.size()); }
+    Bytes(Bytes&& other) noexcept { *this = std::move(other); }
+    ~Bytes() { release(); }
+    Bytes& operator=(const Bytes& other)
+    {
+        if (this != &other)
+            assign(other.data(), other.size());
+        return *this;
+    }
+    Bytes& operator=(Bytes&& other) noexcept;
+
+    const std::uint8_t* data() const { return size_ > kInline ? heap_ : inline_; }
+    std::uint8_t* data() { return size_ > kInline ? heap_ : inline_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    /// Replaces the contents; on bad_alloc the old contents stay.
+    void assign(const std::uint8_t* bytes, std::size_t count);
+    void assignZero(std::size_t count);
+    void clear() { release(); }
+    bool operator==(const Bytes& other) const;
+
+private:
+    static constexpr std::size_t kInline = 16;
+    void release();
+    std::uint8_t* allocate(std::size_t count);
+
+    std::size_t size_ = 0;
+    union
+    {
+        std::uint8_t inline_[kInline] = {};
+        std::uint8_t* heap_;
+    };
+};
+
+/// Objects with stable addresses that live as long as their arena, allocated in growing chunks.
+template <class T>
+class Arena
+{
+public:
+    T* make()
+    {
+        if (chunks_.empty() || chunks_.back().used == chunks_.back().capacity) {
+            std::size_t capacity = chunks_.empty() ? 8 : std::min<std::size_t>(chunks_.back().capacity * 2, 4096);
+            chunks_.push_back({std::make_unique<T[]>(capacity), capacity, 0});
+        }
+        ++size_;
+        return &chunks_.back().objects[chunks_.back().used++];
+    }
+    std::size_t size() const { return size_; }
+    template <class F>
+    void forEach(F&& f)
+    {
+        for (auto& chunk : chunks_)
+            for (std::size_t i = 0; i < chunk.used; ++i)
+                f(chunk.objects[i]);
+    }
+    template <class F>
+    void forEach(F&& f) const
+    {
+        for (const auto& chunk : chunks_)
+            for (std::size_t i = 0; i < chunk.used; ++i)
+                f(chunk.objects[i]);
+    }
+    /// Takes over the other arena's objects.
+    void absorb(Arena& other)
+    {
+        for (auto& chunk : other.chunks_)
+            chunks_.push_back(std::move(chunk));
+        size_ += other.size_;
+        other.chunks_.clear();
+        other.size_ = 0;
+    }
+
+private:
+    struct Chunk
+    {
+        std::unique_ptr<T[]> objects;
+        std::size_t capacity;
+        std::size_t used;
+    };
+    std::vector<Chunk> chunks_;
+    std::size_t size_ = 0;
+};
+
+/// The values of one item, sorted by value id.
+class ValueMap
+{
+public:
+    using Entry = std::pair<std::uint16_t, CV5_Value*>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void clear() { entries_.clear(); }
+    iterator find(std::uint16_t vid);
+    const_iterator find(std::uint16_t vid) const;
+    CV5_Value*& operator[](std::uint16_t vid);
+    void erase(iterator at) { entries_.erase(at); }
+    /// Appends a value known to sort after every present one.
+    void appendLast(std::uint16_t vid, CV5_Value* value) { entries_.emplace_back(vid, value); }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+} // namespace cv5
+
 struct CV5_Value
 {
     std::uint16_t vid = 0;
     ValueKind kind = ValueKind::Bytes;
     bool deleted = false;
-    std::vector<std::uint8_t> bytes;
+    cv5::Bytes bytes;
 };
 
 struct CV5_Group
@@ -41,7 +161,7 @@ struct CV5_Item
     std::uint16_t tid = 0;
     bool detached = false;
     std::vector<std::unique_ptr<CV5_Group>> groups; // in order of first use
-    std::map<std::uint16_t, CV5_Value*> values;
+    cv5::ValueMap values;
     // A reference item points at its target; the key value id goes with it.
     CV5_Item* refTarget = nullptr;
     std::uint16_t refKeyVid = 0;
@@ -63,8 +183,8 @@ struct CV5_Session
     std::int32_t lastError = 0;
     std::string lastErrorText;
     CV5_Item* root = nullptr;
-    std::vector<std::unique_ptr<CV5_Item>> items;
-    std::vector<std::unique_ptr<CV5_Value>> values;
+    cv5::Arena<CV5_Item> items;
+    cv5::Arena<CV5_Value> values;
     std::map<CV5_Bookmark, CV5_Item*> bookmarks;
     CV5_Bookmark nextBookmark = 0;
 

@@ -78,7 +78,6 @@ void eraseValue(CV5_Item* item, std::uint16_t vid)
         return;
     it->second->deleted = true;
     it->second->bytes.clear();
-    it->second->bytes.shrink_to_fit();
     item->values.erase(it);
 }
 
@@ -94,11 +93,9 @@ CV5_Value* valueSlot(CV5_Item* item, std::uint16_t vid)
 std::int32_t storeBytes(CV5_Item* item, std::uint16_t vid, ValueKind kind, const void* data, std::size_t size)
 {
     try {
-        std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(data),
-                                        static_cast<const std::uint8_t*>(data) + size);
         CV5_Value* value = valueSlot(item, vid);
+        value->bytes.assign(static_cast<const std::uint8_t*>(data), size);
         value->kind = kind;
-        value->bytes = std::move(bytes);
         return CV5_OK;
     } catch (const std::bad_alloc&) {
         return item->session->fail(CV5_E_TOO_LARGE, "Not enough memory for the value");
@@ -238,6 +235,88 @@ CV5_Item* findReferenceItem(CV5_Item* item, std::uint16_t number)
 
 } // namespace
 
+namespace cv5 {
+
+Bytes& Bytes::operator=(Bytes&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    release();
+    size_ = other.size_;
+    if (size_ > kInline)
+        heap_ = other.heap_;
+    else
+        std::memcpy(inline_, other.inline_, kInline);
+    other.size_ = 0;
+    return *this;
+}
+
+std::uint8_t* Bytes::allocate(std::size_t count)
+{
+    return count > kInline ? new std::uint8_t[count] : nullptr;
+}
+
+void Bytes::release()
+{
+    if (size_ > kInline)
+        delete[] heap_;
+    size_ = 0;
+}
+
+void Bytes::assign(const std::uint8_t* bytes, std::size_t count)
+{
+    std::uint8_t* heap = allocate(count);
+    std::uint8_t small[kInline];
+    if (count)
+        std::memcpy(heap ? heap : small, bytes, count); // before release: `bytes` may be our own
+    release();
+    if (heap)
+        heap_ = heap;
+    else if (count)
+        std::memcpy(inline_, small, count);
+    size_ = count;
+}
+
+void Bytes::assignZero(std::size_t count)
+{
+    std::uint8_t* heap = allocate(count);
+    release();
+    if (heap)
+        heap_ = heap;
+    size_ = count;
+    std::memset(data(), 0, count);
+}
+
+bool Bytes::operator==(const Bytes& other) const
+{
+    return size_ == other.size_ && std::memcmp(data(), other.data(), size_) == 0;
+}
+
+ValueMap::iterator ValueMap::find(std::uint16_t vid)
+{
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), vid,
+                               [](const Entry& e, std::uint16_t id) { return e.first < id; });
+    return it != entries_.end() && it->first == vid ? it : entries_.end();
+}
+
+ValueMap::const_iterator ValueMap::find(std::uint16_t vid) const
+{
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), vid,
+                               [](const Entry& e, std::uint16_t id) { return e.first < id; });
+    return it != entries_.end() && it->first == vid ? it : entries_.end();
+}
+
+CV5_Value*& ValueMap::operator[](std::uint16_t vid)
+{
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), vid,
+                               [](const Entry& e, std::uint16_t id) { return e.first < id; });
+    if (it == entries_.end() || it->first != vid)
+        it = entries_.insert(it, Entry{vid, nullptr});
+    return it->second;
+}
+
+} // namespace cv5
+
 CV5_Group* CV5_Item::findGroup(std::uint16_t id) const
 {
     for (const auto& g : groups)
@@ -270,20 +349,18 @@ CV5_Session::CV5_Session()
 
 CV5_Item* CV5_Session::newItem(CV5_Item* parent, std::uint16_t tid)
 {
-    auto item = std::make_unique<CV5_Item>();
+    CV5_Item* item = items.make();
     item->session = this;
     item->parent = parent;
     item->tid = tid;
-    items.push_back(std::move(item));
-    return items.back().get();
+    return item;
 }
 
 CV5_Value* CV5_Session::newValue(std::uint16_t vid)
 {
-    auto value = std::make_unique<CV5_Value>();
+    CV5_Value* value = values.make();
     value->vid = vid;
-    values.push_back(std::move(value));
-    return values.back().get();
+    return value;
 }
 
 std::int32_t CV5_Session::fail(std::int32_t code, std::string text)
@@ -749,7 +826,7 @@ std::int32_t CV5_allocData(CV5_Item* item, std::uint64_t length, std::uint32_t)
     try {
         CV5_Value* value = valueSlot(item, CV5_VID_DATA);
         value->kind = ValueKind::Bytes;
-        value->bytes.assign(length, 0);
+        value->bytes.assignZero(length);
     } catch (const std::bad_alloc&) {
         eraseValue(item, CV5_VID_DATA);
         return item->session->fail(CV5_E_TOO_LARGE, "Not enough memory for the data block");
@@ -806,7 +883,7 @@ std::int32_t CV5_insertData(CV5_Item* item, const CV5_InsertSource* source, std:
     auto count = static_cast<std::uint32_t>(bytes.size());
     CV5_Value* value = valueSlot(item, CV5_VID_DATA);
     value->kind = ValueKind::Bytes;
-    value->bytes = std::move(bytes);
+    value->bytes.assign(bytes.data(), bytes.size());
     return storeBytes(item, CV5_VID_DATA_LENGTH, ValueKind::Bytes, &count, 4);
 }
 

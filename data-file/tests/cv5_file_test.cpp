@@ -63,17 +63,23 @@ TEST(DataFileFiles, HundredMegabytesOfValuesRoundTrip)
     constexpr std::size_t kValues = 100;
     constexpr std::size_t kSize = 1 << 20;
     cv5test::ScratchFolder folder;
-    auto pattern = [](std::size_t value, std::size_t offset) {
-        return static_cast<std::uint8_t>((value * 131 + offset * 7) ^ (offset >> 9));
+    // One pattern for all values, each marked with its number in its first and last 8 bytes.
+    std::vector<std::uint8_t> pattern(kSize);
+    std::mt19937_64 random(7);
+    for (std::size_t i = 0; i < kSize; i += 8) {
+        std::uint64_t word = random();
+        std::memcpy(pattern.data() + i, &word, 8);
+    }
+    auto mark = [&](std::uint64_t v) {
+        std::memcpy(pattern.data(), &v, 8);
+        std::memcpy(pattern.data() + kSize - 8, &v, 8);
     };
     {
         OwnedSession s;
         ASSERT_EQ(CV5_appendItems(s.root(), 1, kValues), CV5_OK);
-        std::vector<std::uint8_t> bytes(kSize);
         for (std::size_t v = 0; v < kValues; ++v) {
-            for (std::size_t i = 0; i < kSize; ++i)
-                bytes[i] = pattern(v, i);
-            ASSERT_EQ(CV5_setValue(CV5_getItem(s.root(), 1, static_cast<std::int32_t>(v)), 2, bytes.data(), kSize),
+            mark(v);
+            ASSERT_EQ(CV5_setValue(CV5_getItem(s.root(), 1, static_cast<std::int32_t>(v)), 2, pattern.data(), kSize),
                       CV5_OK);
         }
         ASSERT_EQ(cv5test::saveFile(s, folder / "big.cal"), CV5_OK) << CV5_lastErrorString(s);
@@ -85,15 +91,12 @@ TEST(DataFileFiles, HundredMegabytesOfValuesRoundTrip)
     for (std::size_t v = 0; v < kValues; ++v) {
         CV5_Item* item = CV5_getItem(reopened.root(), 1, static_cast<std::int32_t>(v));
         ASSERT_EQ(CV5_getValueSize(item, 2), kSize);
-        const auto* stored = static_cast<const std::uint8_t*>(CV5_getValuePtr(item, 2));
-        std::size_t mismatches = 0;
-        for (std::size_t i = 0; i < kSize; ++i)
-            mismatches += stored[i] != pattern(v, i);
-        ASSERT_EQ(mismatches, 0u) << "value " << v;
-        // Read in parts through the handle as well.
+        mark(v);
+        ASSERT_EQ(std::memcmp(CV5_getValuePtr(item, 2), pattern.data(), kSize), 0) << "value " << v;
+        // Read in parts through the handle as well: the tail comes back short.
         std::uint64_t offset = kSize - 1000;
         ASSERT_EQ(CV5_readValue(item, CV5_valueHandle(item, 2), offset, part.data(), part.size()), 1000u);
-        EXPECT_EQ(part[999], pattern(v, kSize - 1));
+        ASSERT_EQ(std::memcmp(part.data(), pattern.data() + offset, 1000), 0);
     }
 }
 
