@@ -92,49 +92,61 @@ bool pwriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
     return true;
 }
 
-// Uninitialised storage: the file's bytes are the first thing written into it.
-struct FileBytes
+class MemorySource : public cv5::ByteSource
 {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
+public:
+    MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
+
+    bool read(std::uint8_t* destination, std::size_t size) override
+    {
+        if (size > left_)
+            return false;
+        if (size)
+            std::memcpy(destination, data_, size);
+        data_ += size;
+        left_ -= size;
+        return true;
+    }
+    std::string failure() const override { return "The data file is truncated"; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t left_;
 };
 
-std::int32_t readFile(CV5_Session& session, const std::string& path, FileBytes& bytes)
+class FileSource : public cv5::ByteSource
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return session.fail(CV5_E_IO, systemError("Cannot open", path, errno));
-    struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int error = errno ? errno : EISDIR;
-        ::close(fd);
-        return session.fail(CV5_E_IO, systemError("Cannot read", path, error));
-    }
-    try {
-        bytes.size = static_cast<std::size_t>(info.st_size);
-        bytes.data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size);
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return session.fail(CV5_E_TOO_LARGE, "Not enough memory to read \"" + path + "\"");
-    }
-    std::size_t done = 0;
-    while (done < bytes.size) {
-        ssize_t got = ::read(fd, bytes.data.get() + done, bytes.size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            int error = errno;
-            ::close(fd);
-            return session.fail(CV5_E_IO, systemError("Cannot read", path, error));
+public:
+    FileSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~FileSource() override { ::close(fd_); }
+
+    bool read(std::uint8_t* destination, std::size_t size) override
+    {
+        while (size > 0) {
+            ssize_t got = ::read(fd_, destination, size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                error_ = got < 0 ? errno : 0;
+                return false;
+            }
+            destination += got;
+            size -= static_cast<std::size_t>(got);
         }
-        if (got == 0)
-            break; // shrank while being read: what was read is checked as it is
-        done += static_cast<std::size_t>(got);
+        return true;
     }
-    bytes.size = done;
-    ::close(fd);
-    return CV5_OK;
-}
+    std::string failure() const override
+    {
+        if (error_ == 0)
+            return "The data file \"" + path_ + "\" became shorter while it was read";
+        return systemError("Cannot read", path_, error_);
+    }
+
+private:
+    int fd_;
+    std::string path_;
+    int error_ = 0;
+};
 
 // Moves the parsed tree into the session; the old items stay allocated but detached.
 void replaceContents(CV5_Session& session, CV5_Session& parsed)
@@ -235,27 +247,27 @@ std::int32_t CV5_open(CV5_Session* session, const CV5_Options* options)
         return session->fail(CV5_E_ARGUMENT, "No file or buffer to open");
     if (options->handler)
         return session->fail(CV5_E_UNSUPPORTED, "Protected data files are not supported");
-    FileBytes bytes;
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    std::string name = "buffer";
-    if (options->flags & CV5_FLAG_MEMORY) {
-        data = static_cast<const std::uint8_t*>(options->source);
-        size = static_cast<std::size_t>(options->size);
-    } else {
-        name = pathOf(*options);
-        if (std::int32_t status = readFile(*session, name, bytes))
-            return status;
-        data = bytes.data.get();
-        size = bytes.size;
-    }
     std::unique_ptr<CV5_Session> parsed(CV5_newSession());
     if (!parsed)
         return session->fail(CV5_E_TOO_LARGE, "Not enough memory to open a data file");
     std::int32_t code = CV5_OK;
     std::string error;
-    if (!cv5::readImage(data, size, *parsed, code, error))
-        return session->fail(code, error + (name == "buffer" ? std::string() : " (\"" + name + "\")"));
+    if (options->flags & CV5_FLAG_MEMORY) {
+        MemorySource source(static_cast<const std::uint8_t*>(options->source), static_cast<std::size_t>(options->size));
+        if (!cv5::readImage(source, options->size, *parsed, code, error))
+            return session->fail(code, error);
+    } else {
+        std::string path = pathOf(*options);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return session->fail(CV5_E_IO, systemError("Cannot open", path, errno));
+        FileSource source(fd, path);
+        struct stat info{};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return session->fail(CV5_E_IO, systemError("Cannot read", path, errno ? errno : EISDIR));
+        if (!cv5::readImage(source, static_cast<std::uint64_t>(info.st_size), *parsed, code, error))
+            return session->fail(code, code == CV5_E_IO ? error : error + " (\"" + path + "\")");
+    }
     replaceContents(*session, *parsed);
     return CV5_OK;
 }

@@ -166,37 +166,89 @@ bool writeItem(BodyWriter& out, const CV5_Item& item,
     return out.field(liveGroupCount(item));
 }
 
+// Pulls the body from its source through a buffer, keeping the checksum of what it pulled; big
+// values are read straight into their own storage.
 class Reader
 {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), left_(size) {}
+    Reader(cv5::ByteSource& source, std::uint64_t length)
+        : source_(source), left_(length),
+          capacity_(static_cast<std::size_t>(std::min<std::uint64_t>(length, kBuffer))),
+          buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_))
+    {
+    }
 
     template <typename T>
     bool get(T& value)
     {
-        if (left_ < sizeof value)
+        if (!ensure(sizeof value))
             return false;
-        std::memcpy(&value, data_, sizeof value);
-        data_ += sizeof value;
+        std::memcpy(&value, buffer_.get() + pos_, sizeof value);
+        pos_ += sizeof value;
         left_ -= sizeof value;
         return true;
     }
 
-    const std::uint8_t* take(std::size_t size)
+    bool read(std::uint8_t* destination, std::size_t size)
     {
-        if (left_ < size)
-            return nullptr;
-        const std::uint8_t* at = data_;
-        data_ += size;
+        if (size > left_)
+            return false;
+        std::size_t buffered = std::min(size, end_ - pos_);
+        std::memcpy(destination, buffer_.get() + pos_, buffered);
+        pos_ += buffered;
+        left_ -= buffered;
+        destination += buffered;
+        size -= buffered;
+        if (size == 0)
+            return true;
+        if (size < capacity_ / 2) {
+            if (!ensure(size))
+                return false;
+            std::memcpy(destination, buffer_.get() + pos_, size);
+            pos_ += size;
+            left_ -= size;
+            return true;
+        }
+        if (!source_.read(destination, size))
+            return failed_ = true, false;
+        crc_ = cv5::crc32(crc_, destination, size);
         left_ -= size;
-        return at;
+        return true;
     }
 
-    std::size_t left() const { return left_; }
+    std::uint64_t left() const { return left_; }
+    bool sourceFailed() const { return failed_; }
+    std::uint32_t crc() const { return crc_; }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t left_;
+    static constexpr std::size_t kBuffer = 64 * 1024;
+
+    bool ensure(std::size_t size)
+    {
+        std::size_t have = end_ - pos_;
+        if (have >= size)
+            return true;
+        if (left_ < size)
+            return false;
+        std::memmove(buffer_.get(), buffer_.get() + pos_, have);
+        pos_ = 0;
+        end_ = have;
+        auto more = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - have, left_ - have));
+        if (!source_.read(buffer_.get() + end_, more))
+            return failed_ = true, false;
+        crc_ = cv5::crc32(crc_, buffer_.get() + end_, more);
+        end_ += more;
+        return true;
+    }
+
+    cv5::ByteSource& source_;
+    std::uint64_t left_;
+    std::size_t capacity_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint32_t crc_ = 0;
+    bool failed_ = false;
 };
 
 struct ParseError
@@ -251,19 +303,20 @@ bool readItem(Reader& in, CV5_Item& item, std::uint32_t& groups, std::vector<Pen
         previous = vid;
         if (kind > static_cast<std::uint8_t>(ValueKind::Utf8))
             return error = corrupt("unknown value kind " + std::to_string(kind)), false;
-        const std::uint8_t* bytes = length <= in.left() ? in.take(static_cast<std::size_t>(length)) : nullptr;
-        if (!bytes)
+        if (length > in.left())
             return error = corrupt("a value's length exceeds the file"), false;
         auto valueKind = static_cast<ValueKind>(kind);
+        CV5_Value* value = item.session->newValue(vid);
+        value->kind = valueKind;
+        std::uint8_t* bytes = value->bytes.allocateForOverwrite(static_cast<std::size_t>(length));
+        item.values.appendLast(vid, value);
+        if (!in.read(bytes, static_cast<std::size_t>(length)))
+            return error = corrupt("a value is cut short"), false;
         if (valueKind == ValueKind::Utf16 &&
             (length < 2 || length % 2 || bytes[length - 1] != 0 || bytes[length - 2] != 0))
             return error = corrupt("a UTF-16 text is not terminated"), false;
         if (valueKind == ValueKind::Utf8 && (length < 1 || bytes[length - 1] != 0))
             return error = corrupt("a UTF-8 text is not terminated"), false;
-        CV5_Value* value = item.session->newValue(vid);
-        value->kind = valueKind;
-        value->bytes.assign(bytes, static_cast<std::size_t>(length));
-        item.values.appendLast(vid, value);
     }
     if (!in.get(groups) || groups > in.left() / kMinGroup)
         return error = corrupt("an item's group count exceeds the file"), false;
@@ -408,26 +461,32 @@ void makeHeader(std::uint16_t fileType, const BodyInfo& info, std::uint8_t (&hea
     put(out, crc32(0, header, static_cast<std::size_t>(out - header)));
 }
 
-bool readImage(const std::uint8_t* data, std::size_t size, CV5_Session& into, std::int32_t& code,
-               std::string& error)
+bool readImage(ByteSource& source, std::uint64_t size, CV5_Session& into, std::int32_t& code, std::string& error)
 {
     auto refuse = [&](std::int32_t c, std::string text) {
         code = c;
         error = std::move(text);
         return false;
     };
-    if (size < 9 || std::memcmp(data, kSignature, 9) != 0)
+    std::uint8_t head[kHeaderSize];
+    auto headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderSize));
+    if (!source.read(head, headSize))
+        return refuse(CV5_E_IO, source.failure());
+    if (headSize < 9 || std::memcmp(head, kSignature, 9) != 0)
         return refuse(CV5_E_FORMAT, "Not a data file: it does not begin with \"CORVANE v\"");
-    if (size < kHeaderSize)
+    if (headSize < kHeaderSize)
         return refuse(CV5_E_FORMAT, "The data file is truncated: its header is " + std::to_string(size) +
                                         " of " + std::to_string(kHeaderSize) + " bytes");
-    Reader header(data + sizeof kSignature, kHeaderSize - sizeof kSignature);
     std::uint16_t major = 0, minor = 0, fileType = 0, flags = 0;
     std::uint64_t length = 0, itemCount = 0;
     std::uint32_t bodyCrc = 0, headerCrc = 0;
-    header.get(major), header.get(minor), header.get(fileType), header.get(flags);
-    header.get(length), header.get(itemCount), header.get(bodyCrc), header.get(headerCrc);
-    if (crc32(0, data, kHeaderSize - 4) != headerCrc)
+    const std::uint8_t* at = head + sizeof kSignature;
+    for (auto [field, width] : {std::pair<void*, std::size_t>{&major, 2}, {&minor, 2}, {&fileType, 2}, {&flags, 2},
+                                {&length, 8}, {&itemCount, 8}, {&bodyCrc, 4}, {&headerCrc, 4}}) {
+        std::memcpy(field, at, width);
+        at += width;
+    }
+    if (crc32(0, head, kHeaderSize - 4) != headerCrc)
         return refuse(CV5_E_FORMAT, "The data file is corrupted: header checksum mismatch");
     if (major != kMajor)
         return refuse(CV5_E_VERSION, "Data file format version " + std::to_string(major) + "." +
@@ -441,16 +500,21 @@ bool readImage(const std::uint8_t* data, std::size_t size, CV5_Session& into, st
     if (length < body)
         return refuse(CV5_E_FORMAT, "The data file is corrupted: " + std::to_string(body - length) +
                                         " bytes follow its end");
-    if (crc32(0, data + kHeaderSize, body) != bodyCrc)
-        return refuse(CV5_E_FORMAT, "The data file is corrupted: checksum mismatch");
     if (itemCount == 0 || itemCount > body / kMinItem)
         return refuse(CV5_E_FORMAT, "The data file is corrupted: bad item count");
     into.fileType = fileType;
-    Reader in(data + kHeaderSize, static_cast<std::size_t>(body));
     ParseError parseError{};
     try {
-        if (!parseBody(in, itemCount, into, parseError))
+        // The checksum is known once the whole body has passed; the parser bounds every count and
+        // length by the bytes left, so a damaged body is refused either way.
+        Reader in(source, body);
+        bool parsed = parseBody(in, itemCount, into, parseError);
+        if (in.sourceFailed())
+            return refuse(CV5_E_IO, source.failure());
+        if (!parsed)
             return refuse(parseError.code, parseError.text);
+        if (in.crc() != bodyCrc)
+            return refuse(CV5_E_FORMAT, "The data file is corrupted: checksum mismatch");
     } catch (const std::bad_alloc&) {
         return refuse(CV5_E_TOO_LARGE, "Not enough memory to read the data file");
     }

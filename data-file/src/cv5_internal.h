@@ -45,6 +45,8 @@ public:
     /// Replaces the contents; on bad_alloc the old contents stay.
     void assign(const std::uint8_t* bytes, std::size_t count);
     void assignZero(std::size_t count);
+    /// Replaces the contents with `count` unset bytes to be filled through the pointer.
+    std::uint8_t* allocateForOverwrite(std::size_t count);
     void clear() { release(); }
     bool operator==(const Bytes& other) const;
 
@@ -225,9 +227,17 @@ struct BodyInfo
 /// Writes the body of the image (everything after the header); `sink` may be null to only measure.
 bool writeBody(const CV5_Session& session, ImageSink* sink, BodyInfo& info);
 void makeHeader(std::uint16_t fileType, const BodyInfo& info, std::uint8_t (&header)[kHeaderSize]);
-/// Parses a whole file image into `into` (a fresh session); false with `error` set on failure.
-bool readImage(const std::uint8_t* data, std::size_t size, CV5_Session& into, std::int32_t& code,
-               std::string& error);
+/// Where an image is read from: exact reads, false on failure.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    virtual bool read(std::uint8_t* destination, std::size_t size) = 0;
+    virtual std::string failure() const = 0;
+};
+
+/// Parses an image of `size` bytes into `into` (a fresh session); false with `error` set on failure.
+bool readImage(ByteSource& source, std::uint64_t size, CV5_Session& into, std::int32_t& code, std::string& error);
 
 std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t size);
 

@@ -287,6 +287,16 @@ void Bytes::assignZero(std::size_t count)
     std::memset(data(), 0, count);
 }
 
+std::uint8_t* Bytes::allocateForOverwrite(std::size_t count)
+{
+    std::uint8_t* heap = allocate(count);
+    release();
+    if (heap)
+        heap_ = heap;
+    size_ = count;
+    return data();
+}
+
 bool Bytes::operator==(const Bytes& other) const
 {
     return size_ == other.size_ && std::memcmp(data(), other.data(), size_) == 0;

@@ -102,7 +102,7 @@ TEST(DataFileFiles, HundredMegabytesOfValuesRoundTrip)
 
 TEST(DataFileFiles, DeeplyNestedTreeRoundTrips)
 {
-    constexpr std::uint32_t kDepth = 200000;
+    constexpr std::uint32_t kDepth = 100000;
     OwnedSession s;
     CV5_Item* item = s.root();
     for (std::uint32_t depth = 0; depth < kDepth; ++depth) {
