@@ -291,6 +291,7 @@ bool readItem(Reader& in, CV5_Item& item, std::uint32_t& groups, std::vector<Pen
     std::uint32_t valueCount = 0;
     if (!in.get(valueCount) || valueCount > in.left() / kMinValue)
         return error = corrupt("an item's value count exceeds the file"), false;
+    item.values.reserve(valueCount);
     std::int32_t previous = -1;
     for (std::uint32_t i = 0; i < valueCount; ++i) {
         std::uint16_t vid = 0;

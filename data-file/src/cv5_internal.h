@@ -128,6 +128,7 @@ public:
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     void clear() { entries_.clear(); }
+    void reserve(std::size_t count) { entries_.reserve(count); }
     iterator find(std::uint16_t vid);
     const_iterator find(std::uint16_t vid) const;
     CV5_Value*& operator[](std::uint16_t vid);
