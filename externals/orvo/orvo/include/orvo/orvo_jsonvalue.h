@@ -1,0 +1,178 @@
+#pragma once
+// A small JSON document tree of UTF-8 texts, read with the extended JSON reader and written in a
+// compact or an indented form.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orvo/orvo_parsers_errors.h"
+
+namespace orvo {
+
+namespace parsers {
+class SourceFiles;
+}
+
+class JsonException : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A value used as an object or an array while it is not one.
+class JsonInvalidType : public JsonException
+{
+public:
+    JsonInvalidType() : JsonException("JsonInvalidType") {}
+};
+
+/// A kind number outside 0 to 6.
+class JsonUnhandledType : public JsonException
+{
+public:
+    JsonUnhandledType() : JsonException("JsonUnhandledType") {}
+};
+
+/// The document builder met a token that is not a value.
+class JsonUnhandledValueType : public JsonException
+{
+public:
+    JsonUnhandledValueType() : JsonException("JsonUnhandledValueType") {}
+};
+
+class JsonValue;
+struct JsonMember;
+using JsonArray = std::vector<JsonValue>;
+
+/// The members of an object in document order; duplicate keys all stay.
+class JsonObject : public std::vector<JsonMember>
+{
+public:
+    using std::vector<JsonMember>::operator[];
+    /// The value of the first member with this key, or nullptr.
+    const JsonValue* find(std::string_view key) const;
+    JsonValue* find(std::string_view key);
+    /// The first member's value; a Null member is appended when there is none.
+    JsonValue& operator[](std::string_view key);
+    /// The first member's text when its value is a String.
+    std::optional<std::string> findString(std::string_view key) const;
+};
+
+class JsonValue
+{
+public:
+    enum Kind : std::uint8_t
+    {
+        Undefined = 0,
+        Null = 1,
+        Boolean = 2,
+        Number = 3,
+        String = 4,
+        Array = 5,
+        Object = 6
+    };
+    enum NumberKind : std::uint8_t
+    {
+        Double = 0,
+        Signed = 1,
+        Unsigned = 2
+    };
+
+    JsonValue() noexcept {}
+    /// An empty value of that kind; other numbers raise JsonUnhandledType.
+    explicit JsonValue(int kind);
+    JsonValue(const JsonValue& other);
+    JsonValue(JsonValue&& other) noexcept;
+    JsonValue& operator=(const JsonValue& other);
+    JsonValue& operator=(JsonValue&& other) noexcept;
+    ~JsonValue()
+    {
+        if (m_kind >= String)
+            destroy();
+    }
+
+    Kind kind() const
+    {
+        return m_kind;
+    }
+    NumberKind numberKind() const
+    {
+        return m_numberKind;
+    }
+    /// The source position of the token the value was read from; 0 for values made by code.
+    std::uint32_t position() const
+    {
+        return m_position;
+    }
+    void setPosition(std::uint32_t position)
+    {
+        m_position = position;
+    }
+
+    void setNull();
+    void setBool(bool value);
+    void setDouble(double value);
+    void setInt(std::int64_t value);
+    void setUInt(std::uint64_t value);
+    void setString(std::string text);
+
+    // Payload accessors; they raise JsonInvalidType on another kind.
+    bool boolValue() const;
+    double doubleValue() const;
+    std::int64_t intValue() const;
+    std::uint64_t uintValue() const;
+    const std::string& stringValue() const;
+
+    JsonArray& asArray();
+    const JsonArray& asArray() const;
+    JsonObject& asObject();
+    const JsonObject& asObject() const;
+    /// Turns a non-object into an empty object first.
+    JsonObject& makeObject();
+
+    bool operator==(const JsonValue& other) const;
+
+    std::string toText() const;
+    std::string toString() const;
+    std::string toStyledString() const;
+    static std::string toString(const JsonObject& members);
+    static std::string toStyledString(const JsonObject& members);
+
+    /// Reads a document; reader errors raise the parser exceptions and leave the value unchanged.
+    parsers::ErrorRecord parse(std::string_view text);
+    parsers::ErrorRecord parse(parsers::SourceFiles& source);
+    /// As parse, and code 3010 (value unchanged) when the root is not an object.
+    parsers::ErrorRecord parseObject(std::string_view text);
+    parsers::ErrorRecord parseObject(parsers::SourceFiles& source);
+
+private:
+    void destroy() noexcept;
+    void copyFrom(const JsonValue& other);
+    void moveFrom(JsonValue& other) noexcept;
+
+    Kind m_kind = Undefined;
+    NumberKind m_numberKind = Double;
+    std::uint32_t m_position = 0;
+    union
+    {
+        bool m_bool;
+        double m_double;
+        std::int64_t m_int;
+        std::uint64_t m_uint;
+        std::string m_string;
+        JsonArray m_array;
+        JsonObject m_object;
+    };
+};
+
+struct JsonMember
+{
+    std::string key;
+    JsonValue value;
+};
+
+} // namespace orvo

@@ -1,0 +1,34 @@
+#pragma once
+// Where a field's value lies in raw bytes: byte order, mask, sign bit and shift.
+
+#include <cstdint>
+
+#include "orvo/orvo_byteswizzle.h"
+
+namespace orvocom {
+struct RawFieldDefinition;
+}
+
+namespace orvo {
+
+struct RawFieldLayout
+{
+    RawFieldLayout() = default;
+    /// A byteCount other than 0 overrides the definition's.
+    explicit RawFieldLayout(const orvocom::RawFieldDefinition& definition, std::uint8_t byteCount = 0);
+
+    void resetWorkingSwizzle()
+    {
+        workingSwizzle = swizzle;
+    }
+
+    ByteSwizzle swizzle;
+    ByteSwizzle workingSwizzle;
+    std::uint64_t mask = ~std::uint64_t(0);
+    /// 0 for unsigned fields.
+    std::uint64_t signBit = 0;
+    std::uint8_t shiftLeft = 0;
+    std::uint8_t shiftRight = 0;
+};
+
+} // namespace orvo

@@ -1,0 +1,59 @@
+#pragma once
+// The typed scalar of the ECU definition model: a 64-bit little-endian payload and the code of
+// its machine type. Only the integer view lives here so far.
+
+#include <cstdint>
+#include <cstring>
+
+namespace orvocom {
+
+class Var
+{
+public:
+    enum Type : std::uint32_t {
+        Undefined = 0,
+        UInt8 = 0x01,
+        UInt16 = 0x02,
+        UInt24 = 0x03,
+        UInt32 = 0x04,
+        UInt64 = 0x08,
+        Bool = 0x11,
+        Comm16 = 0x22,
+        Comm24 = 0x23,
+        Comm32 = 0x24,
+        Half = 0x42,
+        Float = 0x44,
+        Double = 0x48,
+        Int8 = 0x81,
+        Int16 = 0x82,
+        Int24 = 0x83,
+        Int32 = 0x84,
+        Int64 = 0x88,
+    };
+
+    Var() = default;
+    Var(std::uint64_t payload, std::uint32_t type) : payload(payload), type(type) {}
+    static Var fromDouble(double value)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        return Var(bits, Double);
+    }
+    static Var fromFloat(float value)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        return Var(bits, Float);
+    }
+
+    /// Floats truncate toward zero through 64 bits; every other type gives the payload's low 32 bits.
+    std::int32_t toInt() const;
+
+    std::uint64_t payload = 0;
+    std::uint32_t type = Undefined;
+};
+
+using Raw = Var;
+using Real = Var;
+
+} // namespace orvocom

@@ -1,0 +1,659 @@
+#include "orvo/orvo_jsoneventparser.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "orvo/orvo_jsonvalue.h"
+
+namespace orvo {
+
+namespace {
+
+bool isSpace(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+
+bool isDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
+
+bool isLetter(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+int hexValue(char ch)
+{
+    if (isDigit(ch))
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+JsonEventParser::JsonEventParser(Callback callback, void* user) : m_callback(callback), m_user(user) {}
+
+void JsonEventParser::init()
+{
+    m_state = 0;
+    m_depth = 0;
+    m_arrays = 0;
+    m_error = false;
+    m_unquotedKey = false;
+    m_escapeCount = 0;
+    m_escapeValue = 0;
+    m_highSurrogate = 0;
+    m_comment = 0;
+    m_kind = JsonValueKind::None;
+    m_text.clear();
+}
+
+bool JsonEventParser::atRest() const
+{
+    return !m_error && m_depth == 0 && m_comment == 0 && (m_state == 0 || m_state == 3);
+}
+
+int JsonEventParser::feed(char ch)
+{
+    if (m_error)
+        return 1;
+    const bool quoted = (m_state >= 7 && m_state <= 10) || m_state == 20 || m_state == 21;
+    if (!quoted) {
+        switch (m_comment) {
+        case 1: // a slash held back
+            if (ch == '/') {
+                m_comment = 2;
+                return 0;
+            }
+            if (ch == '*') {
+                m_comment = 3;
+                step(' ');
+                return m_error ? 1 : 0;
+            }
+            m_comment = 0;
+            if (step('/'))
+                return 1;
+            break;
+        case 2: // a line comment; its line end still separates tokens
+            if (ch == '\n' || ch == '\r' || ch == '\0') {
+                m_comment = 0;
+                break;
+            }
+            return 0;
+        case 3:
+        case 4: // a block comment; the end of the text inside one is an error
+            if (ch == '\0')
+                return refuse();
+            if (m_comment == 4 && ch == '/')
+                m_comment = 0;
+            else
+                m_comment = ch == '*' ? 4 : 3;
+            return 0;
+        default:
+            break;
+        }
+        if (ch == '/') {
+            m_comment = 1;
+            return 0;
+        }
+    }
+    step(ch);
+    return m_error ? 1 : 0;
+}
+
+void JsonEventParser::keep(char ch)
+{
+    if (m_textLimit == 0 || m_text.size() < m_textLimit)
+        m_text.push_back(ch);
+}
+
+void JsonEventParser::appendUnit(std::uint32_t unit)
+{
+    // Surrogate pairs become one code point; a lone surrogate becomes U+FFFD so the text stays
+    // valid UTF-8.
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (low && m_highSurrogate && m_highSurrogateEnd == m_text.size() && m_text.size() >= 3) {
+        m_text.resize(m_text.size() - 3);
+        unit = 0x10000 + ((std::uint32_t(m_highSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
+        m_highSurrogate = 0;
+    } else {
+        m_highSurrogate = 0;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const std::size_t before = m_text.size();
+            appendUnit(0xFFFD);
+            if (m_text.size() == before + 3) {
+                m_highSurrogate = std::uint16_t(unit);
+                m_highSurrogateEnd = m_text.size();
+            }
+            return;
+        }
+        if (low)
+            unit = 0xFFFD;
+    }
+    std::string bytes;
+    AppendUtf8(unit, bytes);
+    for (char b : bytes)
+        keep(b);
+}
+
+void JsonEventParser::emit(JsonEvent event)
+{
+    if (m_callback)
+        m_callback(event, *this);
+}
+
+int JsonEventParser::open(bool array)
+{
+    if (m_depth >= MaxDepth)
+        return refuse();
+    if (array)
+        m_arrays |= std::uint64_t(1) << m_depth;
+    else
+        m_arrays &= ~(std::uint64_t(1) << m_depth);
+    emit(array ? JsonEvent::BeginArray : JsonEvent::BeginObject);
+    ++m_depth;
+    m_state = array ? 2 : 4;
+    return 0;
+}
+
+int JsonEventParser::close(bool array)
+{
+    if (m_depth == 0 || bool((m_arrays >> (m_depth - 1)) & 1) != array)
+        return refuse();
+    --m_depth;
+    m_state = 3;
+    emit(array ? JsonEvent::EndArray : JsonEvent::EndObject);
+    return 0;
+}
+
+int JsonEventParser::delimiter(char ch)
+{
+    if (isSpace(ch) || ch == '\0') {
+        m_state = 3;
+        return 0;
+    }
+    if (ch == ',') {
+        m_state = m_depth > 0 && ((m_arrays >> (m_depth - 1)) & 1) ? 1 : 5;
+        return 0;
+    }
+    if (ch == ']')
+        return close(true);
+    if (ch == '}')
+        return close(false);
+    return refuse();
+}
+
+int JsonEventParser::endScalar(JsonValueKind kind, char ch)
+{
+    m_kind = kind;
+    emit(JsonEvent::Value);
+    if (m_error)
+        return 1;
+    return delimiter(ch);
+}
+
+int JsonEventParser::keyword(char ch, char expected, int next)
+{
+    if (ch != expected)
+        return refuse();
+    keep(ch);
+    m_state = next;
+    return 0;
+}
+
+int JsonEventParser::startValue(char ch)
+{
+    auto begin = [&](int state) {
+        m_text.clear();
+        keep(ch);
+        m_state = state;
+        return 0;
+    };
+    switch (ch) {
+    case '"':
+        m_text.clear();
+        m_state = 20;
+        return 0;
+    case '-':
+        return begin(13);
+    case '0':
+        return begin(14);
+    case '[':
+        return open(true);
+    case ']':
+        return m_state == 1 ? refuse() : close(true);
+    case '{':
+        return open(false);
+    case 't':
+        return begin(22);
+    case 'f':
+        return begin(26);
+    case 'n':
+        return begin(31);
+    default:
+        if (ch >= '1' && ch <= '9')
+            return begin(15);
+        if (isSpace(ch))
+            return 0;
+        return refuse();
+    }
+}
+
+int JsonEventParser::escape(char ch, int back)
+{
+    if (m_escapeCount > 0) {
+        const int v = hexValue(ch);
+        m_escapeValue = std::uint16_t(m_escapeValue * 16 + (v < 0 ? 0 : v));
+        if (--m_escapeCount == 0) {
+            appendUnit(m_escapeValue);
+            m_state = back;
+        }
+        return 0;
+    }
+    switch (ch) {
+    case '"':
+    case '/':
+    case '\\':
+        keep(ch);
+        break;
+    case 'b':
+        keep('\b');
+        break;
+    case 'f':
+        keep('\f');
+        break;
+    case 'n':
+        keep('\n');
+        break;
+    case 'r':
+        keep('\r');
+        break;
+    case 't':
+        keep('\t');
+        break;
+    case 'u':
+        m_escapeCount = 4;
+        m_escapeValue = 0;
+        return 0;
+    default:
+        return refuse();
+    }
+    m_state = back;
+    return 0;
+}
+
+int JsonEventParser::step(char ch)
+{
+    switch (m_state) {
+    case 0:
+    case 1:
+    case 2:
+        return startValue(ch);
+    case 3:
+        return isSpace(ch) ? 0 : delimiter(ch);
+    case 4:
+    case 5:
+        if (ch == '}')
+            return close(false);
+        if (ch == '"') {
+            m_text.clear();
+            m_unquotedKey = false;
+            m_state = 7;
+            return 0;
+        }
+        if (isSpace(ch))
+            return 0;
+        if (isLetter(ch) || ch == '_') {
+            m_text.clear();
+            keep(ch);
+            m_unquotedKey = true;
+            m_state = 12;
+            return 0;
+        }
+        return refuse();
+    case 7:
+    case 10:
+        if (ch == '"') {
+            emit(JsonEvent::Key);
+            m_state = 11;
+        } else if (ch == '\\') {
+            m_escapeCount = 0;
+            m_state = 8;
+        } else {
+            keep(ch);
+            m_state = 10;
+        }
+        return 0;
+    case 8:
+        return escape(ch, 10);
+    case 9:
+        return escape(ch, 21);
+    case 11:
+        if (ch == ':') {
+            m_state = 2;
+            return 0;
+        }
+        return isSpace(ch) ? 0 : refuse();
+    case 12:
+        if (isLetter(ch) || isDigit(ch) || ch == '_') {
+            keep(ch);
+            return 0;
+        }
+        if (ch == ':' || isSpace(ch)) {
+            emit(JsonEvent::Key);
+            m_state = ch == ':' ? 2 : 11;
+            return 0;
+        }
+        return refuse();
+    case 13:
+        if (isDigit(ch)) {
+            keep(ch);
+            m_state = ch == '0' ? 14 : 15;
+            return 0;
+        }
+        return refuse();
+    case 14:
+        if (ch == '.' || ch == 'x') {
+            keep(ch);
+            m_state = ch == '.' ? 16 : 19;
+            return 0;
+        }
+        return endScalar(JsonValueKind::Number, ch);
+    case 15:
+        if (ch == '.' || isDigit(ch)) {
+            keep(ch);
+            if (ch == '.')
+                m_state = 16;
+            return 0;
+        }
+        return endScalar(JsonValueKind::Number, ch);
+    case 16:
+        if (isDigit(ch) || ch == 'e' || ch == 'E') {
+            keep(ch);
+            if (!isDigit(ch))
+                m_state = 17;
+            return 0;
+        }
+        return endScalar(JsonValueKind::Number, ch);
+    case 17:
+        if (ch == '+' || ch == '-' || isDigit(ch)) {
+            keep(ch);
+            m_state = 18;
+            return 0;
+        }
+        return refuse();
+    case 18:
+        if (isDigit(ch)) {
+            keep(ch);
+            return 0;
+        }
+        return endScalar(JsonValueKind::Number, ch);
+    case 19:
+        if (hexValue(ch) >= 0) {
+            keep(ch);
+            return 0;
+        }
+        return endScalar(JsonValueKind::Number, ch);
+    case 20:
+    case 21:
+        if (ch == '"') {
+            m_kind = JsonValueKind::String;
+            m_state = 3;
+            emit(JsonEvent::Value);
+        } else if (ch == '\\') {
+            m_escapeCount = 0;
+            m_state = 9;
+        } else {
+            keep(ch);
+            m_state = 21;
+        }
+        return 0;
+    case 22:
+        return keyword(ch, 'r', 23);
+    case 23:
+        return keyword(ch, 'u', 24);
+    case 24:
+        return keyword(ch, 'e', 25);
+    case 25:
+        return endScalar(JsonValueKind::True, ch);
+    case 26:
+        return keyword(ch, 'a', 27);
+    case 27:
+        return keyword(ch, 'l', 28);
+    case 28:
+        return keyword(ch, 's', 29);
+    case 29:
+        return keyword(ch, 'e', 30);
+    case 30:
+        return endScalar(JsonValueKind::False, ch);
+    case 31:
+        return keyword(ch, 'u', 32);
+    case 32:
+        return keyword(ch, 'l', 33);
+    case 33:
+        return keyword(ch, 'l', 34);
+    case 34:
+        return endScalar(JsonValueKind::Null, ch);
+    default:
+        return refuse();
+    }
+}
+
+JsonParseResult JsonParseText(JsonEventParser& parser, const char* text, std::size_t size)
+{
+    int line = 1;
+    int column = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        parser.offset = i;
+        parser.line = line;
+        parser.column = column;
+        if (parser.feed(text[i]))
+            return {1, line, column};
+        if (text[i] == '\n') {
+            ++line;
+            column = 0;
+        } else if (text[i] != '\r') {
+            ++column;
+        }
+    }
+    parser.offset = size;
+    parser.line = line;
+    parser.column = column;
+    if (parser.feed('\0') || !parser.atRest())
+        return {1, line, column};
+    return {0, line, column};
+}
+
+JsonParseResult JsonParseText(JsonEventParser& parser, const String& text)
+{
+    const std::string utf8 = ToUtf8(text);
+    return JsonParseText(parser, utf8.data(), utf8.size());
+}
+
+namespace {
+
+struct Builder
+{
+    std::vector<Variant*> stack;
+    bool doubles = false;
+};
+
+// Every number as a double; hexadecimal digits after "0x" included. False when no digit is read.
+bool textToDouble(const std::string& text, double& value)
+{
+    // The C locale: the decimal point of a JSON number never depends on the user's settings.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::size_t p = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.compare(p, 2, "0x") == 0 && (text.size() == p + 2 || hexValue(text[p + 2]) < 0))
+        return false;
+    char* end = nullptr;
+    value = strtod_l(text.c_str(), &end, cLocale);
+    return end != text.c_str();
+}
+
+bool typedNumber(const std::string& text, Variant& out)
+{
+    if (text.find_first_of(".eE") != std::string::npos) {
+        double d = 0;
+        if (!textToDouble(text, d))
+            return false;
+        out = Variant(d);
+        return true;
+    }
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t p = negative ? 1 : 0;
+    const bool hex = text.compare(p, 2, "0x") == 0;
+    if (hex)
+        p += 2;
+    std::uint64_t magnitude = 0;
+    const auto r = std::from_chars(text.data() + p, text.data() + text.size(), magnitude, hex ? 16 : 10);
+    if (r.ptr == text.data() + p)
+        return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large for 64 bits: keep the magnitude rather than a wrapped value.
+        double d = 0;
+        textToDouble(text, d);
+        out = Variant(d);
+        return true;
+    }
+    if (!negative)
+        out = Variant(magnitude);
+    else if (magnitude <= 0x80000000u)
+        out = Variant(static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)));
+    else if (magnitude <= 0x8000000000000000u)
+        out = Variant(static_cast<std::int64_t>(0 - magnitude));
+    else
+        out = Variant(-static_cast<double>(magnitude));
+    return true;
+}
+
+void buildVariant(JsonEvent event, JsonEventParser& parser)
+{
+    Builder& b = *static_cast<Builder*>(parser.user());
+    if (b.stack.empty()) {
+        parser.fail(); // a second root value
+        return;
+    }
+    auto pushElementIfList = [&] {
+        Variant* top = b.stack.back();
+        if (top->type() == Variant::Type::List) {
+            VariantList& list = top->asList();
+            list.emplace_back();
+            b.stack.push_back(&list.back());
+        }
+    };
+    switch (event) {
+    case JsonEvent::BeginObject:
+        pushElementIfList();
+        *b.stack.back() = Variant(VariantMap());
+        break;
+    case JsonEvent::BeginArray:
+        pushElementIfList();
+        *b.stack.back() = Variant(VariantList());
+        break;
+    case JsonEvent::EndObject:
+    case JsonEvent::EndArray:
+        b.stack.pop_back();
+        break;
+    case JsonEvent::Key: {
+        Variant* top = b.stack.back();
+        if (!b.doubles && top->type() != Variant::Type::Map) {
+            parser.fail();
+            return;
+        }
+        Variant& entry = top->asMap()[FromUtf8(parser.text())];
+        entry.setEmpty(); // a repeated key overwrites the earlier value
+        b.stack.push_back(&entry);
+        break;
+    }
+    case JsonEvent::Value: {
+        pushElementIfList();
+        Variant& slot = *b.stack.back();
+        switch (parser.valueKind()) {
+        case JsonValueKind::String:
+            slot = Variant(FromUtf8(parser.text()));
+            break;
+        case JsonValueKind::Number:
+            if (b.doubles) {
+                double d = 0;
+                if (!textToDouble(parser.text(), d)) {
+                    parser.fail();
+                    return;
+                }
+                slot = Variant(d);
+            } else if (!typedNumber(parser.text(), slot)) {
+                parser.fail();
+                return;
+            }
+            break;
+        case JsonValueKind::True:
+            slot = Variant(true);
+            break;
+        case JsonValueKind::False:
+            slot = Variant(false);
+            break;
+        case JsonValueKind::Null:
+            slot.setEmpty();
+            break;
+        default:
+            if (!b.doubles)
+                throw JsonUnhandledValueType();
+            parser.fail();
+            return;
+        }
+        b.stack.pop_back();
+        break;
+    }
+    default:
+        parser.fail();
+        break;
+    }
+}
+
+JsonParseResult readVariant(const char* text, std::size_t size, Variant& target, bool doubles)
+{
+    Builder builder;
+    builder.doubles = doubles;
+    builder.stack.push_back(&target);
+    JsonEventParser parser(&buildVariant, &builder);
+    parser.init();
+    return JsonParseText(parser, text, size);
+}
+
+} // namespace
+
+JsonParseResult JsonReadVariant(const char* text, std::size_t size, Variant& target)
+{
+    return readVariant(text, size, target, false);
+}
+
+JsonParseResult JsonReadVariantDoubles(const char* text, std::size_t size, Variant& target)
+{
+    return readVariant(text, size, target, true);
+}
+
+std::size_t JsonFindExtent(const std::uint8_t* data, std::size_t size)
+{
+    JsonEventParser parser;
+    parser.init();
+    parser.setTextLimit(127);
+    for (std::size_t i = 0; i < size; ++i) {
+        const int before = parser.depth();
+        if (parser.feed(static_cast<char>(data[i])))
+            return 0;
+        if (before > 0 && parser.depth() == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+} // namespace orvo

@@ -1,0 +1,745 @@
+#include "orvo/orvo_jsonvalue.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+#include "orvo/orvo_parsers_lang_jsonx.h"
+#include "orvo/orvo_parsers_sourcefiles.h"
+
+namespace orvo {
+
+// ---- JsonObject ----
+
+const JsonValue* JsonObject::find(std::string_view key) const
+{
+    for (const JsonMember& m : *this)
+        if (m.key == key)
+            return &m.value;
+    return nullptr;
+}
+
+JsonValue* JsonObject::find(std::string_view key)
+{
+    return const_cast<JsonValue*>(static_cast<const JsonObject*>(this)->find(key));
+}
+
+JsonValue& JsonObject::operator[](std::string_view key)
+{
+    if (JsonValue* v = find(key))
+        return *v;
+    emplace_back(JsonMember{std::string(key), JsonValue(JsonValue::Null)});
+    return back().value;
+}
+
+std::optional<std::string> JsonObject::findString(std::string_view key) const
+{
+    const JsonValue* v = find(key);
+    if (!v || v->kind() != JsonValue::String)
+        return std::nullopt;
+    return v->stringValue();
+}
+
+// ---- JsonValue ----
+
+JsonValue::JsonValue(int kind)
+{
+    switch (kind)
+    {
+    case Undefined:
+    case Null:
+        break;
+    case Boolean:
+        m_bool = false;
+        break;
+    case Number:
+        m_double = 0.0;
+        break;
+    case String:
+        new (&m_string) std::string();
+        break;
+    case Array:
+        new (&m_array) JsonArray();
+        break;
+    case Object:
+        new (&m_object) JsonObject();
+        break;
+    default:
+        throw JsonUnhandledType();
+    }
+    m_kind = static_cast<Kind>(kind);
+}
+
+JsonValue::JsonValue(const JsonValue& other)
+{
+    copyFrom(other);
+}
+
+JsonValue::JsonValue(JsonValue&& other) noexcept
+{
+    moveFrom(other);
+}
+
+JsonValue& JsonValue::operator=(const JsonValue& other)
+{
+    if (this != &other)
+    {
+        JsonValue copy(other); // other may live inside this value
+        destroy();
+        moveFrom(copy);
+        m_position = 0;
+    }
+    return *this;
+}
+
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
+{
+    if (this != &other)
+    {
+        JsonValue moved(std::move(other));
+        destroy();
+        moveFrom(moved);
+    }
+    return *this;
+}
+
+void JsonValue::destroy() noexcept
+{
+    switch (m_kind)
+    {
+    case String:
+        m_string.~basic_string();
+        break;
+    case Array:
+        m_array.~JsonArray();
+        break;
+    case Object:
+        m_object.~JsonObject();
+        break;
+    default:
+        break;
+    }
+    m_kind = Undefined;
+}
+
+void JsonValue::copyFrom(const JsonValue& other)
+{
+    switch (other.m_kind)
+    {
+    case Undefined:
+    case Null:
+        break;
+    case Boolean:
+        m_bool = other.m_bool;
+        break;
+    case Number:
+        m_uint = other.m_uint;
+        break;
+    case String:
+        new (&m_string) std::string(other.m_string);
+        break;
+    case Array:
+        new (&m_array) JsonArray(other.m_array);
+        break;
+    case Object:
+        new (&m_object) JsonObject(other.m_object);
+        break;
+    default:
+        throw JsonUnhandledType();
+    }
+    m_kind = other.m_kind;
+    m_numberKind = other.m_numberKind;
+    m_position = 0;
+}
+
+void JsonValue::moveFrom(JsonValue& other) noexcept
+{
+    switch (other.m_kind)
+    {
+    case String:
+        new (&m_string) std::string(std::move(other.m_string));
+        break;
+    case Array:
+        new (&m_array) JsonArray(std::move(other.m_array));
+        break;
+    case Object:
+        new (&m_object) JsonObject(std::move(other.m_object));
+        break;
+    default:
+        m_uint = other.m_uint;
+        break;
+    }
+    m_kind = other.m_kind;
+    m_numberKind = other.m_numberKind;
+    m_position = other.m_position;
+    other.destroy();
+}
+
+void JsonValue::setNull()
+{
+    destroy();
+    m_kind = Null;
+}
+
+void JsonValue::setBool(bool value)
+{
+    destroy();
+    m_bool = value;
+    m_kind = Boolean;
+}
+
+void JsonValue::setDouble(double value)
+{
+    destroy();
+    m_double = value;
+    m_kind = Number;
+    m_numberKind = Double;
+}
+
+void JsonValue::setInt(std::int64_t value)
+{
+    destroy();
+    m_int = value;
+    m_kind = Number;
+    m_numberKind = Signed;
+}
+
+void JsonValue::setUInt(std::uint64_t value)
+{
+    destroy();
+    m_uint = value;
+    m_kind = Number;
+    m_numberKind = Unsigned;
+}
+
+void JsonValue::setString(std::string text)
+{
+    if (m_kind == String)
+    {
+        m_string = std::move(text);
+        return;
+    }
+    destroy();
+    new (&m_string) std::string(std::move(text));
+    m_kind = String;
+}
+
+bool JsonValue::boolValue() const
+{
+    if (m_kind != Boolean)
+        throw JsonInvalidType();
+    return m_bool;
+}
+
+double JsonValue::doubleValue() const
+{
+    if (m_kind != Number)
+        throw JsonInvalidType();
+    switch (m_numberKind)
+    {
+    case Signed:
+        return static_cast<double>(m_int);
+    case Unsigned:
+        return static_cast<double>(m_uint);
+    default:
+        return m_double;
+    }
+}
+
+std::int64_t JsonValue::intValue() const
+{
+    if (m_kind != Number)
+        throw JsonInvalidType();
+    return m_numberKind == Double ? static_cast<std::int64_t>(m_double) : m_int;
+}
+
+std::uint64_t JsonValue::uintValue() const
+{
+    if (m_kind != Number)
+        throw JsonInvalidType();
+    return m_numberKind == Double ? static_cast<std::uint64_t>(m_double) : m_uint;
+}
+
+const std::string& JsonValue::stringValue() const
+{
+    if (m_kind != String)
+        throw JsonInvalidType();
+    return m_string;
+}
+
+JsonArray& JsonValue::asArray()
+{
+    if (m_kind != Array)
+        throw JsonInvalidType();
+    return m_array;
+}
+
+const JsonArray& JsonValue::asArray() const
+{
+    if (m_kind != Array)
+        throw JsonInvalidType();
+    return m_array;
+}
+
+JsonObject& JsonValue::asObject()
+{
+    if (m_kind != Object)
+        throw JsonInvalidType();
+    return m_object;
+}
+
+const JsonObject& JsonValue::asObject() const
+{
+    if (m_kind != Object)
+        throw JsonInvalidType();
+    return m_object;
+}
+
+JsonObject& JsonValue::makeObject()
+{
+    if (m_kind != Object)
+    {
+        destroy();
+        new (&m_object) JsonObject();
+        m_kind = Object;
+    }
+    return m_object;
+}
+
+bool JsonValue::operator==(const JsonValue& other) const
+{
+    if (m_kind > Object || other.m_kind > Object)
+        throw JsonUnhandledType();
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind)
+    {
+    case Boolean:
+        return m_bool == other.m_bool;
+    case Number:
+        return m_numberKind == other.m_numberKind && m_uint == other.m_uint;
+    case String:
+        return m_string == other.m_string;
+    case Array:
+        return m_array == other.m_array;
+    case Object:
+        if (m_object.size() != other.m_object.size())
+            return false;
+        for (std::size_t i = 0; i < m_object.size(); ++i)
+            if (m_object[i].key != other.m_object[i].key || !(m_object[i].value == other.m_object[i].value))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+// ---- text forms ----
+
+namespace {
+
+void appendNumber(const JsonValue& v, std::string& out)
+{
+    char buffer[400];
+    int n = 0;
+    switch (v.numberKind())
+    {
+    case JsonValue::Signed:
+        n = std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v.intValue()));
+        break;
+    case JsonValue::Unsigned:
+        n = std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(v.uintValue()));
+        break;
+    default: {
+        const double d = v.doubleValue();
+        n = std::snprintf(buffer, sizeof buffer, std::trunc(d) == d ? "%.f" : "%f", d);
+        break;
+    }
+    }
+    out.append(buffer, static_cast<std::size_t>(n > 0 ? std::min<int>(n, sizeof buffer - 1) : 0));
+}
+
+void appendQuoted(std::string_view text, std::string& out)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (char ch : text)
+    {
+        const auto b = static_cast<unsigned char>(ch);
+        switch (b)
+        {
+        case 8: out += "\\b"; break;
+        case 9: out += "\\t"; break;
+        case 10: out += "\\n"; break;
+        case 12: out += "\\f"; break;
+        case 13: out += "\\r"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (b < 32 || b == 127)
+            {
+                out += "\\u00";
+                out.push_back(hex[b >> 4]);
+                out.push_back(hex[b & 15]);
+            }
+            else
+            {
+                out.push_back(ch);
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+void newLine(bool styled, int depth, std::string& out)
+{
+    if (!styled)
+        return;
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+void write(const JsonValue& v, bool styled, int depth, std::string& out);
+
+void writeMembers(const JsonObject& members, bool styled, int depth, std::string& out)
+{
+    out.push_back('{');
+    newLine(styled, depth + 1, out);
+    bool first = true;
+    for (const JsonMember& m : members)
+    {
+        if (!first)
+        {
+            out.push_back(',');
+            newLine(styled, depth + 1, out);
+        }
+        first = false;
+        appendQuoted(m.key, out);
+        out += styled ? ": " : ":";
+        write(m.value, styled, depth + 1, out);
+    }
+    newLine(styled, depth, out);
+    out.push_back('}');
+}
+
+void write(const JsonValue& v, bool styled, int depth, std::string& out)
+{
+    switch (v.kind())
+    {
+    case JsonValue::Null:
+        out += "null";
+        break;
+    case JsonValue::Boolean:
+        out += v.boolValue() ? "true" : "false";
+        break;
+    case JsonValue::Number:
+        appendNumber(v, out);
+        break;
+    case JsonValue::String:
+        appendQuoted(v.stringValue(), out);
+        break;
+    case JsonValue::Array: {
+        out.push_back('[');
+        bool first = true;
+        for (const JsonValue& e : v.asArray())
+        {
+            if (!first)
+                out += styled ? ", " : ",";
+            first = false;
+            write(e, styled, depth, out);
+        }
+        out.push_back(']');
+        break;
+    }
+    case JsonValue::Object:
+        writeMembers(v.asObject(), styled, depth, out);
+        break;
+    default:
+        throw JsonUnhandledType();
+    }
+}
+
+} // namespace
+
+std::string JsonValue::toText() const
+{
+    switch (m_kind)
+    {
+    case Undefined:
+        return std::string();
+    case Null:
+        return "null";
+    case Boolean:
+        return m_bool ? "true" : "false";
+    case Number: {
+        std::string out;
+        appendNumber(*this, out);
+        return out;
+    }
+    case String:
+        return m_string;
+    case Array:
+        return "array";
+    case Object:
+        return "object";
+    default:
+        throw JsonUnhandledType();
+    }
+}
+
+std::string JsonValue::toString() const
+{
+    std::string out;
+    write(*this, false, 0, out);
+    return out;
+}
+
+std::string JsonValue::toStyledString() const
+{
+    std::string out;
+    write(*this, true, 0, out);
+    return out;
+}
+
+std::string JsonValue::toString(const JsonObject& members)
+{
+    std::string out;
+    writeMembers(members, false, 0, out);
+    return out;
+}
+
+std::string JsonValue::toStyledString(const JsonObject& members)
+{
+    std::string out;
+    writeMembers(members, true, 0, out);
+    return out;
+}
+
+// ---- document builder ----
+
+namespace {
+
+using parsers::lang_jsonx::Parser;
+namespace jx = parsers::lang_jsonx;
+
+bool readInteger(std::string_view text, JsonValue& slot)
+{
+    // The C conversion over at most 63 characters; the longest valid prefix counts.
+    char buffer[64];
+    const std::size_t n = std::min<std::size_t>(text.size(), 63);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    const bool negative = buffer[0] == '-';
+    const char* digits = buffer + (negative ? 1 : 0);
+    const int base = digits[0] == '0' && (digits[1] == 'x') ? 16 : 10;
+    if (base == 10 && buffer[0] != '+')
+    {
+        // Same answer as the C conversion whenever the value is in range, without its locale work.
+        if (negative)
+        {
+            long long v = 0;
+            const auto r = std::from_chars(buffer, buffer + n, v);
+            if (r.ec == std::errc())
+            {
+                slot.setInt(v);
+                return true;
+            }
+        }
+        else
+        {
+            unsigned long long v = 0;
+            const auto r = std::from_chars(buffer, buffer + n, v);
+            if (r.ec == std::errc())
+            {
+                slot.setUInt(v);
+                return true;
+            }
+        }
+    }
+    char* end = nullptr;
+    errno = 0;
+    if (negative)
+    {
+        const long long v = std::strtoll(buffer, &end, base);
+        if (end == buffer)
+            return false;
+        slot.setInt(v);
+    }
+    else
+    {
+        const unsigned long long v = std::strtoull(buffer, &end, base);
+        if (end == buffer)
+            return false;
+        slot.setUInt(v);
+    }
+    return true;
+}
+
+bool readDouble(std::string_view text, JsonValue& slot)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + std::min<std::size_t>(text.size(), 63);
+    if (begin != end && *begin == '+')
+        ++begin;
+    double v = 0;
+    const auto result = std::from_chars(begin, end, v);
+    if (result.ptr == begin)
+        return false;
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        // strtod's answer for out-of-range values: infinity or zero, with the sign.
+        const std::string copy(begin, end);
+        v = std::strtod(copy.c_str(), nullptr);
+    }
+    slot.setDouble(v);
+    return true;
+}
+
+// Containers are filled once at their closing token from a stack of finished values, so each
+// array and member vector is allocated once at its final size.
+struct OpenScope
+{
+    bool object;
+    std::size_t firstValue;
+    std::size_t firstKey;
+    std::uint32_t position;
+};
+
+parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
+{
+    Parser parser(source);
+    std::vector<JsonValue> values;
+    std::vector<std::string> keys;
+    std::vector<OpenScope> scopes;
+    values.reserve(256);
+    keys.reserve(256);
+    parser.start();
+    while (parser.next())
+    {
+        const jx::Symbol symbol = parser.symbol();
+        switch (symbol)
+        {
+        case jx::BeginObject:
+        case jx::BeginArray:
+            scopes.push_back(OpenScope{symbol == jx::BeginObject, values.size(), keys.size(), parser.position()});
+            continue;
+        case jx::EndObject: {
+            const OpenScope scope = scopes.back();
+            scopes.pop_back();
+            JsonValue object(JsonValue::Object);
+            JsonObject& members = object.asObject();
+            const std::size_t count = values.size() - scope.firstValue;
+            members.reserve(count);
+            for (std::size_t i = 0; i < count; ++i)
+                members.push_back(JsonMember{std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i])});
+            values.resize(scope.firstValue);
+            keys.resize(scope.firstKey);
+            object.setPosition(scope.position);
+            values.push_back(std::move(object));
+            continue;
+        }
+        case jx::EndArray: {
+            const OpenScope scope = scopes.back();
+            scopes.pop_back();
+            JsonValue array(JsonValue::Array);
+            JsonArray& elements = array.asArray();
+            elements.reserve(values.size() - scope.firstValue);
+            std::move(values.begin() + static_cast<std::ptrdiff_t>(scope.firstValue), values.end(),
+                      std::back_inserter(elements));
+            values.resize(scope.firstValue);
+            array.setPosition(scope.position);
+            values.push_back(std::move(array));
+            continue;
+        }
+        case jx::Key:
+            if (scopes.empty() || !scopes.back().object)
+                throw JsonInvalidType();
+            keys.emplace_back(parser.text());
+            continue;
+        default:
+            break;
+        }
+        JsonValue& slot = values.emplace_back();
+        const std::string_view text = parser.text();
+        switch (symbol)
+        {
+        case jx::IntegerLiteral:
+            if (!readInteger(text, slot))
+                parser.error(parsers::SyntaxErrorCode, "Failed to parse integer value " + std::string(text),
+                             source.location(parser.position()));
+            break;
+        case jx::DoubleLiteral:
+            if (!readDouble(text, slot))
+                parser.error(parsers::SyntaxErrorCode, "Failed to parse double value " + std::string(text),
+                             source.location(parser.position()));
+            break;
+        case jx::StringLiteral:
+        case jx::Identifier:
+            slot.setString(std::string(text));
+            break;
+        case jx::True:
+        case jx::False:
+            slot.setBool(symbol == jx::True);
+            break;
+        case jx::Null:
+            slot.setNull();
+            break;
+        default:
+            throw JsonUnhandledValueType();
+        }
+        slot.setPosition(parser.position());
+    }
+    if (parser.lastError())
+        return parser.lastError();
+    if (values.size() > 1 || !scopes.empty())
+        throw JsonUnhandledValueType(); // the parser ends only after one complete root
+    if (values.empty())
+        target = JsonValue(JsonValue::Null);
+    else
+        target = std::move(values.front());
+    return {};
+}
+
+parsers::ErrorRecord requireObject(JsonValue& target, const std::function<parsers::ErrorRecord(JsonValue&)>& read)
+{
+    JsonValue value;
+    parsers::ErrorRecord record = read(value);
+    if (record)
+        return record;
+    if (value.kind() != JsonValue::Object)
+        return parsers::ErrorRecord{parsers::NoObjectAtRoot, {}, "JSON does not specify an object at the document root."};
+    target = std::move(value);
+    return record;
+}
+
+} // namespace
+
+parsers::ErrorRecord JsonValue::parse(std::string_view text)
+{
+    parsers::SourceFiles source(text);
+    return build(source, *this);
+}
+
+parsers::ErrorRecord JsonValue::parse(parsers::SourceFiles& source)
+{
+    return build(source, *this);
+}
+
+parsers::ErrorRecord JsonValue::parseObject(std::string_view text)
+{
+    return requireObject(*this, [&](JsonValue& v) { return v.parse(text); });
+}
+
+parsers::ErrorRecord JsonValue::parseObject(parsers::SourceFiles& source)
+{
+    return requireObject(*this, [&](JsonValue& v) { return v.parse(source); });
+}
+
+} // namespace orvo

@@ -1,0 +1,640 @@
+#include "orvo/orvo_parsers_lang_jsonx.h"
+
+#include "orvo/orvo_parsers_chartrie.h"
+
+namespace orvo::parsers::lang_jsonx {
+
+namespace {
+
+const SymbolNames& names()
+{
+    static const SymbolNames table("Undefined, EndInclude, Comment, IntegerLiteral, DoubleLiteral, StringLiteral, "
+                                   "Identifier, OPERATOR_MIN, BeginObject, EndObject, BeginArray, EndArray, Comma, "
+                                   "Colon, OPERATOR_MAX, KEYWORD_MIN, True, False, Null, KEYWORD_MAX, Key, LAST");
+    return table;
+}
+
+struct Tries
+{
+    CharTrie operators;
+    CharTrie keywords;
+    Tries()
+    {
+        operators.insert(std::string_view("{"), BeginObject);
+        operators.insert(std::string_view("}"), EndObject);
+        operators.insert(std::string_view("["), BeginArray);
+        operators.insert(std::string_view("]"), EndArray);
+        operators.insert(std::string_view(","), Comma);
+        operators.insert(std::string_view(":"), Colon);
+        keywords.insert(std::string_view("true"), True);
+        keywords.insert(std::string_view("false"), False);
+        keywords.insert(std::string_view("null"), Null);
+    }
+};
+const Tries& tries()
+{
+    static const Tries instance;
+    return instance;
+}
+
+inline bool isLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline bool isIdentifierStart(std::int32_t c)
+{
+    return c < 0x80 && c >= 0 && (isLetter(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+}
+inline bool isIdentifierPart(unsigned char c)
+{
+    return isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '-' || c == '.';
+}
+inline bool isAsciiSpace(unsigned char c)
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+bool isWideSpace(std::int32_t c)
+{
+    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000 ||
+           c == 0xFEFF;
+}
+inline bool isScalar(Symbol s)
+{
+    return s == IntegerLiteral || s == DoubleLiteral || s == StringLiteral || s == Identifier || s == True ||
+           s == False || s == Null;
+}
+int hexValue(std::int32_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+const std::string& SymbolName(Symbol symbol)
+{
+    return names().name(symbol);
+}
+
+bool IsIdentifier(std::string_view text)
+{
+    if (text.empty() || !isIdentifierStart(static_cast<unsigned char>(text[0])))
+        return false;
+    for (char c : text.substr(1))
+        if (!isIdentifierPart(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+Parser::Parser(SourceFiles& source, Reporter* reporter)
+    : m_source(source)
+    , m_reporter(reporter)
+{
+}
+
+void Parser::requireStarted() const
+{
+    if (!m_started)
+        throw std::logic_error("Must call start() on the JSON parser");
+}
+
+void Parser::start()
+{
+    m_started = true;
+    m_stopped = false;
+    m_scopes.clear();
+    m_valueDue = false;
+    m_rootDone = false;
+    m_lastError = ErrorRecord();
+    m_tokens[m_current] = Token();
+    try
+    {
+        do
+            scan(ahead());
+        while (!m_stopped && ahead().symbol == EndInclude);
+        if (!m_stopped)
+            do
+                scan(after());
+            while (!m_stopped && after().symbol == EndInclude);
+    }
+    catch (...)
+    {
+        m_stopped = true;
+        m_source.cutBack();
+        throw;
+    }
+}
+
+void Parser::advance()
+{
+    const int freed = m_current;
+    m_current = m_ahead;
+    m_ahead = m_after;
+    m_after = freed;
+    scanAfter();
+}
+
+void Parser::skipAhead()
+{
+    std::swap(m_ahead, m_after);
+    scanAfter();
+}
+
+void Parser::scanAfter()
+{
+    if (m_stopped)
+        return;
+    try
+    {
+        do
+            scan(after());
+        while (!m_stopped && after().symbol == EndInclude);
+    }
+    catch (...)
+    {
+        m_stopped = true;
+        m_source.cutBack();
+        throw;
+    }
+}
+
+void Parser::deliver(Symbol symbol)
+{
+    advance();
+    m_tokens[m_current].symbol = symbol;
+}
+
+void Parser::consumeComma()
+{
+    if (!m_scopes.empty() && !m_stopped && ahead().symbol == Comma)
+        skipAhead();
+}
+
+bool Parser::valueAllowed() const
+{
+    if (m_scopes.empty())
+        return !m_rootDone;
+    return m_scopes.back() == 0 || m_valueDue;
+}
+
+bool Parser::push(bool object)
+{
+    if (m_scopes.size() >= MaxDepth)
+    {
+        failAt(ahead().position, "Nesting deeper than " + std::to_string(MaxDepth) + " levels.");
+        return false;
+    }
+    m_scopes.push_back(object ? 1 : 0);
+    m_valueDue = false;
+    deliver(object ? BeginObject : BeginArray);
+    return true;
+}
+
+bool Parser::value()
+{
+    requireStarted();
+    if (m_stopped || !isScalar(ahead().symbol) || !valueAllowed())
+        return false;
+    if (after().symbol == Colon)
+        return false;
+    if (m_scopes.empty())
+    {
+        if (!after().end)
+            return false;
+        m_rootDone = true;
+    }
+    m_valueDue = false;
+    deliver(ahead().symbol);
+    consumeComma();
+    return true;
+}
+
+bool Parser::key()
+{
+    requireStarted();
+    if (m_stopped || m_scopes.empty() || m_scopes.back() != 1 || m_valueDue)
+        return false;
+    const Symbol s = ahead().symbol;
+    if ((s != StringLiteral && s != Identifier) || after().symbol != Colon)
+        return false;
+    deliver(Key);
+    skipAhead(); // the colon
+    m_valueDue = true;
+    return true;
+}
+
+bool Parser::beginObject()
+{
+    requireStarted();
+    if (m_stopped || ahead().symbol != BeginObject || !valueAllowed())
+        return false;
+    return push(true);
+}
+
+bool Parser::beginArray()
+{
+    requireStarted();
+    if (m_stopped || ahead().symbol != BeginArray || !valueAllowed())
+        return false;
+    return push(false);
+}
+
+bool Parser::endObject()
+{
+    requireStarted();
+    if (m_stopped)
+        return false;
+    if (m_scopes.empty() || m_scopes.back() != 1)
+    {
+        error("endObject called when not within object scope");
+        return false;
+    }
+    if (ahead().symbol != EndObject || m_valueDue)
+        return false;
+    m_scopes.pop_back();
+    m_valueDue = false;
+    if (m_scopes.empty())
+        m_rootDone = true;
+    deliver(EndObject);
+    consumeComma();
+    return true;
+}
+
+bool Parser::endArray()
+{
+    requireStarted();
+    if (m_stopped)
+        return false;
+    if (m_scopes.empty() || m_scopes.back() != 0)
+    {
+        error("endArray called when not within array scope");
+        return false;
+    }
+    if (ahead().symbol != EndArray)
+        return false;
+    m_scopes.pop_back();
+    m_valueDue = false;
+    if (m_scopes.empty())
+        m_rootDone = true;
+    deliver(EndArray);
+    consumeComma();
+    return true;
+}
+
+void Parser::expectEndObject()
+{
+    if (endObject() || m_stopped)
+        return;
+    expected(EndObject, ahead().symbol, ahead().text, m_source.location(ahead().position));
+}
+
+bool Parser::next()
+{
+    requireStarted();
+    if (m_stopped)
+        return false;
+    if (m_scopes.empty())
+    {
+        if (value() || beginObject() || beginArray())
+            return true;
+        if (!m_stopped && ahead().end)
+        {
+            m_stopped = true;
+            return false;
+        }
+    }
+    else if (m_scopes.back() == 1)
+    {
+        if (m_valueDue ? (value() || beginObject() || beginArray()) : (key() || endObject()))
+            return true;
+    }
+    else if (value() || beginObject() || beginArray() || endArray())
+    {
+        return true;
+    }
+    return failHere();
+}
+
+bool Parser::failHere()
+{
+    if (m_stopped)
+        return false;
+    const Token& t = ahead();
+    if (t.end && !m_scopes.empty())
+        failAt(t.position, m_scopes.back() == 1 ? "Unexpected end of input, expected }"
+                                                : "Unexpected end of input, expected ]");
+    else
+        unexpected(t.symbol, t.text, m_source.location(t.position));
+    return false;
+}
+
+void Parser::raise(ErrorRecord record, Raise how, Symbol expectedSymbol, Symbol found, const std::string& text)
+{
+    if (m_stopped)
+        return; // only the first error counts
+    m_stopped = true;
+    m_lastError = record;
+    m_source.cutBack();
+    if (m_reporter)
+    {
+        m_reporter->report(m_lastError);
+        return;
+    }
+    switch (how)
+    {
+    case Raise::Unexpected:
+        throw UnexpectedSymbolError<Symbol>(found, text, record.location);
+    case Raise::Expected:
+        throw ExpectedSymbolError<Symbol>(expectedSymbol, found, text, record.location);
+    case Raise::ByCode:
+        break;
+    }
+    ThrowRecord(record);
+}
+
+void Parser::error(const std::string& message)
+{
+    error(SyntaxErrorCode, message, m_source.location(m_source.position()));
+}
+
+void Parser::error(std::int32_t code, const std::string& message, const SourceLocation& location)
+{
+    raise(ErrorRecord{code, location, message}, Raise::ByCode, Undefined, Undefined, std::string());
+}
+
+void Parser::unexpected(Symbol symbol, std::string_view text, const SourceLocation& location)
+{
+    const std::string t(text);
+    raise(ErrorRecord{UnexpectedSymbolCode, location, detail::UnexpectedMessage(SymbolName(symbol), t)},
+          Raise::Unexpected, Undefined, symbol, t);
+}
+
+void Parser::expected(Symbol expectedSymbol, Symbol found, std::string_view text, const SourceLocation& location)
+{
+    const std::string t(text);
+    raise(ErrorRecord{UnexpectedSymbolCode, location,
+                      detail::UnexpectedMessage(SymbolName(found), t) + " Expected " + SymbolName(expectedSymbol)},
+          Raise::Expected, expectedSymbol, found, t);
+}
+
+void Parser::includeError(std::int32_t code, const std::string& path)
+{
+    error(code, path, m_source.location(m_source.position()));
+}
+
+void Parser::failAt(std::uint32_t position, const std::string& message)
+{
+    error(SyntaxErrorCode, message, m_source.location(position));
+}
+
+// ---- scanner ----
+
+void Parser::skipSpace()
+{
+    for (;;)
+    {
+        const char* p = m_source.cursor();
+        const char* const lim = m_source.limit();
+        while (p != lim && isAsciiSpace(static_cast<unsigned char>(*p)))
+            ++p;
+        m_source.advanceTo(p);
+        if (p == lim)
+            return;
+        const auto b = static_cast<unsigned char>(*p);
+        if (b == '#' || (b == '/' && p + 1 != lim && p[1] == '/'))
+        {
+            while (p != lim && *p != '\n' && *p != '\r')
+                ++p;
+            m_source.advanceTo(p);
+            continue;
+        }
+        if (b == '/' && p + 1 != lim && p[1] == '*')
+        {
+            p += 2;
+            while (p != lim && !(*p == '*' && p + 1 != lim && p[1] == '/'))
+                ++p;
+            m_source.advanceTo(p == lim ? lim : p + 2);
+            continue;
+        }
+        if (b >= 0x80 && isWideSpace(m_source.peek()))
+        {
+            m_source.next();
+            continue;
+        }
+        return;
+    }
+}
+
+void Parser::scan(Token& t)
+{
+    skipSpace();
+    t.position = m_source.position();
+    t.end = false;
+    t.text = {};
+    const std::int32_t c = m_source.peek();
+    if (c == SourceFiles::EndOfInput)
+    {
+        t.end = true;
+        t.symbol = Undefined;
+        return;
+    }
+    if (c == SourceFiles::EndOfInclude && m_source.cursor() == m_source.limit())
+    {
+        // Only the end of an included source; a literal control character 3 is no symbol.
+        m_source.next();
+        t.symbol = EndInclude;
+        return;
+    }
+    if (c == '"' || c == '\'' || c == '`')
+    {
+        m_source.next();
+        scanString(t, static_cast<char>(c));
+        return;
+    }
+    const char* const begin = m_source.cursor();
+    const char* const lim = m_source.limit();
+    if (isIdentifierStart(c))
+    {
+        const char* p = begin + 1;
+        while (p != lim && isIdentifierPart(static_cast<unsigned char>(*p)))
+            ++p;
+        m_source.advanceTo(p);
+        t.text = std::string_view(begin, static_cast<std::size_t>(p - begin));
+        const int keyword = tries().keywords.wholeWord(begin, p);
+        t.symbol = keyword ? static_cast<Symbol>(keyword) : Identifier;
+        return;
+    }
+    if (c == '+' || c == '-' || isDigit(static_cast<unsigned char>(c < 0x80 ? c : 0)))
+    {
+        const char* p = begin + 1;
+        bool radix = false;
+        bool fraction = false;
+        auto note = [&](unsigned char ch) {
+            switch (ch)
+            {
+            case 'x': case 'X': case 'b': case 'B': case 'o': case 'O':
+                radix = true;
+                break;
+            case '.': case 'e': case 'E':
+                fraction = true;
+                break;
+            default:
+                break;
+            }
+        };
+        while (p != lim)
+        {
+            const auto ch = static_cast<unsigned char>(*p);
+            if (isDigit(ch) || isLetter(ch) || ch == '.' || ((ch == '+' || ch == '-') && (p[-1] == 'e' || p[-1] == 'E')))
+            {
+                note(ch);
+                ++p;
+            }
+            else
+            {
+                break;
+            }
+        }
+        m_source.advanceTo(p);
+        t.text = std::string_view(begin, static_cast<std::size_t>(p - begin));
+        t.symbol = !radix && fraction ? DoubleLiteral : IntegerLiteral;
+        return;
+    }
+    m_source.next();
+    const CharTrie::Node* node = CharTrie::find(tries().operators.root(), static_cast<char32_t>(c));
+    if (node)
+    {
+        while (const CharTrie::Node* child = CharTrie::find(*node, static_cast<char32_t>(m_source.peek())))
+        {
+            m_source.next();
+            node = child;
+        }
+    }
+    if (node && node->symbol)
+    {
+        t.symbol = static_cast<Symbol>(node->symbol);
+        t.text = std::string_view(begin, static_cast<std::size_t>(m_source.cursor() - begin));
+        return;
+    }
+    t.symbol = Undefined;
+    t.buffer.clear();
+    EncodeUtf8(static_cast<std::uint32_t>(c), t.buffer);
+    t.text = t.buffer;
+}
+
+void Parser::scanString(Token& t, char quote)
+{
+    t.symbol = StringLiteral;
+    std::string& out = t.buffer;
+    out.clear();
+    bool buffered = false;
+    const char* run = m_source.cursor();
+    for (;;)
+    {
+        const char* p = run;
+        const char* const lim = m_source.limit();
+        while (p != lim)
+        {
+            const char b = *p;
+            if (b == quote || b == '\\' || b == '\n' || b == '\r')
+                break;
+            ++p;
+        }
+        if (p == lim)
+        {
+            m_source.advanceTo(p);
+            failAt(m_source.position(), "Unexpected end of input in string literal.");
+            return;
+        }
+        const char b = *p;
+        if (b == quote && !buffered)
+        {
+            t.text = std::string_view(run, static_cast<std::size_t>(p - run));
+            m_source.advanceTo(p + 1);
+            return;
+        }
+        out.append(run, p);
+        buffered = true;
+        if (b == quote)
+        {
+            m_source.advanceTo(p + 1);
+            t.text = out;
+            return;
+        }
+        if (b == '\n' || b == '\r')
+        {
+            if (quote != '`')
+            {
+                m_source.advanceTo(p);
+                failAt(m_source.position(), b == '\n'
+                                                ? "Newline character encountered in non-backtick delimited string."
+                                                : "Carriage return character encountered in non-backtick delimited string.");
+                return;
+            }
+            if (b == '\n')
+                out.push_back('\n');
+            run = p + 1;
+            m_source.advanceTo(run);
+            continue;
+        }
+        // A backslash.
+        m_source.advanceTo(p + 1);
+        const std::uint32_t escapePosition = m_source.position();
+        const std::int32_t e = m_source.next();
+        switch (e)
+        {
+        case '"': case '/': case '\\': case '`':
+            out.push_back(static_cast<char>(e));
+            break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case '\n':
+            break;
+        case '\r':
+            if (m_source.peek() == '\n')
+                m_source.next();
+            break;
+        case 'u': {
+            std::uint32_t cp = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                const int v = hexValue(m_source.peek());
+                if (v < 0)
+                {
+                    failAt(m_source.position(), "Escape sequence \\u expected 4 hexadecimal digits.");
+                    return;
+                }
+                m_source.next();
+                cp = cp * 16 + static_cast<std::uint32_t>(v);
+            }
+            EncodeUtf8(cp, out);
+            break;
+        }
+        case SourceFiles::EndOfInput:
+        case SourceFiles::EndOfInclude:
+            failAt(escapePosition, "Unexpected end of input in string literal.");
+            return;
+        default: {
+            std::string ch;
+            EncodeUtf8(static_cast<std::uint32_t>(e), ch);
+            failAt(escapePosition, "Unknown escape sequence \\" + ch + ".");
+            return;
+        }
+        }
+        run = m_source.cursor();
+    }
+}
+
+} // namespace orvo::parsers::lang_jsonx

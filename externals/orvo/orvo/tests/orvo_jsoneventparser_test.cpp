@@ -1,0 +1,333 @@
+#include "orvo/orvo_jsoneventparser.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "orvo/orvo_jsonpullreader.h"
+
+namespace {
+
+using orvo::JsonEvent;
+using orvo::String;
+using orvo::Variant;
+using orvo::VariantList;
+using orvo::VariantMap;
+using Type = Variant::Type;
+
+orvo::JsonParseResult read(const std::string& text, Variant& v)
+{
+    return orvo::JsonReadVariant(text.data(), text.size(), v);
+}
+
+TEST(JsonEventParser, ReportsEventsInOrder)
+{
+    std::string log;
+    auto record = [](JsonEvent e, orvo::JsonEventParser& p) {
+        auto& out = *static_cast<std::string*>(p.user());
+        out += std::to_string(int(e));
+        if (e == JsonEvent::Key || e == JsonEvent::Value)
+            out += "(" + p.text() + ":" + std::to_string(int(p.valueKind())) + ")";
+        out += " ";
+    };
+    orvo::JsonEventParser parser(record, &log);
+    parser.init();
+    const std::string text = "{key_1 : [\"s\", -1.5e+2, false]}";
+    const auto r = orvo::JsonParseText(parser, text.data(), text.size());
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(log, "0 4(key_1:0) 2 5(s:1) 5(-1.5e+2:2) 5(false:4) 3 1 ");
+}
+
+TEST(JsonEventParser, WideTextIsFedAsUtf8AndStaysRefused)
+{
+    orvo::JsonEventParser parser;
+    parser.init();
+    auto r = orvo::JsonParseText(parser, String(L"[\"\u00E9\" x]"));
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.column, 6); // the e-acute counts as its two bytes
+    EXPECT_NE(parser.feed(']'), 0);
+
+    parser.init();
+    r = orvo::JsonParseText(parser, String(L"[1,\r\n x]"));
+    EXPECT_EQ(r.line, 2);
+    EXPECT_EQ(r.column, 1); // a carriage return does not advance the column
+}
+
+TEST(JsonVariantReader, TypedNumbers)
+{
+    const struct
+    {
+        const char* text;
+        Type type;
+        std::int64_t value; // the bits for UInt64
+    } cases[] = {
+        {"-7", Type::Int, -7},
+        {"-2147483648", Type::Int, -2147483648LL},
+        {"-2147483649", Type::Int64, -2147483649LL},
+        {"-3000000000", Type::Int64, -3000000000LL},
+        {"7", Type::UInt64, 7},
+        {"0x1F", Type::UInt64, 31},
+        {"-0x10", Type::Int, -16},
+        {"18446744073709551615", Type::UInt64, -1},
+        {"-0", Type::Int, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Variant v;
+        EXPECT_EQ(read(c.text, v).result, 0);
+        EXPECT_EQ(v.type(), c.type);
+        EXPECT_EQ(v.toInt64(), c.value);
+    }
+    const struct
+    {
+        const char* text;
+        double value;
+    } doubles[] = {{"2.5", 2.5}, {"1.5e10", 1.5e10}, {"-0.25E-2", -0.0025}, {"18446744073709551616", 18446744073709551616.0}};
+    for (const auto& c : doubles) {
+        SCOPED_TRACE(c.text);
+        Variant v;
+        EXPECT_EQ(read(c.text, v).result, 0);
+        EXPECT_EQ(v.type(), Type::Double);
+        EXPECT_DOUBLE_EQ(v.toDouble(), c.value);
+    }
+}
+
+TEST(JsonVariantReader, DocumentWithUnquotedKeyAndNesting)
+{
+    bool ok = false;
+    Variant v = Variant::fromJson(String(L"{a: 1, \"b\": [true, null, \"x\"]}"), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(v.type(), Type::Map);
+    VariantMap& m = v.asMap();
+    EXPECT_EQ(m[String(L"a")].type(), Type::UInt64);
+    EXPECT_EQ(m[String(L"a")].toInt(), 1);
+    const VariantList& b = m[String(L"b")].asList();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0], Variant(true));
+    EXPECT_TRUE(b[1].isEmpty());
+    EXPECT_EQ(b[2].type(), Type::String);
+    EXPECT_EQ(b[2].toString(), String(L"x"));
+
+    // A repeated key overwrites; nested lists stay in place while their parents grow.
+    v = Variant::fromJson(String(L"{\"a\": [1], \"a\": 2, \"l\": [[1, [2]], [], {}]}"), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(v.toJson(), String(L"{\"a\":\"2\",\"l\":[[\"1\",[\"2\"]],[],{}]}"));
+}
+
+TEST(JsonVariantReader, DialectAccepted)
+{
+    const struct
+    {
+        const char* text;
+        const wchar_t* json; // the document written back
+    } cases[] = {
+        {"{\"a\":1,}", L"{\"a\":\"1\"}"},
+        {"[1, /* two */ 2]", L"[\"1\",\"2\"]"},
+        {"// lead\n[1, // one\n2] // tail", L"[\"1\",\"2\"]"},
+        {"[1/**/,2]", L"[\"1\",\"2\"]"},
+        {"{_k9:true}", L"{\"_k9\":true}"},
+        {"\"\\u0041\\n\\/\"", L"\"A\\n/\""},
+        {"\"\\uD83D\\uDE00\"", L"\"\\uD83D\\uDE00\""},
+        {"\"\\uD83D\"", L"\"\\uFFFD\""},
+        {" \r\n\t[]", L"[]"},
+        {"null", L"null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Variant v;
+        const auto r = read(c.text, v);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(v.toJson(), String(c.json));
+    }
+}
+
+TEST(JsonVariantReader, MalformedTextsGivePositions)
+{
+    const struct
+    {
+        const char* text;
+        int line;
+        int column;
+    } cases[] = {
+        {"1e5", 1, 1},         // an exponent needs a fraction
+        {"[1,2,]", 1, 5},      // trailing comma in an array
+        {"{}{}", 1, 2},        // a second root value
+        {"[01]", 1, 2},        // digits after a leading zero
+        {"{\"a\" 1}", 1, 5},   // missing colon
+        {"[1 2]", 1, 3},       // missing comma
+        {"{1:2}", 1, 1},       // a key cannot start with a digit
+        {"\"\\q\"", 1, 2},     // unknown escape
+        {"[1}", 1, 2},         // wrong closer
+        {"]", 1, 0},           // closer at top level
+        {"\"abc", 1, 4},       // unterminated string
+        {"[1,\n 2", 2, 2},     // unclosed array
+        {"tru", 1, 3},         // broken keyword
+        {"nul1", 1, 3},
+        {"-", 1, 1},
+        {"0x", 1, 2},          // no hexadecimal digits
+        {"[1] /* open", 1, 11}, // unterminated comment
+        {"1 / 2", 1, 3},       // a lone slash, refused with the character after it
+        {"", 1, 0},            // no value at all
+        {"1//c\n2", 2, 0},     // a comment separates tokens
+        {"{\"a\":1\r\n,,}", 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Variant v;
+        const auto r = read(c.text, v);
+        EXPECT_EQ(r.result, 1);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(r.column, c.column);
+    }
+}
+
+TEST(JsonVariantReader, DepthLimit)
+{
+    Variant v;
+    const std::string deepest = std::string(64, '[') + std::string(64, ']');
+    EXPECT_EQ(read(deepest, v).result, 0);
+
+    const auto r = read(std::string(65, '[') + std::string(65, ']'), v);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.column, 64);
+
+    // Far deeper input stops at the limit too, without recursion anywhere.
+    std::string mixed;
+    for (int i = 0; i < 100000; ++i)
+        mixed += i % 2 ? "{\"k\":" : "[";
+    EXPECT_EQ(read(mixed, v).result, 1);
+}
+
+TEST(JsonVariantReader, ReadersOfRootKinds)
+{
+    bool ok = true;
+    Variant partial = Variant::fromJson(String(L"[1, 2"), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(partial.asList().size(), 2u); // kept as far as it was built
+
+    EXPECT_EQ(Variant::parseJsonObject(String(L"{\"a\": 1}"), &ok).size(), 1u);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Variant::parseJsonObject(String(L"[1]"), &ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Variant::parseJsonObject(String(L"{\"a\": }"), &ok).empty());
+    EXPECT_FALSE(ok);
+
+    EXPECT_EQ(Variant::parseJsonArray(std::string("[\"\xC3\xA9\"]"), &ok)[0].toString(), String(L"\u00E9"));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Variant::parseJsonArray(String(L"{}"), &ok).empty());
+    EXPECT_FALSE(ok);
+}
+
+TEST(JsonVariantReader, DoubleBuilderVersusTyped)
+{
+    const struct
+    {
+        const char* text;
+        const wchar_t* json;
+    } cases[] = {
+        {"7", L"7"},
+        {"-2", L"-2"},
+        {"0x1F", L"31"},
+        {"-0x10", L"-16"},
+        {"2.5", L"2.5"},
+        {"[1, \"a\", null]", L"[1,\"a\",null]"},
+        {"{n: {m: 3}}", L"{\"n\":{\"m\":3}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Variant v(std::int32_t(99));
+        const auto r = Variant::parseJsonValue(c.text, v);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(v.toJson(), String(c.json));
+    }
+    Variant seven;
+    Variant::parseJsonValue("7", seven);
+    EXPECT_EQ(seven.type(), Type::Double);
+    Variant typed;
+    read("7", typed);
+    EXPECT_EQ(typed.type(), Type::UInt64);
+
+    Variant list;
+    Variant::parseJsonValue("[1]", list);
+    EXPECT_EQ(list.asList()[0].type(), Type::Double);
+
+    Variant two;
+    const auto r = Variant::parseJsonValue("1 2", two);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.column, 2);
+    EXPECT_EQ(two.type(), Type::Double);
+    EXPECT_EQ(two.toDouble(), 1.0);
+}
+
+TEST(JsonFindExtent, EndOfLeadingValue)
+{
+    const auto extent = [](const std::string& s) {
+        return orvo::JsonFindExtent(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    };
+    EXPECT_EQ(extent("{\"a\":[1,2]} trailing"), 11u);
+    EXPECT_EQ(extent("[\"" + std::string(500, 'x') + "\"]xyz"), 504u); // long texts are fine
+    EXPECT_EQ(extent("[1,"), 0u);
+    EXPECT_EQ(extent("[1,]"), 0u);
+    EXPECT_EQ(extent("12"), 0u);
+    EXPECT_EQ(extent(""), 0u);
+}
+
+TEST(JsonPullReader, WalksAndSkips)
+{
+    const std::string text = "[1, {\"a\": [2, 3]}, 4]";
+    orvo::JsonPullReader r(text.data(), text.data() + text.size());
+    EXPECT_EQ(r.current(), JsonEvent::None);
+    ASSERT_TRUE(r.next());
+    EXPECT_TRUE(r.skipValue());
+    EXPECT_EQ(r.current(), JsonEvent::None);
+    EXPECT_FALSE(r.next());
+
+    orvo::JsonPullReader w(text.data(), text.data() + text.size());
+    w.next();
+    EXPECT_TRUE(w.expect(JsonEvent::BeginArray));
+    EXPECT_EQ(w.current(), JsonEvent::Value);
+    EXPECT_EQ(w.text(), "1");
+    EXPECT_EQ(w.valueKind(), orvo::JsonValueKind::Number);
+    EXPECT_TRUE(w.accept(JsonEvent::Value));
+    EXPECT_TRUE(w.expect(JsonEvent::BeginObject));
+    EXPECT_TRUE(w.accept(JsonEvent::Key));
+    EXPECT_EQ(w.lastKey(), "a");
+    EXPECT_TRUE(w.skipValue());
+    EXPECT_TRUE(w.expect(JsonEvent::EndObject));
+    EXPECT_EQ(w.text(), "4");
+}
+
+TEST(JsonPullReader, ErrorsRaiseOrAreStored)
+{
+    const std::string text = "{\n \"a\": 1}";
+    orvo::JsonPullReader r(text.data(), text.data() + text.size());
+    r.next();
+    try {
+        r.expect(JsonEvent::BeginArray);
+        ADD_FAILURE() << "no exception";
+    } catch (const orvo::JsonParserException& e) {
+        EXPECT_STREQ(e.what(), "expect: unexpected symbol");
+        EXPECT_EQ(e.result(), 0);
+        EXPECT_EQ(e.line(), 0);
+        EXPECT_EQ(e.column(), 1);
+    }
+
+    // A text that breaks off ends a skip instead of looping.
+    const std::string cut = "[1, [2, ";
+    orvo::JsonPullReader q(cut.data(), cut.data() + cut.size());
+    q.setRaiseOnError(false);
+    q.next();
+    EXPECT_FALSE(q.skipValue());
+    EXPECT_EQ(q.lastError(), "expect: unexpected symbol");
+
+    const std::string bad = "[1 x]";
+    orvo::JsonPullReader b(bad.data(), bad.data() + bad.size());
+    b.setRaiseOnError(false);
+    EXPECT_TRUE(b.next());
+    EXPECT_TRUE(b.next()); // the value 1 is reported before the refused x
+    EXPECT_FALSE(b.next());
+    EXPECT_TRUE(b.failed());
+    EXPECT_FALSE(b.next());
+}
+
+} // namespace
