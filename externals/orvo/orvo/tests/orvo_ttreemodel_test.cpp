@@ -1,0 +1,185 @@
+#include "orvo/orvo_ttreemodel.h"
+
+#include <gtest/gtest.h>
+
+#include "orvo_modeltesthelpers.h"
+
+namespace {
+
+using orvo::ModelIndex;
+using orvo::ModelSelection;
+using orvo::String;
+
+struct Item
+{
+    bool expandable = false;
+    String name;
+    static inline int alive = 0;
+    Item() { ++alive; }
+    Item(bool e, const String& n) : expandable(e), name(n) { ++alive; }
+    Item(const Item& o) : expandable(o.expandable), name(o.name) { ++alive; }
+    ~Item() { --alive; }
+};
+
+struct ItemTraits : orvo::FieldTraits<Item>
+{
+    ItemTraits()
+    {
+        addColumn("Name").displayText = [](const Item& i) { return i.name; };
+    }
+};
+
+using Tree = orvo::ModelTreeTemplate<Item, ItemTraits>;
+using Node = Tree::Node;
+
+orvo::RCPtr<Node> make(const char* name, std::initializer_list<orvo::RCPtr<Node>> children = {})
+{
+    orvo::RCPtr<Node> n(new Node(Item(false, name)));
+    for (const auto& c : children)
+        n->insertChild(-1, c.get());
+    return n;
+}
+
+// Names in depth-first order, children in brackets.
+String dump(const orvo::TreeModelNode* n)
+{
+    String s;
+    for (int i = 0; i < n->childCount(); ++i) {
+        const auto* c = static_cast<const Node*>(n->childAt(i));
+        s += c->value.name;
+        if (c->childCount())
+            s += "(" + dump(c) + ")";
+    }
+    return s;
+}
+
+class TreeModel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        baseline = Item::alive;
+        model = new Tree();
+        keep = model;
+        model->appendChild(make("a", {make("a1"), make("a2", {make("a21")})}).get());
+        model->appendChild(make("b").get());
+        model->appendChild(make("c", {make("c1")}).get());
+        log = std::make_unique<orvo::test::ModelEventLog>(*model);
+    }
+    void TearDown() override
+    {
+        log.reset();
+        keep.reset();
+        EXPECT_EQ(Item::alive, baseline); // every node released
+    }
+    ModelIndex top(int row)
+    {
+        return model->createIndex(row, 0);
+    }
+
+    int baseline = 0;
+    Tree* model = nullptr;
+    orvo::RefCountedGuardedPtr<orvo::Model> keep;
+    std::unique_ptr<orvo::test::ModelEventLog> log;
+};
+
+TEST_F(TreeModel, IndexesAndParents)
+{
+    EXPECT_EQ(model->rowCount(), 3);
+    const ModelIndex a = top(0);
+    EXPECT_EQ(a.node(), nullptr);
+    EXPECT_EQ(model->text(a), "a");
+    const ModelIndex a2 = model->createIndex(1, 0, a);
+    EXPECT_EQ(model->text(a2), "a2");
+    EXPECT_EQ(model->rowCount(a2), 1);
+    EXPECT_EQ(model->parent(a), ModelIndex());
+    const ModelIndex a21 = model->createIndex(0, 0, a2);
+    const ModelIndex up = model->parent(ModelIndex(0, 3, a21.node()));
+    EXPECT_EQ(up.row(), 1);
+    EXPECT_EQ(up.column(), 3);
+    EXPECT_EQ(model->text(model->parent(a21)), "a2");
+    EXPECT_EQ(model->parent(model->createIndex(1, 0, a)).row(), 0); // second level: parent's row
+    EXPECT_TRUE(model->hasChildren(a));
+    EXPECT_FALSE(model->hasChildren(top(1)));
+    EXPECT_EQ(model->flags(top(1)), 7u);
+    EXPECT_EQ(model->flags(top(5)), 0u);
+    EXPECT_EQ(model->indexOfNode(model->root()), ModelIndex());
+    EXPECT_EQ(model->indexOfNode(model->node(a21)), a21);
+    EXPECT_FALSE(model->setData(a, orvo::Variant("x"), 6));
+
+    model->node(top(1))->value.expandable = true;
+    EXPECT_TRUE(model->isExpandable(top(1)));
+    EXPECT_FALSE(model->isExpandable(model->createIndex(0, 0, a)));
+}
+
+TEST_F(TreeModel, InsertAnnouncesTheSubtreeAndRemoveKeepsIndexesSafe)
+{
+    auto n = make("d", {make("d1", {make("d11"), make("d12")}), make("d2")});
+    model->root()->insertChild(1, n.get(), model);
+    EXPECT_EQ(log->take(), (std::vector<std::string>{"ins -1:1-1", "ins 1:0-1", "ins 0:0-1"}));
+    EXPECT_EQ(dump(model->root()), "a(a1a2(a21))d(d1(d11d12)d2)bc(c1)");
+
+    const ModelIndex d12 = model->createIndex(1, 0, model->createIndex(0, 0, top(1)));
+    EXPECT_EQ(model->text(d12), "d12");
+    model->detach(n.get());
+    EXPECT_EQ(log->take(), (std::vector<std::string>{"rem -1:1-1", "chg"}));
+    EXPECT_EQ(model->text(d12), "d12"); // the index holds its parent node
+    n = nullptr;
+    EXPECT_EQ(model->text(d12), "d12");
+    EXPECT_EQ(model->parent(d12), ModelIndex()); // detached subtree is outside the model
+
+    ModelSelection s;
+    s.select(top(0));
+    s.select(model->createIndex(0, 0, top(0))); // a1 inside a
+    s.select(top(2));
+    EXPECT_TRUE(model->removeRows(s));
+    EXPECT_EQ(dump(model->root()), "b");
+    EXPECT_EQ(log->take(), (std::vector<std::string>{"rem -1:0-0", "rem -1:1-1", "chg"}));
+}
+
+TEST_F(TreeModel, DropSelection)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::vector<std::vector<int>> moved; // paths of rows from the top
+        std::vector<int> target;
+        bool ok;
+        const char* after;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"into", 2, {{1}}, {2}, true, "a(a1a2(a21))c(c1b)", "b"},
+        {"after a middle child", 1, {{1}}, {0, 0}, true, "a(a1ba2(a21))c(c1)", "b"},
+        {"after the last child", 1, {{1}}, {0, 1}, true, "a(a1a2(a21)b)c(c1)", "b"},
+        {"before", 0, {{2}, {1}}, {0, 1}, true, "a(a1c(c1)ba2(a21))", "cb"},
+        {"parent with its child", 2, {{0}, {0, 1}}, {1}, true, "b(a(a1a2(a21)))c(c1)", "a"},
+        {"onto own descendant", 2, {{0}}, {0, 1, 0}, false, "a(a1a2(a21))bc(c1)", ""},
+        {"no target", 2, {{0}}, {7}, false, "a(a1a2(a21))bc(c1)", ""},
+    };
+    auto indexOf = [this](const std::vector<int>& path) {
+        ModelIndex i;
+        for (int r : path)
+            i = model->createIndex(r, 0, i);
+        return i;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            SetUp();
+        }
+        ModelSelection s, out;
+        for (const auto& p : c.moved)
+            s.select(indexOf(p));
+        EXPECT_EQ(model->dropSelection(c.mode, indexOf(c.target), s, &out), c.ok);
+        EXPECT_EQ(dump(model->root()), c.after);
+        String outNames;
+        for (const ModelIndex& i : out)
+            outNames += model->text(i);
+        EXPECT_EQ(outNames, c.out);
+    }
+}
+
+} // namespace
