@@ -172,4 +172,11 @@ void ModelProxyHide::onSourceChanged(const ModelSelection& selection, const Mode
     ModelProxy::onSourceChanged(selection, model);
 }
 
+void ModelProxyHide::onSourceReset()
+{
+    // Views re-read on reset, so the map must already fit the new rows.
+    rebuild();
+    ModelProxy::onSourceReset();
+}
+
 } // namespace orvo

@@ -156,4 +156,10 @@ void ModelProxySort::onSourceChanged(const ModelSelection& selection, const Mode
     ModelProxy::onSourceChanged(selection, model);
 }
 
+void ModelProxySort::onSourceReset()
+{
+    m_sorted = false;
+    ModelProxy::onSourceReset();
+}
+
 } // namespace orvo

@@ -296,3 +296,65 @@ TEST(ModelVectorTemplate, ViewsContainersItDoesNotOwn)
 }
 
 } // namespace
+
+namespace {
+
+struct EditTraits : orvo::FieldTraits<Rec>
+{
+    std::vector<orvo::FieldTraitsEditorParams>* seen;
+    std::vector<String>* names;
+    explicit EditTraits(std::vector<orvo::FieldTraitsEditorParams>* s = nullptr, std::vector<String>* n = nullptr)
+        : seen(s), names(n)
+    {
+        setDefaultEditorKind(3);
+        auto& c = addColumn("Name");
+        c.displayText = [](const Rec& r) { return r.name; };
+        c.editor = [this](const orvo::FieldTraitsEditorParams& p, const Rec& r) {
+            seen->push_back(p);
+            names->push_back(r.name);
+            return static_cast<wxWindow*>(nullptr);
+        };
+        c.commitEditor = [](wxWindow*, Rec& r) {
+            r.name = "edited";
+            return true;
+        };
+    }
+};
+
+std::vector<wxWindow*> g_destroyed;
+
+TEST(ContainerModelEditors, PlaceholderRowAndWriteBack)
+{
+    std::vector<orvo::FieldTraitsEditorParams> seen;
+    std::vector<String> names;
+    orvo::DequeModel<Rec, EditTraits> model{EditTraits(&seen, &names)};
+    model.append(Rec{"a", 1});
+    alignas(16) unsigned char storage[64] = {};
+    const wxRect& pos = *reinterpret_cast<const wxRect*>(storage); // only passed on, never read
+    model.createEditor(nullptr, &model, ModelIndex(0, 0), pos, Variant(9));
+    model.createEditor(nullptr, &model, ModelIndex(1, 0), pos, Variant());
+    model.setPendingItem(Rec{"pending", 0});
+    model.createEditor(nullptr, &model, ModelIndex(1, 0), pos, Variant());
+    EXPECT_EQ(model.createEditor(nullptr, &model, ModelIndex(2, 0), pos, Variant()), nullptr);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].isPlaceholder);
+    EXPECT_EQ(seen[0].extra.toInt(), 9);
+    EXPECT_EQ(seen[0].editorKind, 3);
+    EXPECT_EQ(seen[0].model, &model);
+    EXPECT_TRUE(seen[1].isPlaceholder);
+    EXPECT_EQ(names, (std::vector<String>{"a", "", "pending"}));
+
+    orvo::gui::wx::ModelEditorFactory::setEditorDestroyer([](wxWindow* w) { g_destroyed.push_back(w); });
+    int token = 0;
+    auto* editor = reinterpret_cast<wxWindow*>(&token);
+    orvo::test::ModelEventLog log(model);
+    model.endEdit(editor, &model, ModelIndex(1, 0), pos); // placeholder: nothing written
+    EXPECT_TRUE(log.take().empty());
+    model.endEdit(editor, &model, ModelIndex(0, 0), pos);
+    EXPECT_EQ(model.item(0).name, "edited");
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"chg 0"}));
+    EXPECT_EQ(g_destroyed, (std::vector<wxWindow*>{editor, editor}));
+    orvo::gui::wx::ModelEditorFactory::setEditorDestroyer(nullptr);
+}
+
+} // namespace

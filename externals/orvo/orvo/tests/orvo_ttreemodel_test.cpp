@@ -183,3 +183,53 @@ TEST_F(TreeModel, DropSelection)
 }
 
 } // namespace
+
+#include "orvo/orvo_modeldecoratorfoldprivate.h"
+#include "orvo/orvo_modelproxyhide.h"
+#include "orvo/orvo_modelproxysort.h"
+
+namespace {
+
+TEST(ModelDecoratorFoldPrivate, NodesWithTheSameKeyMakeEqualIndexes)
+{
+    orvo::RCPtr<orvo::ModelDecoratorFoldPrivate> a(new orvo::ModelDecoratorFoldPrivate(3));
+    orvo::RCPtr<orvo::ModelDecoratorFoldPrivate> b(new orvo::ModelDecoratorFoldPrivate(3));
+    orvo::RCPtr<orvo::ModelDecoratorFoldPrivate> c(new orvo::ModelDecoratorFoldPrivate(4));
+    EXPECT_EQ(ModelIndex(1, 0, a.get()), ModelIndex(1, 0, b.get()));
+    EXPECT_NE(ModelIndex(1, 0, a.get()), ModelIndex(1, 0, c.get()));
+    EXPECT_NE(ModelIndex(1, 0, a.get()), ModelIndex(2, 0, b.get()));
+    orvo::RCPtr<orvo::ModelPrivate> plain(new orvo::ModelPrivate);
+    EXPECT_NE(ModelIndex(1, 0, a.get()), ModelIndex(1, 0, plain.get()));
+}
+
+// Rows below the top level pass both proxies unchanged while not sorting.
+TEST_F(TreeModel, ProxiesOverATree)
+{
+    orvo::ModelProxyHide hide;
+    hide.setPredicate([](const orvo::Model& m, int row) { return m.text(m.createIndex(row, 0)) == "b"; });
+    hide.setSourceModel(model);
+    orvo::ModelProxySort sort;
+    sort.setSourceModel(&hide);
+    EXPECT_EQ(sort.rowCount(), 2);
+    const ModelIndex c = sort.createIndex(1, 0);
+    EXPECT_EQ(sort.text(c), "c");
+    const ModelIndex c1 = sort.createIndex(0, 0, c);
+    EXPECT_EQ(sort.text(c1), "c1");
+    EXPECT_EQ(sort.mapIndexToModel(c1, model), model->createIndex(0, 0, top(2)));
+    EXPECT_EQ(sort.mapIndexToModel(c, model), top(2));
+
+    orvo::test::ModelEventLog events(sort);
+    model->appendChild(make("c2").get(), model->node(top(2)));
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"ins 1:1-1", "chg"}));
+    model->appendChild(make("d").get());
+    EXPECT_EQ(events.take(), (std::vector<std::string>{"ins -1:2-2", "chg"}));
+
+    sort.setSort(0, orvo::ModelSortMode::Descending); // only the top level shows while sorting
+    EXPECT_EQ(sort.text(sort.createIndex(0, 0)), "d");
+    EXPECT_EQ(sort.rowCount(sort.createIndex(1, 0)), 0);
+    EXPECT_EQ(sort.createIndex(0, 0, sort.createIndex(1, 0)), ModelIndex());
+    EXPECT_EQ(sort.mapIndexFromModel(model, model->createIndex(0, 0, top(2))), ModelIndex());
+    EXPECT_EQ(sort.mapIndexFromModel(model, top(0)), ModelIndex(2, 0));
+}
+
+} // namespace

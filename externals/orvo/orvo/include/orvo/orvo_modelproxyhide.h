@@ -54,6 +54,7 @@ public:
     void onSourceColumnsInserted(const ModelIndex& parent, int first, int last) override;
     void onSourceColumnsRemoved(const ModelIndex& parent, int first, int last) override;
     void onSourceChanged(const ModelSelection& selection, const Model* model) override;
+    void onSourceReset() override;
 
 private:
     /// True when the row map changed.

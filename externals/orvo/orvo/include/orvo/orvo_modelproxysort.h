@@ -55,6 +55,7 @@ public:
     void onSourceColumnsInserted(const ModelIndex& parent, int first, int last) override;
     void onSourceColumnsRemoved(const ModelIndex& parent, int first, int last) override;
     void onSourceChanged(const ModelSelection& selection, const Model* model) override;
+    void onSourceReset() override;
 
     Signal<int, ModelSortMode> sortChanged;
 
