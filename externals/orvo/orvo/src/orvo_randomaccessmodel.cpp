@@ -1,5 +1,7 @@
 #include "orvo/orvo_randomaccessmodel.h"
 
+#include <numeric>
+
 namespace orvo {
 
 RandomAccessModelCore::~RandomAccessModelCore() = default;
@@ -8,6 +10,31 @@ void RandomAccessModelCore::emitInserted(int row)
 {
     emitRowsInserted(ModelIndex::invalid(), row, row);
     notifyChanged();
+}
+
+std::vector<int> RandomAccessModelCore::sortOrder(const std::vector<String>& keys, bool descending)
+{
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = keys[std::size_t(a)].Cmp(keys[std::size_t(b)]);
+        return descending ? c > 0 : c < 0;
+    });
+    return order;
+}
+
+FieldTraitsEditorParams RandomAccessModelCore::editorParams(wxWindow* parent, const ModelIndex& index,
+                                                            const wxRect& position, const Variant& extra, int kind)
+{
+    FieldTraitsEditorParams params;
+    params.model = this;
+    params.parent = parent;
+    params.index = index;
+    params.position = &position;
+    params.extra = extra;
+    params.isPlaceholder = index.row() == itemCount();
+    params.editorKind = kind;
+    return params;
 }
 
 void RandomAccessModelCore::clear()

@@ -257,6 +257,8 @@ TEST_F(ContainerModel, SortByDisplayText)
     bare.append(Rec{"x", 1});
     bare.append(Rec{"y", 2});
     EXPECT_THROW(bare.sort(0, 1), orvo::InternalException);
+    EXPECT_EQ(bare.item(0).name, "x"); // nothing lost or moved
+    EXPECT_EQ(bare.item(1).name, "y");
     EXPECT_EQ(bare.text(ModelIndex(0, 0)), "");
     EXPECT_FALSE(bare.hasEditorFactory());
 }

@@ -51,12 +51,18 @@ public:
 
     bool hasEditorFactory() const override;
 
+    /// The permutation that orders the keys (ascending, or descending); ties in any order.
+    static std::vector<int> sortOrder(const std::vector<String>& keys, bool descending);
+
 protected:
     bool isItemRow(int row) const
     {
         return row >= 0 && row < itemCount();
     }
     void emitInserted(int row);
+    /// For a row of this model; the row just after the items is the placeholder.
+    FieldTraitsEditorParams editorParams(wxWindow* parent, const ModelIndex& index, const wxRect& position,
+                                         const Variant& extra, int kind);
 
     virtual int itemCount() const = 0;
     virtual void clearItems() = 0;
@@ -226,12 +232,17 @@ public:
     {
         if (mode != 1 && mode != 2)
             return;
-        auto key = [this, column](const Item& i) { return m_traits.getDisplayText(column, i); };
         auto& items = this->container();
-        if (mode == 1)
-            std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
-        else
-            std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return key(a) > key(b); });
+        // Keys first: a traits type without display text throws before anything moved.
+        std::vector<String> keys;
+        keys.reserve(items.size());
+        for (const Item& i : items)
+            keys.push_back(m_traits.getDisplayText(column, i));
+        const std::vector<int> order = RandomAccessModelCore::sortOrder(keys, mode == 2);
+        typename Base::ContainerType sorted;
+        for (int from : order)
+            sorted.push_back(std::move(items[std::size_t(from)]));
+        items = std::move(sorted);
     }
 
     wxWindow* createEditor(wxWindow* parent, Model* model, const ModelIndex& index, const wxRect& position,
@@ -241,14 +252,8 @@ public:
         const Column* c = m_traits.column(mapped.column());
         if (!c || !c->editor || mapped.row() < 0 || mapped.row() > this->itemCount())
             return nullptr;
-        FieldTraitsEditorParams params;
-        params.model = this;
-        params.parent = parent;
-        params.index = mapped;
-        params.position = &position;
-        params.extra = extra;
-        params.isPlaceholder = mapped.row() == this->itemCount();
-        params.editorKind = c->editorKind() == -1 ? m_traits.defaultEditorKind() : c->editorKind();
+        const int kind = c->editorKind() == -1 ? m_traits.defaultEditorKind() : c->editorKind();
+        const FieldTraitsEditorParams params = this->editorParams(parent, mapped, position, extra, kind);
         if (!params.isPlaceholder)
             return c->editor(params, this->item(mapped.row()));
         if (const Item* pending = this->pendingItem())
