@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "orvo/orvo_jsonvalue.h"
+
 namespace orvo {
 
 namespace {
@@ -199,7 +201,7 @@ int JsonEventParser::endScalar(JsonValueKind kind, char ch)
     return delimiter(ch);
 }
 
-int JsonEventParser::keyword(char ch, char expected, int next, JsonValueKind)
+int JsonEventParser::keyword(char ch, char expected, int next)
 {
     if (ch != expected)
         return refuse();
@@ -416,29 +418,29 @@ int JsonEventParser::step(char ch)
         }
         return 0;
     case 22:
-        return keyword(ch, 'r', 23, JsonValueKind::True);
+        return keyword(ch, 'r', 23);
     case 23:
-        return keyword(ch, 'u', 24, JsonValueKind::True);
+        return keyword(ch, 'u', 24);
     case 24:
-        return keyword(ch, 'e', 25, JsonValueKind::True);
+        return keyword(ch, 'e', 25);
     case 25:
         return endScalar(JsonValueKind::True, ch);
     case 26:
-        return keyword(ch, 'a', 27, JsonValueKind::False);
+        return keyword(ch, 'a', 27);
     case 27:
-        return keyword(ch, 'l', 28, JsonValueKind::False);
+        return keyword(ch, 'l', 28);
     case 28:
-        return keyword(ch, 's', 29, JsonValueKind::False);
+        return keyword(ch, 's', 29);
     case 29:
-        return keyword(ch, 'e', 30, JsonValueKind::False);
+        return keyword(ch, 'e', 30);
     case 30:
         return endScalar(JsonValueKind::False, ch);
     case 31:
-        return keyword(ch, 'u', 32, JsonValueKind::Null);
+        return keyword(ch, 'u', 32);
     case 32:
-        return keyword(ch, 'l', 33, JsonValueKind::Null);
+        return keyword(ch, 'l', 33);
     case 33:
-        return keyword(ch, 'l', 34, JsonValueKind::Null);
+        return keyword(ch, 'l', 34);
     case 34:
         return endScalar(JsonValueKind::Null, ch);
     default:
@@ -603,6 +605,8 @@ void buildVariant(JsonEvent event, JsonEventParser& parser)
             slot.setEmpty();
             break;
         default:
+            if (!b.doubles)
+                throw JsonUnhandledValueType();
             parser.fail();
             return;
         }

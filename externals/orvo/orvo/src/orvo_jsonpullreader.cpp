@@ -6,7 +6,7 @@ namespace {
 const std::string noText;
 }
 
-JsonPullReader::JsonPullReader(const char* begin, const char* end) : m_pos(begin), m_end(end)
+JsonPullReader::JsonPullReader(const char* begin, const char* end) : m_begin(begin), m_pos(begin), m_end(end)
 {
     m_parser.init();
     m_parser.setCallback(&JsonPullReader::queueEvent, this);
@@ -34,8 +34,8 @@ bool JsonPullReader::next()
             return true;
     }
     while (m_pos != m_end) {
+        m_parser.offset = static_cast<std::size_t>(m_pos - m_begin);
         const char ch = *m_pos++;
-        m_parser.offset = 0;
         m_parser.line = m_line + 1;
         m_parser.column = m_column;
         m_lastResult = m_parser.feed(ch);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "orvo/orvo_parsers_lang_jsonx.h"
@@ -107,11 +108,6 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
         moveFrom(moved);
     }
     return *this;
-}
-
-JsonValue::~JsonValue()
-{
-    destroy();
 }
 
 void JsonValue::destroy() noexcept
@@ -543,6 +539,30 @@ bool readInteger(std::string_view text, JsonValue& slot)
     const bool negative = buffer[0] == '-';
     const char* digits = buffer + (negative ? 1 : 0);
     const int base = digits[0] == '0' && (digits[1] == 'x') ? 16 : 10;
+    if (base == 10 && buffer[0] != '+')
+    {
+        // Same answer as the C conversion whenever the value is in range, without its locale work.
+        if (negative)
+        {
+            long long v = 0;
+            const auto r = std::from_chars(buffer, buffer + n, v);
+            if (r.ec == std::errc())
+            {
+                slot.setInt(v);
+                return true;
+            }
+        }
+        else
+        {
+            unsigned long long v = 0;
+            const auto r = std::from_chars(buffer, buffer + n, v);
+            if (r.ec == std::errc())
+            {
+                slot.setUInt(v);
+                return true;
+            }
+        }
+    }
     char* end = nullptr;
     errno = 0;
     if (negative)
@@ -582,85 +602,108 @@ bool readDouble(std::string_view text, JsonValue& slot)
     return true;
 }
 
+// Containers are filled once at their closing token from a stack of finished values, so each
+// array and member vector is allocated once at its final size.
+struct OpenScope
+{
+    bool object;
+    std::size_t firstValue;
+    std::size_t firstKey;
+    std::uint32_t position;
+};
+
 parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
 {
     Parser parser(source);
-    JsonValue root(JsonValue::Null);
-    std::vector<JsonValue*> slots{&root};
-    slots.reserve(64);
+    std::vector<JsonValue> values;
+    std::vector<std::string> keys;
+    std::vector<OpenScope> scopes;
+    values.reserve(256);
+    keys.reserve(256);
     parser.start();
     while (parser.next())
     {
         const jx::Symbol symbol = parser.symbol();
-        JsonValue* top = slots.empty() ? nullptr : slots.back();
-        if (!top)
-            throw JsonUnhandledValueType(); // the parser delivers nothing after the root
         switch (symbol)
         {
         case jx::BeginObject:
         case jx::BeginArray:
-            if (top->kind() == JsonValue::Array)
-            {
-                top = &top->asArray().emplace_back();
-                slots.push_back(top);
-            }
-            if (symbol == jx::BeginObject)
-                top->makeObject();
-            else
-                *top = JsonValue(JsonValue::Array);
-            top->setPosition(parser.position());
+            scopes.push_back(OpenScope{symbol == jx::BeginObject, values.size(), keys.size(), parser.position()});
             continue;
-        case jx::EndObject:
-        case jx::EndArray:
-            slots.pop_back();
-            continue;
-        case jx::Key: {
-            JsonObject& members = top->asObject();
-            members.push_back(JsonMember{std::string(parser.text()), JsonValue(JsonValue::Null)});
-            slots.push_back(&members.back().value);
+        case jx::EndObject: {
+            const OpenScope scope = scopes.back();
+            scopes.pop_back();
+            JsonValue object(JsonValue::Object);
+            JsonObject& members = object.asObject();
+            const std::size_t count = values.size() - scope.firstValue;
+            members.reserve(count);
+            for (std::size_t i = 0; i < count; ++i)
+                members.push_back(JsonMember{std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i])});
+            values.resize(scope.firstValue);
+            keys.resize(scope.firstKey);
+            object.setPosition(scope.position);
+            values.push_back(std::move(object));
             continue;
         }
+        case jx::EndArray: {
+            const OpenScope scope = scopes.back();
+            scopes.pop_back();
+            JsonValue array(JsonValue::Array);
+            JsonArray& elements = array.asArray();
+            elements.reserve(values.size() - scope.firstValue);
+            std::move(values.begin() + static_cast<std::ptrdiff_t>(scope.firstValue), values.end(),
+                      std::back_inserter(elements));
+            values.resize(scope.firstValue);
+            array.setPosition(scope.position);
+            values.push_back(std::move(array));
+            continue;
+        }
+        case jx::Key:
+            if (scopes.empty() || !scopes.back().object)
+                throw JsonInvalidType();
+            keys.emplace_back(parser.text());
+            continue;
         default:
             break;
         }
-        if (top->kind() == JsonValue::Array)
-        {
-            top = &top->asArray().emplace_back();
-            slots.push_back(top);
-        }
+        JsonValue& slot = values.emplace_back();
         const std::string_view text = parser.text();
         switch (symbol)
         {
         case jx::IntegerLiteral:
-            if (!readInteger(text, *top))
+            if (!readInteger(text, slot))
                 parser.error(parsers::SyntaxErrorCode, "Failed to parse integer value " + std::string(text),
                              source.location(parser.position()));
             break;
         case jx::DoubleLiteral:
-            if (!readDouble(text, *top))
+            if (!readDouble(text, slot))
                 parser.error(parsers::SyntaxErrorCode, "Failed to parse double value " + std::string(text),
                              source.location(parser.position()));
             break;
         case jx::StringLiteral:
         case jx::Identifier:
-            top->setString(std::string(text));
+            slot.setString(std::string(text));
             break;
         case jx::True:
         case jx::False:
-            top->setBool(symbol == jx::True);
+            slot.setBool(symbol == jx::True);
             break;
         case jx::Null:
-            top->setNull();
+            slot.setNull();
             break;
         default:
             throw JsonUnhandledValueType();
         }
-        top->setPosition(parser.position());
-        slots.pop_back();
+        slot.setPosition(parser.position());
     }
     if (parser.lastError())
         return parser.lastError();
-    target = std::move(root);
+    if (values.size() > 1 || !scopes.empty())
+        throw JsonUnhandledValueType(); // the parser ends only after one complete root
+    if (values.empty())
+        target = JsonValue(JsonValue::Null);
+    else
+        target = std::move(values.front());
     return {};
 }
 

@@ -447,8 +447,9 @@ void Parser::scan(Token& t)
         t.symbol = Undefined;
         return;
     }
-    if (c == SourceFiles::EndOfInclude)
+    if (c == SourceFiles::EndOfInclude && m_source.cursor() == m_source.limit())
     {
+        // Only the end of an included source; a literal control character 3 is no symbol.
         m_source.next();
         t.symbol = EndInclude;
         return;

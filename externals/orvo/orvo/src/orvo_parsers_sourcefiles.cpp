@@ -148,8 +148,16 @@ void SourceFiles::push(std::string name, std::string_view text, std::shared_ptr<
     m_nextBase += static_cast<std::uint32_t>(text.size()) + 1;
     m_sources.push_back(std::move(source));
     m_stack.push_back(Frame{m_sources.size() - 1, text.data()});
-    m_cur = text.data();
-    m_end = text.data() + text.size();
+    enter(m_stack.back());
+}
+
+void SourceFiles::enter(const Frame& frame)
+{
+    const Source& source = m_sources[frame.source];
+    m_begin = source.text.data();
+    m_cur = frame.cursor;
+    m_end = m_begin + source.text.size();
+    m_base = source.base;
 }
 
 std::int32_t SourceFiles::endOfSource()
@@ -157,10 +165,7 @@ std::int32_t SourceFiles::endOfSource()
     if (m_stack.size() <= 1)
         return EndOfInput;
     m_stack.pop_back();
-    const Frame& top = m_stack.back();
-    const Source& source = m_sources[top.source];
-    m_cur = top.cursor;
-    m_end = source.text.data() + source.text.size();
+    enter(m_stack.back());
     return EndOfInclude;
 }
 
@@ -169,9 +174,7 @@ void SourceFiles::cutBack()
     if (m_stack.size() <= 1)
         return;
     m_stack.resize(1);
-    const Source& source = m_sources[m_stack.front().source];
-    m_cur = m_stack.front().cursor;
-    m_end = source.text.data() + source.text.size();
+    enter(m_stack.front());
 }
 
 std::int32_t SourceFiles::decode(bool advance)
@@ -218,14 +221,6 @@ std::int32_t SourceFiles::decode(bool advance)
     if (advance)
         m_cur += len;
     return static_cast<std::int32_t>(cp);
-}
-
-std::uint32_t SourceFiles::position() const
-{
-    if (m_stack.empty())
-        return 0;
-    const Source& source = m_sources[m_stack.back().source];
-    return source.base + static_cast<std::uint32_t>(m_cur - source.text.data());
 }
 
 SourceLocation SourceFiles::location(std::uint32_t position) const

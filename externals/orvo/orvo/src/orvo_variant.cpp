@@ -1,5 +1,6 @@
 #include "orvo/orvo_variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -55,9 +56,10 @@ String floatingText(double v)
         if (static_cast<double>(i) == v)
             return decimal(i);
     }
-    std::wostringstream os;
-    os << v;
-    return String(os.str());
+    // As the stream prints by default (six significant digits), without a stream per value.
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 6);
+    return String(buffer, std::size_t(r.ptr - buffer));
 }
 
 template <class T>
@@ -68,30 +70,42 @@ std::string streamText(T value)
     return os.str();
 }
 
-void escapeJson(const String& text, String& out)
+void escapeUnit(std::uint32_t c, std::wstring& out)
 {
-    for (char16_t c : ToUtf16(text)) {
-        if (c == u'"') {
-            out += L"\\\"";
-        } else if (c == u'\\') {
-            out += L"\\\\";
-        } else if (c >= 32 && c <= 127) {
-            out += wchar_t(c);
-        } else if (c == 9) {
-            out += L"\\t";
-        } else if (c == 10) {
-            out += L"\\n";
-        } else if (c == 13) {
-            out += L"\\r";
+    if (c == '"') {
+        out += L"\\\"";
+    } else if (c == '\\') {
+        out += L"\\\\";
+    } else if (c >= 32 && c <= 127) {
+        out += wchar_t(c);
+    } else if (c == 9) {
+        out += L"\\t";
+    } else if (c == 10) {
+        out += L"\\n";
+    } else if (c == 13) {
+        out += L"\\r";
+    } else {
+        wchar_t buffer[8];
+        std::swprintf(buffer, 8, L"\\u%04X", unsigned(c));
+        out += buffer;
+    }
+}
+
+// Per UTF-16 code unit: characters outside the basic plane give their two surrogates.
+void escapeJson(const String& text, std::wstring& out)
+{
+    for (const wchar_t ch : text.toStdWString()) {
+        const auto c = static_cast<std::uint32_t>(ch);
+        if (c > 0xFFFF && c <= 0x10FFFF) {
+            escapeUnit(0xD800 + ((c - 0x10000) >> 10), out);
+            escapeUnit(0xDC00 + ((c - 0x10000) & 0x3FF), out);
         } else {
-            wchar_t buffer[8];
-            std::swprintf(buffer, 8, L"\\u%04X", unsigned(c));
-            out += buffer;
+            escapeUnit(c, out);
         }
     }
 }
 
-bool writeJson(const Variant& v, String& out)
+bool writeJson(const Variant& v, std::wstring& out)
 {
     switch (v.type()) {
     case Type::Empty:
@@ -110,7 +124,7 @@ bool writeJson(const Variant& v, String& out)
     case Type::Int:
     case Type::UInt:
     case Type::Handle:
-        out += v.toString();
+        out += v.toString().toStdWString();
         return true;
     case Type::Int64:
     case Type::UInt64:
@@ -757,10 +771,10 @@ VariantList Variant::toList() const
 
 String Variant::toJson(bool* ok) const
 {
-    String out;
+    std::wstring out;
     if (!writeJson(*this, out))
         return setFlag(ok, false, String());
-    return setFlag(ok, true, out);
+    return setFlag(ok, true, String(out));
 }
 
 Variant Variant::fromJson(const String& text, bool* ok)

@@ -44,7 +44,8 @@ TEST(GuardedPtr, WordLifeCycle)
         EXPECT_EQ(0x80000002u, word->load());
         EXPECT_EQ(t, p.get());
         EXPECT_EQ(7, p->value);
-        q = q; // self-assignment changes nothing
+        GuardedPtr<Target>& self = q;
+        q = self; // self-assignment changes nothing
         EXPECT_EQ(2u, count(word));
         q.reset();
         EXPECT_EQ(0x80000001u, word->load());

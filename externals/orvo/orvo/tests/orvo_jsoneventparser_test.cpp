@@ -38,6 +38,21 @@ TEST(JsonEventParser, ReportsEventsInOrder)
     EXPECT_EQ(log, "0 4(key_1:0) 2 5(s:1) 5(-1.5e+2:2) 5(false:4) 3 1 ");
 }
 
+TEST(JsonEventParser, WideTextIsFedAsUtf8AndStaysRefused)
+{
+    orvo::JsonEventParser parser;
+    parser.init();
+    auto r = orvo::JsonParseText(parser, String(L"[\"\u00E9\" x]"));
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.column, 6); // the e-acute counts as its two bytes
+    EXPECT_NE(parser.feed(']'), 0);
+
+    parser.init();
+    r = orvo::JsonParseText(parser, String(L"[1,\r\n x]"));
+    EXPECT_EQ(r.line, 2);
+    EXPECT_EQ(r.column, 1); // a carriage return does not advance the column
+}
+
 TEST(JsonVariantReader, TypedNumbers)
 {
     const struct

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 
 #include "orvo/orvo_parsers_lang_jsonx.h"
 #include "orvo/orvo_parsers_sourcefiles.h"
@@ -75,7 +78,9 @@ TEST(JsonValue, NumbersAndScalarRoots)
         const JsonValue v = read(c.text);
         EXPECT_EQ(c.kind, v.kind());
         if (c.kind == JsonValue::Number)
+        {
             EXPECT_EQ(c.number, v.numberKind());
+        }
         EXPECT_EQ(c.asText, v.toText());
     }
     JsonValue signedFive;
@@ -124,6 +129,7 @@ TEST(JsonValue, MalformedTextsGiveLocatedErrors)
         {"double comma", "[1,,2]", 1001, L"a.json (1,4): Unexpected symbol: Comma \",\"."},
         {"colon after array value", "[a:1]", 1001, L"a.json (1,2): Unexpected symbol: Identifier \"a\"."},
         {"unknown character", "[1, ?]", 1001, L"a.json (1,5): Unexpected symbol: Undefined \"?\"."},
+        {"literal control character 3", "[1,\x03]", 1001, L"a.json (1,4): Unexpected symbol: Undefined \"\x03\"."},
         {"second root", "{} {}", 1001, L"a.json (1,4): Unexpected symbol: BeginObject \"{\"."},
         {"scalar root not last", "1 2", 1001, L"a.json (1,1): Unexpected symbol: IntegerLiteral \"1\"."},
         {"newline in string", "{a: \"x\ny\"}", 1000,
@@ -188,6 +194,41 @@ TEST(JsonValue, ValuesKeepTheirTokenPositions)
     EXPECT_EQ(2u, at.line);
     EXPECT_EQ(12u, at.column);
     EXPECT_EQ(0u, JsonValue(x).position()) << "copies do not carry the position";
+}
+
+TEST(JsonValue, ReadsThroughACallersIncludes)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("orvo_json_inc_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "main.json") << "{a: 1,\n b: 2}";
+    std::ofstream(dir / "head.json") << "# shared header\n{x: [1 2]}";
+    std::ofstream(dir / "bad.json") << "\n  {";
+    {
+        parsers::SourceFiles source;
+        ASSERT_EQ(0, source.open((dir / "main.json").string()));
+        ASSERT_EQ(0, source.include("head.json"));
+        JsonValue v;
+        // The included document ends before the main one starts: a second root.
+        EXPECT_THROW(v.parse(source), parsers::UnexpectedSymbolError<jx::Symbol>);
+        EXPECT_EQ(1u, source.depth()) << "the include is unwound after the error";
+    }
+    {
+        parsers::SourceFiles source;
+        ASSERT_EQ(0, source.open((dir / "bad.json").string()));
+        try
+        {
+            JsonValue v;
+            v.parse(source);
+            FAIL();
+        }
+        catch (const parsers::SyntaxError& e)
+        {
+            EXPECT_EQ((dir / "bad.json").string(), e.record().location.name);
+            EXPECT_EQ(2u, e.record().location.line);
+            EXPECT_EQ(4u, e.record().location.column);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(JsonValue, ObjectAccess)

@@ -45,7 +45,8 @@ TEST(Signal, SlotsRunInConnectionOrderWithPrefixArguments)
     Receiver c(&log, "C");
     s.connect(&a, &Receiver::onValue);
     s.connect([&](int v, const std::string& t) { log.push_back("B" + std::to_string(v) + t); });
-    s.connectN<0>(&c, &Receiver::onNothing);
+    orvo::SlotConnector0<orvo::Signal<int, const std::string&>>::connectN(s, orvo::Arity<0>{}, &c,
+                                                                          &Receiver::onNothing);
     s.emit(1, "x");
     s(2, "y");
     EXPECT_EQ((Log{"A1", "B1x", "C", "A2", "B2y", "C"}), log);

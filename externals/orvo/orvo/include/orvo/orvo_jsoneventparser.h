@@ -81,7 +81,7 @@ private:
     int open(bool array);
     int close(bool array);
     int endScalar(JsonValueKind kind, char ch);
-    int keyword(char ch, char expected, int next, JsonValueKind kind);
+    int keyword(char ch, char expected, int next);
     void keep(char ch);
     void appendUnit(std::uint32_t unit);
     void emit(JsonEvent event);

@@ -83,6 +83,7 @@ private:
     };
     static void queueEvent(JsonEvent event, JsonEventParser& parser);
 
+    const char* m_begin;
     const char* m_pos;
     const char* m_end;
     JsonEventParser m_parser;

@@ -89,7 +89,11 @@ public:
     JsonValue(JsonValue&& other) noexcept;
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(JsonValue&& other) noexcept;
-    ~JsonValue();
+    ~JsonValue()
+    {
+        if (m_kind >= String)
+            destroy();
+    }
 
     Kind kind() const
     {

@@ -58,7 +58,10 @@ public:
     }
 
     /// The position number of the next code point (0 when nothing is open).
-    std::uint32_t position() const;
+    std::uint32_t position() const
+    {
+        return m_base + static_cast<std::uint32_t>(m_cur - m_begin);
+    }
     /// The location of a position; empty when it belongs to no source.
     SourceLocation location(std::uint32_t position) const;
     /// Unwinds included sources down to the first one.
@@ -110,12 +113,15 @@ private:
 
     std::int32_t decode(bool advance);
     std::int32_t endOfSource();
+    void enter(const Frame& frame);
     void push(std::string name, std::string_view text, std::shared_ptr<const std::string> owned);
 
     std::vector<Source> m_sources; // every source ever opened, so old positions stay resolvable
     std::vector<Frame> m_stack;
+    const char* m_begin = nullptr; // of the current source
     const char* m_cur = nullptr;
     const char* m_end = nullptr;
+    std::uint32_t m_base = 0;
     std::uint32_t m_nextBase = 1;
     std::map<std::string, std::shared_ptr<const std::string>> m_loaded;
 };

@@ -310,6 +310,22 @@ private:
     std::shared_ptr<Impl> m_impl;
 };
 
+/// Connects member functions taking the first N arguments of the signal (Arity<N>).
+template <class SignalT>
+struct SlotConnector0
+{
+    template <std::size_t N, class R, class C, class Res, class... P>
+    static SignalConnectionTemporary connectN(const SignalT& signal, R* receiver, Res (C::*fn)(P...))
+    {
+        return signal.template connectN<N>(receiver, fn);
+    }
+    template <std::size_t N, class R, class C, class Res, class... P>
+    static SignalConnectionTemporary connectN(const SignalT& signal, Arity<N>, R* receiver, Res (C::*fn)(P...))
+    {
+        return signal.template connectN<N>(receiver, fn);
+    }
+};
+
 template <class A>
 using Signal1 = Signal<A>;
 template <class A, class B>

@@ -6,6 +6,7 @@
 // The nodes themselves are defined at the end of orvo_string.h, where String is complete.
 
 #include <concepts>
+#include <string>
 #include <cstdint>
 #include <type_traits>
 

@@ -1,0 +1,7 @@
+#include "orvo/orvo_messagedelegate.h"
+
+namespace orvo {
+
+MessageDelegate::~MessageDelegate() = default;
+
+} // namespace orvo

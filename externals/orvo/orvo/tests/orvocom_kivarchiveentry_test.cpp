@@ -1,0 +1,70 @@
+#include "orvo/orvocom_kivarchiveentry.h"
+
+#include <gtest/gtest.h>
+
+#include "orvo/orvocom_icalibration.h"
+#include "orvo/orvo_exception.h"
+
+namespace {
+
+TEST(KivArchiveEntry, NewRecordAndFlagLookup)
+{
+    const orvocom::KivArchiveEntry fresh;
+    EXPECT_EQ(fresh.dataLength, 0);
+    EXPECT_EQ(fresh.hashId, 0);
+    EXPECT_EQ(fresh.secondShort, 1);
+    EXPECT_EQ(fresh.seventhShort, 1);
+    EXPECT_TRUE(fresh.flags.empty());
+    EXPECT_EQ(fresh.flag("esk"), nullptr);
+
+    struct Case
+    {
+        const char* name;
+        const char* json;
+        int want; // -1 none, else the Boolean
+    };
+    const Case cases[] = {
+        {"boolean", R"({"esk": true})", 1},
+        {"false", R"({"esk": false})", 0},
+        {"number is not a flag", R"({"esk": 1})", -1},
+        {"first member wins", R"({"esk": "yes", "esk": true})", -1},
+        {"other key", R"({"x": true})", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvo::JsonValue doc;
+        doc.parseObject(c.json);
+        ASSERT_FALSE(doc.asObject().empty());
+        orvocom::KivArchiveEntry e;
+        e.flags = doc.asObject();
+        const bool* f = e.flag("esk");
+        if (c.want < 0) {
+            EXPECT_EQ(f, nullptr);
+        } else {
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(*f, c.want == 1);
+        }
+    }
+}
+
+struct NullCalibration : orvocom::ICalibration
+{
+    int counters() const
+    {
+        return m_firstCounter * 100 + m_changeSerial * 10 + m_lastCounter;
+    }
+};
+
+TEST(ICalibration, StartsWithCountersAndRefusesSettings)
+{
+    orvo::RefCountedGuardedPtr<NullCalibration> cal(new NullCalibration);
+    EXPECT_EQ(cal->counters(), 10);
+    EXPECT_THROW(cal->setValueForKey(orvo::String("k"), orvo::Variant(1)), orvo::Exception);
+    EXPECT_THROW(cal->valueForKey(orvo::String("k"), orvo::Variant()), orvo::Exception);
+    EXPECT_THROW(cal->clearValueForKey(orvo::String("k")), orvo::Exception);
+    orvo::GuardedPtr<NullCalibration> watch(cal.get());
+    cal.reset();
+    EXPECT_FALSE(watch.isAlive());
+}
+
+} // namespace
