@@ -13,32 +13,32 @@ using orvo::ModelSelection;
 using orvo::String;
 using orvo::Variant;
 
-struct Rec
+struct ChainRec
 {
     String name;
     int value = 0;
 };
 
-struct RecTraits : orvo::FieldTraits<Rec>
+struct ChainRecTraits : orvo::FieldTraits<ChainRec>
 {
-    RecTraits()
+    ChainRecTraits()
     {
         auto& name = addColumn("Name");
-        name.displayText = [](const Rec& r) { return r.name; };
-        name.roleSetters[6] = [](Rec& r, const Variant& v) {
+        name.displayText = [](const ChainRec& r) { return r.name; };
+        name.roleSetters[6] = [](ChainRec& r, const Variant& v) {
             r.name = v.toString();
             return true;
         };
         auto& value = addColumn("Value");
-        value.displayText = [](const Rec& r) { return String() << r.value; };
-        value.roleSetters[6] = [](Rec& r, const Variant& v) {
+        value.displayText = [](const ChainRec& r) { return String() << r.value; };
+        value.roleSetters[6] = [](ChainRec& r, const Variant& v) {
             r.value = v.toInt();
             return true;
         };
     }
 };
 
-using RecModel = orvo::VectorModel<Rec, RecTraits>;
+using ChainModel = orvo::VectorModel<ChainRec, ChainRecTraits>;
 
 bool hideNegative(const orvo::Model& m, int row)
 {
@@ -52,9 +52,9 @@ std::vector<int> mapOf(const orvo::ModelProxyHide& p)
 
 TEST(ModelProxyHide, RowMapAndActivation)
 {
-    RecModel base;
+    ChainModel base;
     for (int i = 0; i < 5; ++i)
-        base.append(Rec{String() << i, i});
+        base.append(ChainRec{String() << i, i});
     orvo::ModelProxyHide hide;
     hide.setSourceModel(&base);
     EXPECT_EQ(hide.rowCount(), 5); // switched on but no predicate
@@ -85,7 +85,7 @@ TEST(ModelProxyHide, RowMapAndActivation)
     EXPECT_EQ(hide.rowCount(), 5);
     EXPECT_EQ(hide.mapToSource(ModelIndex(4, 1)), ModelIndex(4, 1));
     EXPECT_EQ(log.take(), (std::vector<std::string>{"chg"}));
-    base.append(Rec{"5", 5});
+    base.append(ChainRec{"5", 5});
     EXPECT_EQ(log.take(), (std::vector<std::string>{"ins -1:5-5", "chg"})); // passed through
     hide.setSwitchedOn(true);
     EXPECT_EQ(mapOf(hide), (std::vector<int>{1, 5}));
@@ -96,8 +96,8 @@ TEST(ModelProxyHide, SourceGoneLeavesAnEmptyMap)
     orvo::ModelProxyHide hide;
     hide.setPredicate([](const orvo::Model&, int) { return false; });
     {
-        RecModel base;
-        base.append(Rec{"a", 1});
+        ChainModel base;
+        base.append(ChainRec{"a", 1});
         hide.setSourceModel(&base);
         EXPECT_EQ(hide.rowMap().size(), 1u);
     }
@@ -117,7 +117,7 @@ protected:
     void SetUp() override
     {
         for (auto [n, v] : {std::pair{"d", 1}, {"a", -1}, {"f", 2}, {"b", 3}, {"e", -2}, {"c", 4}})
-            base.append(Rec{n, v});
+            base.append(ChainRec{n, v});
         hide.setPredicate(&hideNegative);
         hide.setSourceModel(&base);
         sort.setSourceModel(&hide);
@@ -147,7 +147,7 @@ protected:
         }
     }
 
-    RecModel base;
+    ChainModel base;
     orvo::ModelProxyHide hide;
     orvo::ModelProxySort sort;
     orvo::test::ModelEventLog hideLog{hide};
@@ -159,12 +159,12 @@ TEST_F(ProxyChain, MapsBothWaysAcrossChanges)
     expectConsistent("fdcb");
     EXPECT_EQ(sort.mapIndexFromModel(&base, ModelIndex(1, 0)), ModelIndex()); // "a" is hidden
 
-    base.append(Rec{"g", 5});
+    base.append(ChainRec{"g", 5});
     expectConsistent("gfdcb");
     EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"ins -1:4-4", "chg"}));
     EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"reset", "chg", "chg"}));
 
-    base.insertItem(0, Rec{"z", -9}); // hidden: no row signal on the proxies
+    base.insertItem(0, ChainRec{"z", -9}); // hidden: no row signal on the proxies
     expectConsistent("gfdcb");
     EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"chg"}));
     EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"chg"}));

@@ -10,45 +10,45 @@ using orvo::ModelIndex;
 using orvo::ModelSelection;
 using orvo::String;
 
-struct Item
+struct TreeItem
 {
     bool expandable = false;
     String name;
     static inline int alive = 0;
-    Item() { ++alive; }
-    Item(bool e, const String& n) : expandable(e), name(n) { ++alive; }
-    Item(const Item& o) : expandable(o.expandable), name(o.name) { ++alive; }
-    ~Item() { --alive; }
+    TreeItem() { ++alive; }
+    TreeItem(bool e, const String& n) : expandable(e), name(n) { ++alive; }
+    TreeItem(const TreeItem& o) : expandable(o.expandable), name(o.name) { ++alive; }
+    ~TreeItem() { --alive; }
 };
 
-struct ItemTraits : orvo::FieldTraits<Item>
+struct TreeItemTraits : orvo::FieldTraits<TreeItem>
 {
-    ItemTraits()
+    TreeItemTraits()
     {
-        addColumn("Name").displayText = [](const Item& i) { return i.name; };
+        addColumn("Name").displayText = [](const TreeItem& i) { return i.name; };
     }
 };
 
-using Tree = orvo::ModelTreeTemplate<Item, ItemTraits>;
-using Node = Tree::Node;
+using ItemTree = orvo::ModelTreeTemplate<TreeItem, TreeItemTraits>;
+using TreeNode = ItemTree::Node;
 
-orvo::RCPtr<Node> make(const char* name, std::initializer_list<orvo::RCPtr<Node>> children = {})
+orvo::RCPtr<TreeNode> makeNode(const char* name, std::initializer_list<orvo::RCPtr<TreeNode>> children = {})
 {
-    orvo::RCPtr<Node> n(new Node(Item(false, name)));
+    orvo::RCPtr<TreeNode> n(new TreeNode(TreeItem(false, name)));
     for (const auto& c : children)
         n->insertChild(-1, c.get());
     return n;
 }
 
 // Names in depth-first order, children in brackets.
-String dump(const orvo::TreeModelNode* n)
+String dumpTree(const orvo::TreeModelNode* n)
 {
     String s;
     for (int i = 0; i < n->childCount(); ++i) {
-        const auto* c = static_cast<const Node*>(n->childAt(i));
+        const auto* c = static_cast<const TreeNode*>(n->childAt(i));
         s += c->value.name;
         if (c->childCount())
-            s += "(" + dump(c) + ")";
+            s += "(" + dumpTree(c) + ")";
     }
     return s;
 }
@@ -58,19 +58,19 @@ class TreeModel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        baseline = Item::alive;
-        model = new Tree();
+        baseline = TreeItem::alive;
+        model = new ItemTree();
         keep = model;
-        model->appendChild(make("a", {make("a1"), make("a2", {make("a21")})}).get());
-        model->appendChild(make("b").get());
-        model->appendChild(make("c", {make("c1")}).get());
+        model->appendChild(makeNode("a", {makeNode("a1"), makeNode("a2", {makeNode("a21")})}).get());
+        model->appendChild(makeNode("b").get());
+        model->appendChild(makeNode("c", {makeNode("c1")}).get());
         log = std::make_unique<orvo::test::ModelEventLog>(*model);
     }
     void TearDown() override
     {
         log.reset();
         keep.reset();
-        EXPECT_EQ(Item::alive, baseline); // every node released
+        EXPECT_EQ(TreeItem::alive, baseline); // every node released
     }
     ModelIndex top(int row)
     {
@@ -78,7 +78,7 @@ protected:
     }
 
     int baseline = 0;
-    Tree* model = nullptr;
+    ItemTree* model = nullptr;
     orvo::RefCountedGuardedPtr<orvo::Model> keep;
     std::unique_ptr<orvo::test::ModelEventLog> log;
 };
@@ -114,10 +114,10 @@ TEST_F(TreeModel, IndexesAndParents)
 
 TEST_F(TreeModel, InsertAnnouncesTheSubtreeAndRemoveKeepsIndexesSafe)
 {
-    auto n = make("d", {make("d1", {make("d11"), make("d12")}), make("d2")});
+    auto n = makeNode("d", {makeNode("d1", {makeNode("d11"), makeNode("d12")}), makeNode("d2")});
     model->root()->insertChild(1, n.get(), model);
     EXPECT_EQ(log->take(), (std::vector<std::string>{"ins -1:1-1", "ins 1:0-1", "ins 0:0-1"}));
-    EXPECT_EQ(dump(model->root()), "a(a1a2(a21))d(d1(d11d12)d2)bc(c1)");
+    EXPECT_EQ(dumpTree(model->root()), "a(a1a2(a21))d(d1(d11d12)d2)bc(c1)");
 
     const ModelIndex d12 = model->createIndex(1, 0, model->createIndex(0, 0, top(1)));
     EXPECT_EQ(model->text(d12), "d12");
@@ -133,7 +133,7 @@ TEST_F(TreeModel, InsertAnnouncesTheSubtreeAndRemoveKeepsIndexesSafe)
     s.select(model->createIndex(0, 0, top(0))); // a1 inside a
     s.select(top(2));
     EXPECT_TRUE(model->removeRows(s));
-    EXPECT_EQ(dump(model->root()), "b");
+    EXPECT_EQ(dumpTree(model->root()), "b");
     EXPECT_EQ(log->take(), (std::vector<std::string>{"rem -1:0-0", "rem -1:1-1", "chg"}));
 }
 
@@ -174,7 +174,7 @@ TEST_F(TreeModel, DropSelection)
         for (const auto& p : c.moved)
             s.select(indexOf(p));
         EXPECT_EQ(model->dropSelection(c.mode, indexOf(c.target), s, &out), c.ok);
-        EXPECT_EQ(dump(model->root()), c.after);
+        EXPECT_EQ(dumpTree(model->root()), c.after);
         String outNames;
         for (const ModelIndex& i : out)
             outNames += model->text(i);
@@ -219,9 +219,9 @@ TEST_F(TreeModel, ProxiesOverATree)
     EXPECT_EQ(sort.mapIndexToModel(c, model), top(2));
 
     orvo::test::ModelEventLog events(sort);
-    model->appendChild(make("c2").get(), model->node(top(2)));
+    model->appendChild(makeNode("c2").get(), model->node(top(2)));
     EXPECT_EQ(events.take(), (std::vector<std::string>{"ins 1:1-1", "chg"}));
-    model->appendChild(make("d").get());
+    model->appendChild(makeNode("d").get());
     EXPECT_EQ(events.take(), (std::vector<std::string>{"ins -1:2-2", "chg"}));
 
     sort.setSort(0, orvo::ModelSortMode::Descending); // only the top level shows while sorting
