@@ -135,12 +135,12 @@ TEST_F(ContainerModel, SetDataAndPlaceholderRow)
 
 TEST_F(ContainerModel, SetterThatDestroysTheModelSkipsTheNotice)
 {
+    // The model holds a copy of the traits, so the callbacks capture nothing of the traits.
     struct KillTraits : orvo::FieldTraits<int>
     {
-        std::function<void()>* kill;
-        explicit KillTraits(std::function<void()>* k) : kill(k)
+        explicit KillTraits(std::function<void()>* kill)
         {
-            addColumn("n").roleSetters[6] = [this](int&, const Variant&) {
+            addColumn("n").roleSetters[6] = [kill](int&, const Variant&) {
                 (*kill)();
                 return true;
             };
@@ -303,15 +303,13 @@ namespace {
 
 struct EditTraits : orvo::FieldTraits<Rec>
 {
-    std::vector<orvo::FieldTraitsEditorParams>* seen;
-    std::vector<String>* names;
-    explicit EditTraits(std::vector<orvo::FieldTraitsEditorParams>* s = nullptr, std::vector<String>* n = nullptr)
-        : seen(s), names(n)
+    explicit EditTraits(std::vector<orvo::FieldTraitsEditorParams>* seen = nullptr,
+                        std::vector<String>* names = nullptr)
     {
         setDefaultEditorKind(3);
         auto& c = addColumn("Name");
         c.displayText = [](const Rec& r) { return r.name; };
-        c.editor = [this](const orvo::FieldTraitsEditorParams& p, const Rec& r) {
+        c.editor = [seen, names](const orvo::FieldTraitsEditorParams& p, const Rec& r) {
             seen->push_back(p);
             names->push_back(r.name);
             return static_cast<wxWindow*>(nullptr);
