@@ -181,7 +181,8 @@ public:
 };
 
 /// The columns of a model over Item. Traits types derive from it and add one member function
-/// per column that fills that column's definition.
+/// per column that fills that column's definition. Models keep a copy of the traits, so a
+/// callback must not capture the traits object's `this`.
 template <class Item>
 class FieldTraits
 {
