@@ -377,7 +377,22 @@ void Archive::readUtf8(std::string& text)
 
 void Archive::writeUtf8(const std::string& text)
 {
-    writeString(FromUtf8(text));
+    // The conversion stops at a NUL byte; convert around embedded ones so none of the text is lost.
+    if (text.find('\0') == std::string::npos) {
+        writeString(FromUtf8(text));
+        return;
+    }
+    String wide;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find('\0', start), text.size());
+        wide += FromUtf8(text.substr(start, end - start));
+        if (end == text.size())
+            break;
+        wide += wchar_t(0);
+        start = end + 1;
+    }
+    writeString(wide);
 }
 
 void Archive::writeComment(const String&) {}
