@@ -264,6 +264,8 @@ TEST(Archive, CodePageStringFormRoundTrips)
             }
         };
         String text(L"\u00e9\u0416\U0001F600");
+        text += wchar_t(0);
+        text += L"z";
         CpArchive cw(&out, nullptr, cp, Archive::Save);
         cw.serialize(text);
         std::istringstream in(out.str());
@@ -647,6 +649,176 @@ TEST(ArchiveScopes, BaseArchiveSkipsStructure)
     EXPECT_FALSE(w.serializeElement(L"e", text));
     EXPECT_FALSE(w.isStructured());
     EXPECT_TRUE(out.str().empty());
+}
+
+// A minimal in-memory tree archive: text values, children entered per name in order.
+class TreeArchive : public Archive
+{
+public:
+    struct Node
+    {
+        std::wstring name;
+        std::map<std::wstring, String> attributes;
+        String text;
+        std::vector<std::unique_ptr<Node>> children;
+        std::map<std::wstring, std::size_t> entered;
+    };
+
+    explicit TreeArchive(std::uint32_t mode) : Archive(mode | Archive::Text)
+    {
+        m_stack.push_back(&root);
+    }
+    bool isStructured() const override
+    {
+        return true;
+    }
+    bool beginElement(const wchar_t* name) override
+    {
+        Node* parent = m_stack.back();
+        Node* found = nullptr;
+        if (parent && isStoring()) {
+            parent->children.push_back(std::make_unique<Node>());
+            found = parent->children.back().get();
+            found->name = name;
+        } else if (parent) {
+            std::size_t skip = parent->entered[name]++;
+            for (auto& c : parent->children)
+                if (c->name == name && skip-- == 0) {
+                    found = c.get();
+                    break;
+                }
+        }
+        m_stack.push_back(found);
+        return found != nullptr;
+    }
+    void endElement() override
+    {
+        m_stack.pop_back();
+    }
+    bool beginAttribute(const wchar_t* name) override
+    {
+        m_attribute = name;
+        return isStoring() || (m_stack.back() && m_stack.back()->attributes.count(name));
+    }
+    void endAttribute() override
+    {
+        m_attribute.clear();
+    }
+    void writeString(const String& text) override
+    {
+        if (m_attribute.empty())
+            m_stack.back()->text = text;
+        else
+            m_stack.back()->attributes[m_attribute] = text;
+    }
+    void readString(String& text) override
+    {
+        text = m_attribute.empty() ? m_stack.back()->text : m_stack.back()->attributes.at(m_attribute);
+    }
+    std::size_t depth() const
+    {
+        return m_stack.size() - 1;
+    }
+    void rewind()
+    {
+        std::function<void(Node&)> reset = [&](Node& n) {
+            n.entered.clear();
+            for (auto& c : n.children)
+                reset(*c);
+        };
+        reset(root);
+        m_trackedIds.clear();
+        m_trackedObjects.clear();
+        m_lastId = 0;
+        m_loading = true;
+        m_flags |= Archive::Load;
+    }
+
+    Node root;
+
+private:
+    std::vector<Node*> m_stack;
+    std::wstring m_attribute;
+};
+
+struct Part
+{
+    int value = 0;
+};
+
+struct Document
+{
+    std::vector<int> list;
+    std::map<String, demo::Colour> colours;
+    std::vector<std::vector<String>> nested;
+    int kept = 42;
+    Part owned;
+    Part* ref = nullptr;
+
+    void serialize(Archive& ar)
+    {
+        ar.serializeChild(L"list", list);
+        ar.serializeChild(L"colours", colours);
+        ar.serializeChild(L"nested", nested);
+        ar.serializeAttribute(L"kept", kept);
+        {
+            orvo::ArchiveElementScope scope(ar, L"owned");
+            if (scope.isOpen())
+                ar.serializeTrackedObject(&owned);
+        }
+        orvo::ArchiveElementScope scope(ar, L"ref");
+        if (scope.isOpen())
+            ar.serializeTrackedPointer(ref);
+    }
+};
+
+TEST(ArchiveStructured, ContainersAreItemElementsAndRoundTrip)
+{
+    TreeArchive ar(Archive::Save);
+    Document doc;
+    doc.list = {4, 5};
+    doc.colours = {{String(L"sky"), demo::Colour::Blue}, {String(L"grass"), demo::Colour::Green}};
+    doc.nested = {{String(L"a")}, {}};
+    doc.ref = &doc.owned;
+    doc.serialize(ar);
+    EXPECT_EQ(ar.depth(), 0u);
+
+    const auto& list = *ar.root.children.at(0);
+    EXPECT_EQ(list.name, L"list");
+    EXPECT_EQ(list.attributes.at(L"length"), String(L"2"));
+    ASSERT_EQ(list.children.size(), 2u);
+    EXPECT_EQ(list.children[1]->name, L"item");
+    EXPECT_EQ(list.children[1]->text, String(L"5"));
+    const auto& grass = *ar.root.children.at(1)->children.at(0);
+    EXPECT_EQ(grass.children.at(0)->name, L"key");
+    EXPECT_EQ(grass.children.at(0)->text, String(L"grass"));
+    EXPECT_EQ(grass.children.at(1)->name, L"value");
+    EXPECT_EQ(grass.children.at(1)->text, String(L"green"));
+    EXPECT_EQ(ar.root.children.at(3)->attributes.at(L"id"), String(L"1"));
+    EXPECT_EQ(ar.root.children.at(4)->attributes.at(L"id"), String(L"1"));
+
+    ar.rewind();
+    Document back;
+    back.kept = 0;
+    back.serialize(ar);
+    EXPECT_EQ(ar.depth(), 0u);
+    EXPECT_EQ(back.list, doc.list);
+    EXPECT_EQ(back.colours, doc.colours);
+    EXPECT_EQ(back.nested, doc.nested);
+    EXPECT_EQ(back.kept, 42);
+    EXPECT_EQ(back.ref, &back.owned);
+}
+
+TEST(ArchiveStructured, MissingMembersKeepTheirDefaults)
+{
+    TreeArchive ar(Archive::Load);
+    Document doc;
+    doc.list = {9};
+    doc.serialize(ar);
+    EXPECT_EQ(ar.depth(), 0u) << "every missing level was ended";
+    EXPECT_EQ(doc.list, std::vector<int>{9});
+    EXPECT_EQ(doc.kept, 42);
+    EXPECT_EQ(doc.ref, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
