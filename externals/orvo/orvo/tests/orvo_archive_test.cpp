@@ -462,6 +462,33 @@ TEST(Archive, StreamGettersThrowWithoutStream)
     }
 }
 
+TEST(Archive, FileOpenFailuresNameThePath)
+{
+    struct FileArchive : Archive
+    {
+        using Archive::Archive;
+        using Archive::openInputFile;
+        using Archive::openOutputFile;
+    };
+    FileArchive r(Archive::Load);
+    try {
+        r.openInputFile(String(L"/nonexistent/in.bin"));
+        FAIL();
+    } catch (const orvo::ArchiveInvalidFileException& e) {
+        EXPECT_EQ(e.message(), String(L"Failed to open \"/nonexistent/in.bin\" for reading"));
+    }
+    EXPECT_THROW(r.inputStream(), orvo::ArchiveException);
+    FileArchive w(Archive::Save);
+    try {
+        w.openOutputFile(String(L"/nonexistent/out.bin"));
+        FAIL();
+    } catch (const orvo::ArchiveInvalidFileException& e) {
+        EXPECT_TRUE(StartsWith(e.message(), String(L"Failed to open \"/nonexistent/out.bin\" for writing. Win32 last error: ")))
+            << e.message();
+    }
+    EXPECT_THROW(w.outputStream(), orvo::ArchiveException);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scopes
 
