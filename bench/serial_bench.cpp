@@ -3,6 +3,7 @@
 // (8N1: baud / 10 bytes per second) shows the port's own overhead, not a wire's.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -79,6 +80,7 @@ void BM_SerialLoopback(benchmark::State& state)
     std::vector<std::uint8_t> out(block), in(block);
     for (unsigned i = 0; i < block; ++i)
         out[i] = static_cast<std::uint8_t>(i * 7);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         unsigned n = 0;
@@ -89,13 +91,15 @@ void BM_SerialLoopback(benchmark::State& state)
             break;
         }
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     port.close();
     ::close(slave);
     // Both directions cross the pty; the line rate counts one direction's bytes.
     state.SetBytesProcessed(std::int64_t(state.iterations()) * block);
     state.counters["baud"] = baud;
-    state.counters["line_ratio"] =
-        benchmark::Counter(double(block) / (baud / 10.0), benchmark::Counter::kIsIterationInvariantRate);
+    // Measured bytes per second over the line's bytes per second (8N1: ten bits a byte).
+    if (elapsed.count() > 0)
+        state.counters["line_ratio"] = double(state.iterations()) * block / elapsed.count() / (baud / 10.0);
     ::close(master);
 }
 
