@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "corvane5/corvane5_item.h"
+#include "orvo/orvo_filesystem.h"
 #include "corvane5/corvane5_session.h"
 
 namespace {
@@ -88,8 +89,10 @@ TEST(EnumerationItemList, LocalDrive)
 {
     EXPECT_TRUE(orvo::isLocalDrive(String(::testing::TempDir().c_str())));
     EXPECT_TRUE(orvo::isLocalDrive(String("/no/such/folder/below/root")));
-    if (orvo::GetDriveType(String("/dev/shm")) != orvo::DriveType::Fixed)
-        EXPECT_EQ(orvo::GetDriveType(String("/dev/shm")), orvo::DriveType::RamDisk);
+    if (orvo::GetDriveType(String("/dev/shm")) != 3) {
+        EXPECT_EQ(orvo::GetDriveType(String("/dev/shm")), 6u); // tmpfs is a RAM disk
+    }
+    EXPECT_TRUE(orvo::isLocalDrive(String("relative/path")));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "orvo/platform/drivetype.h"
+#include "orvo/orvo_archive.h"
+#include "orvo/orvo_filesystem.h"
 
 namespace orvo {
 
@@ -35,31 +36,32 @@ String EnumerationItemList::text(std::uint64_t value) const
     return String();
 }
 
-DriveType GetDriveType(const String& path)
+void EnumerationItem::serialize(Archive& ar)
 {
-    switch (platform::driveTypeOf(ToUtf8(path))) {
-    case platform::DriveKind::NoRootDir:
-        return DriveType::NoRootDir;
-    case platform::DriveKind::Removable:
-        return DriveType::Removable;
-    case platform::DriveKind::Fixed:
-        return DriveType::Fixed;
-    case platform::DriveKind::Remote:
-        return DriveType::Remote;
-    case platform::DriveKind::CdRom:
-        return DriveType::CdRom;
-    case platform::DriveKind::RamDisk:
-        return DriveType::RamDisk;
-    case platform::DriveKind::Unknown:
-        break;
+    serializeAttribute(ar, String("priority"), priority);
+    serializeAttribute(ar, String("mask"), value);
+    serializeAttribute(ar, String("string"), text);
+}
+
+void EnumerationItemList::serialize(Archive& ar)
+{
+    serializeAttribute(ar, String("match_on_value"), m_matchOnValue);
+    serializeAttribute(ar, String("mask"), m_mask);
+    {
+        ArchiveElementScope scope(ar, String("items"));
+        if (scope.isOpen())
+            serializeValue(ar, m_items);
     }
-    return DriveType::Unknown;
+    if (ar.isLoading())
+        rebuildLookup();
 }
 
 bool isLocalDrive(const String& path)
 {
-    const DriveType t = GetDriveType(path);
-    return t == DriveType::Removable || t == DriveType::Fixed || t == DriveType::RamDisk;
+    // A relative path counts for the drive it resolves to, as the full path would.
+    const String full = AbsolutePath(path);
+    const unsigned t = GetDriveType(full.empty() ? path : full);
+    return t == 2 || t == 3 || t == 6;
 }
 
 } // namespace orvo

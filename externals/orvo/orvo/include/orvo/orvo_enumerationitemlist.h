@@ -11,11 +11,16 @@ struct CV5_Item;
 
 namespace orvo {
 
+class Archive;
+
 struct EnumerationItem
 {
     std::uint16_t priority = 0;
     std::uint64_t value = 0;
     String text;
+
+    /// Attributes "priority", "mask" (the value) and "string".
+    void serialize(Archive& ar);
 };
 
 class EnumerationItemList
@@ -53,6 +58,9 @@ public:
         m_mask = mask;
     }
 
+    /// Attributes "match_on_value" and "mask", then the element "items"; rebuilds the lookup after loading.
+    void serialize(Archive& ar);
+
     /// Defined in the data-file library (link data_file to use them).
     bool readDataFile(CV5_Item* item);
     bool writeDataFile(CV5_Item* item) const;
@@ -64,17 +72,6 @@ private:
     std::uint64_t m_mask = 0;
 };
 
-enum class DriveType {
-    Unknown,
-    NoRootDir,
-    Removable,
-    Fixed,
-    Remote,
-    CdRom,
-    RamDisk,
-};
-
-DriveType GetDriveType(const String& path);
 /// True when the path lies on a removable, fixed or RAM drive.
 bool isLocalDrive(const String& path);
 
