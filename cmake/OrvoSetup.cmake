@@ -6,6 +6,7 @@ if(CCACHE_PROGRAM)
   # Precompiled headers need these sloppiness flags to hit the cache.
   set(_orvo_launcher ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${_orvo_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_orvo_launcher})

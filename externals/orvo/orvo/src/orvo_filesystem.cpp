@@ -3,6 +3,7 @@
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_winapiexception.h"
+#include "orvo/platform/drivetype.h"
 #include "orvo/platform/files.h"
 #include "orvo/platform/folders.h"
 #include "orvo/platform/winerror.h"
@@ -426,7 +427,25 @@ unsigned GetDriveType(const String& path)
 {
     if (GetRootPath(path).empty())
         return 0;
-    return RootExists(path) ? 3 : 1;
+    if (!RootExists(path))
+        return 1;
+    switch (platform::driveTypeOf(ToUtf8(path))) {
+    case platform::DriveKind::NoRootDir:
+        return 1;
+    case platform::DriveKind::Removable:
+        return 2;
+    case platform::DriveKind::Fixed:
+        return 3;
+    case platform::DriveKind::Remote:
+        return 4;
+    case platform::DriveKind::CdRom:
+        return 5;
+    case platform::DriveKind::RamDisk:
+        return 6;
+    case platform::DriveKind::Unknown:
+        break;
+    }
+    return 0;
 }
 
 FileTime GetFileModificationTime(const String& path)

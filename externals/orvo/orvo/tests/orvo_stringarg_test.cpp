@@ -49,7 +49,7 @@ TEST(StringArg, NumberArguments)
         {"hex of negative", String("%0").arg(-42, 0, 16), L"FFFFFFD6"},
         {"binary of negative", String("%0").arg(-42, 0, 2), L"11111111111111111111111111010110"},
         {"decimal", String("%0").arg(-42), L"-42"},
-        {"unknown base", String("%0").arg(-42, 0, 7), L"???-42"},
+        {"unknown base", String("%0").arg(-42, 0, 7), L"??" L"?-42"},
         {"octal", String("%0").arg(8, 0, 8), L"10"},
         {"most negative", String("%0").arg(INT64_MIN), L"-9223372036854775808"},
         {"hex 16 bit", String("%0").argHex(0x1234), L"1234"},

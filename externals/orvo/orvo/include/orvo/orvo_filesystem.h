@@ -98,7 +98,7 @@ bool IsDirectoryByStatus(const String& path);
 bool IsRegularFile(const String& path);
 String GetFolderOfPath(const String& path);
 bool RootExists(const String& path);
-/// 0 unknown (no root), 1 no such root, 3 a fixed disk.
+/// Windows drive codes: 0 unknown, 1 no such root, 2 removable, 3 fixed, 4 remote, 5 CD-ROM, 6 RAM disk.
 unsigned GetDriveType(const String& path);
 FileTime GetFileModificationTime(const String& path);
 std::uint64_t GetFileSize(const String& path);
