@@ -26,6 +26,9 @@ String WinApiException::systemText(std::uint32_t code)
     case 8:
         text = L"Not enough memory resources are available to process this command.\r\n";
         break;
+    case 13:
+        text = L"The data is invalid.\r\n";
+        break;
     case 32:
         text = L"The process cannot access the file because it is being used by another process.\r\n";
         break;
