@@ -355,6 +355,35 @@ TEST_F(CompoundFileTest, DirectorySpansBlocksWithPaddedEntries)
     }
 }
 
+TEST_F(CompoundFileTest, EntriesArePaddedWhenLittleOfTheirBlockWouldRemain)
+{
+    // The first entry starts at directory position 54 of a 4088-byte payload.
+    struct Case
+    {
+        std::size_t nameLength;
+        std::size_t padding;
+    } cases[] = {{3958, 0}, {3959, 31}, {3989, 1}, {3990, 0}, {10, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nameLength);
+        const std::string name(c.nameLength, 'n');
+        {
+            CompoundFile f;
+            ASSERT_TRUE(f.create(path));
+            ASSERT_NE(f.createStream(name, 64), nullptr);
+            CompoundStreamWriter* next = f.createStream("next", 64);
+            ASSERT_TRUE(next->write("abc", 3));
+        }
+        const Bytes b = contents();
+        EXPECT_EQ(le32(b, kEntryRest), 4 + c.nameLength + c.padding);
+        EXPECT_EQ(le64(b, 8), 54 + 2 * 44 + c.nameLength + c.padding + 4);
+        CompoundFile f;
+        ASSERT_TRUE(f.open(path));
+        ASSERT_EQ(f.entries().size(), 2u);
+        EXPECT_EQ(f.entries()[0].name, name);
+        EXPECT_EQ(readAll(f, "next"), Bytes({'a', 'b', 'c'}));
+    }
+}
+
 TEST_F(CompoundFileTest, LengthsTrailTheDataUntilFlushed)
 {
     CompoundFile f;
@@ -368,6 +397,8 @@ TEST_F(CompoundFileTest, LengthsTrailTheDataUntilFlushed)
     EXPECT_EQ(le64(contents(), kEntryLengths), 100u);
     EXPECT_EQ(le64(contents(), kEntryLengths + 8), 100u);
     EXPECT_EQ(le64(contents(), 8), 54u + 44 + 1);
+    // Readable from the container that writes it once the length is recorded.
+    EXPECT_EQ(readAll(f, "s"), d);
 }
 
 TEST_F(CompoundFileTest, LengthCopiesAreReadByMajority)
