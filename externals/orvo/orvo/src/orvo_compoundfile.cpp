@@ -7,6 +7,7 @@
 
 #include "orvo/orvo_compoundfileexception.h"
 #include "orvo/platform/file.h"
+#include "orvo/platform/winerror.h"
 
 namespace orvo {
 
@@ -14,8 +15,8 @@ const char CompoundFile::kMagic[26] = "ORVO COMPOUND FILE v01.00";
 
 namespace {
 
-// Windows' ERROR_INVALID_DATA: the file's structure is damaged (bad link, size or entry).
-constexpr std::uint32_t kInvalidData = 13;
+// The system error of a damaged structure (bad link, size or entry).
+constexpr std::uint32_t kInvalidData = platform::ERROR_INVALID_DATA;
 constexpr std::uint64_t kMaxFileOffset = std::uint64_t(std::numeric_limits<std::int64_t>::max());
 constexpr std::size_t kZeroChunk = 64 * 1024;
 
