@@ -465,6 +465,7 @@ public:
     }
     void startElement(std::string_view name) override
     {
+        m_lastWasCData = false;
         m_stack.push_back(static_cast<DomElement*>(
             m_stack.back()->append(std::make_unique<DomElement>(FromUtf8(std::string(name))))));
     }
@@ -481,19 +482,30 @@ public:
     }
     void endElement() override
     {
+        m_lastWasCData = false;
         m_stack.pop_back();
     }
     void text(std::string_view text, bool whitespaceOnly) override
     {
-        if (!whitespaceOnly)
-            m_stack.back()->append(std::make_unique<DomText>(convert(text)));
+        if (whitespaceOnly)
+            return;
+        m_lastWasCData = false;
+        m_stack.back()->append(std::make_unique<DomText>(convert(text)));
     }
     void cdata(std::string_view text) override
     {
-        m_stack.back()->append(std::make_unique<DomCDATA>(FromUtf8(std::string(text))));
+        // a section the writer split at "]]>" reads back as one node
+        DomComposite* c = m_stack.back();
+        if (m_lastWasCData && c->childCount() && c->child(c->childCount() - 1)->asCDATA()) {
+            c->child(c->childCount() - 1)->appendText(FromUtf8(std::string(text)));
+            return;
+        }
+        c->append(std::make_unique<DomCDATA>(FromUtf8(std::string(text))));
+        m_lastWasCData = true;
     }
     void comment(std::string_view text) override
     {
+        m_lastWasCData = false;
         m_stack.back()->append(std::make_unique<DomComment>(FromUtf8(std::string(text))));
     }
 
@@ -505,6 +517,7 @@ private:
     }
     const XmlFormat& m_format;
     std::vector<DomComposite*> m_stack;
+    bool m_lastWasCData = false;
 };
 
 void appendCodePoint(std::uint32_t code, String& out)

@@ -107,7 +107,8 @@ TEST(DomWriteTest, ElementsAttributesAndCData)
     ASSERT_TRUE(back.parse(textOf(dom)).ok);
     const DomElement* c = findElement(&static_cast<DomElement&>(*back.document().child(0)), "c");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->child(0)->text() + c->child(1)->text(), String(L"x]]>y"));
+    ASSERT_EQ(c->childCount(), 1u); // the split section reads back whole; the comment was not written
+    EXPECT_EQ(c->child(0)->text(), String(L"x]]>y"));
 }
 
 TEST(DomWriteTest, DeclarationNamesTheCodePage)
