@@ -207,7 +207,13 @@ void Settings::saveIfModified()
 {
     if (!m_modified)
         return;
-    save();
+    try {
+        save();
+    } catch (const Exception& e) {
+        // delivered from the event loop: keep the changes pending instead of unwinding through it
+        logging::logError(String("Settings not saved: %0").arg(e.message()));
+        return;
+    }
     m_saved->emit();
 }
 
