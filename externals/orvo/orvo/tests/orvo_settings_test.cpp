@@ -3,6 +3,7 @@
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_archivexml.h"
 #include "orvo/orvo_settingsproperties.h"
+#include "orvo/orvo_signalchannel.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,23 @@ TEST_F(SettingsTest, PerUserFileOverridesTheSharedOne)
     EXPECT_EQ(s.valueForKey(L"both", Variant()).toString(), String(L"user"));
     EXPECT_EQ(s.valueForKey(L"only_shared", Variant()).toInt(), 1);
     EXPECT_EQ(s.filePath(), path("user.xml"));
+}
+
+TEST_F(SettingsTest, ABurstOfChangesSchedulesOneSave)
+{
+    Settings s;
+    s.setFilePath(path("burst.xml"));
+    int saved = 0;
+    s.savedSignal().connect([&] { ++saved; });
+    const std::size_t before = orvo::SignalChannel::instance().pendingCount();
+    for (int i = 0; i < 10; ++i)
+        s.setValueForKey(L"k", Variant(i + 1));
+    EXPECT_EQ(orvo::SignalChannel::instance().pendingCount(), before + 1);
+    s.saveNotifier().emit(); // what the GUI thread does when it takes the queue
+    EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(s.isModified());
+    Settings back(path("burst.xml"));
+    EXPECT_EQ(back.valueForKey(L"k", Variant()).toInt(), 10);
 }
 
 TEST_F(SettingsTest, ApplyChangesReplaysSetsAndRemovals)
