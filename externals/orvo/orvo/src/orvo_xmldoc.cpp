@@ -417,8 +417,8 @@ std::uint32_t decodeUtf8(const char*& p, const char* e)
     const auto b0 = std::uint8_t(*p++);
     if (b0 < 0x80)
         return b0;
-    int extra;
-    std::uint32_t cp;
+    int extra = 0;
+    std::uint32_t cp = 0;
     if ((b0 & 0xE0) == 0xC0) {
         extra = 1;
         cp = b0 & 0x1F;
@@ -1084,7 +1084,18 @@ void XmlDoc::writeTo(std::string& out, TStream* stream, const WriteOptions& o) c
                 out.append(nameView(*it));
                 if (hasValue(*it)) {
                     out += "=\"";
-                    out.append(valueBytes(*it));
+                    // a value read from single quotes may hold double quotes
+                    const std::string_view v = valueBytes(*it);
+                    if (v.find('"') == std::string_view::npos) {
+                        out.append(v);
+                    } else {
+                        for (const char ch : v) {
+                            if (ch == '"')
+                                out += "&quot;";
+                            else
+                                out += ch;
+                        }
+                    }
                     out += '"';
                 }
             }

@@ -33,6 +33,11 @@ TEST(XmlDocTest, AttributeFormsParseAndWriteBackNormalised)
     EXPECT_FALSE(doc.hasValue(z));
     EXPECT_EQ(doc.value(doc.findAttribute(a, "x")), orvo::String("1"));
     EXPECT_EQ(write(doc), "<a x=\"1\" y=\"2\" z/>");
+    ASSERT_TRUE(doc.parse(std::string_view("<a q='say \"hi\"'/>")).ok);
+    EXPECT_EQ(write(doc), "<a q=\"say &quot;hi&quot;\"/>");
+    XmlDoc back;
+    ASSERT_TRUE(back.parse(std::string_view(write(doc))).ok);
+    EXPECT_EQ(back.value(back.findAttribute(back.firstChild(0), "q")), orvo::String(L"say \"hi\""));
 }
 
 TEST(XmlDocTest, SpacesSurviveThroughSetValueButNotFromHandWrittenText)
