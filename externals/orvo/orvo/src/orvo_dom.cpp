@@ -455,6 +455,20 @@ void Dom::reset()
 
 namespace {
 
+// Most names and values are ASCII: those skip the general converter.
+String textOf(std::string_view utf8)
+{
+    wchar_t small[128];
+    if (utf8.size() <= 128) {
+        std::size_t i = 0;
+        for (; i < utf8.size() && std::uint8_t(utf8[i]) < 0x80; ++i)
+            small[i] = wchar_t(utf8[i]);
+        if (i == utf8.size())
+            return String(small, i);
+    }
+    return StringFromMultiByte(CP_Utf8, utf8.data(), utf8.size());
+}
+
 // Builds a Dom from the scanner's events; the conversion is the format's unescaping.
 class DomScanBuilder : public XmlScanHandler
 {
@@ -467,13 +481,13 @@ public:
     {
         m_lastWasCData = false;
         m_stack.push_back(static_cast<DomElement*>(
-            m_stack.back()->append(std::make_unique<DomElement>(FromUtf8(std::string(name))))));
+            m_stack.back()->append(std::make_unique<DomElement>(textOf(name)))));
     }
     void attribute(std::string_view name, std::string_view value, bool) override
     {
         static_cast<DomElement*>(m_stack.back())
             ->attributes()
-            .emplace_back(FromUtf8(std::string(name)), convert(value));
+            .emplace_back(textOf(name), convert(value));
     }
     void startTagEnd(bool empty) override
     {
@@ -497,22 +511,22 @@ public:
         // a section the writer split at "]]>" reads back as one node
         DomComposite* c = m_stack.back();
         if (m_lastWasCData && c->childCount() && c->child(c->childCount() - 1)->asCDATA()) {
-            c->child(c->childCount() - 1)->appendText(FromUtf8(std::string(text)));
+            c->child(c->childCount() - 1)->appendText(textOf(text));
             return;
         }
-        c->append(std::make_unique<DomCDATA>(FromUtf8(std::string(text))));
+        c->append(std::make_unique<DomCDATA>(textOf(text)));
         m_lastWasCData = true;
     }
     void comment(std::string_view text) override
     {
         m_lastWasCData = false;
-        m_stack.back()->append(std::make_unique<DomComment>(FromUtf8(std::string(text))));
+        m_stack.back()->append(std::make_unique<DomComment>(textOf(text)));
     }
 
 private:
     String convert(std::string_view text) const
     {
-        String s = FromUtf8(std::string(text));
+        String s = textOf(text);
         return m_format.escapeText ? m_format.unescape(s) : s;
     }
     const XmlFormat& m_format;
@@ -615,6 +629,13 @@ String XmlFormat::escape(const String& text, Mode mode) const
 
 String XmlFormat::unescape(const String& text) const
 {
+    bool plain = true;
+    for (std::size_t i = 0; i < text.length() && plain; ++i) {
+        const wchar_t ch = text[i];
+        plain = ch != L'&' && ch != L'\t' && ch != L'\r' && ch != L'\n' && !(ch == L' ' && i + 1 < text.length() && text[i + 1] == L' ');
+    }
+    if (plain)
+        return text;
     // Whitespace first: raw line ends and runs of spaces collapse, what entities produce stays.
     String ws;
     ws.reserve(text.length());
