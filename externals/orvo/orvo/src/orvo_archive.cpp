@@ -140,6 +140,9 @@ constexpr const char* nameOf()
         return "unsigned long long";
 }
 
+std::string utf8WithNuls(const String& text);
+String wideWithNuls(const std::string& text);
+
 std::vector<std::uint8_t> encodeText(const String& text, unsigned codePage)
 {
     std::vector<std::uint8_t> bytes;
@@ -160,7 +163,7 @@ std::vector<std::uint8_t> encodeText(const String& text, unsigned codePage)
         return bytes;
     }
     if (codePage == CP_Utf8) {
-        const std::string s = ToUtf8(text);
+        const std::string s = utf8WithNuls(text);
         bytes.assign(s.begin(), s.end());
         return bytes;
     }
@@ -208,6 +211,39 @@ const Mark* matchMark(Next next)
         }
     }
     return best;
+}
+
+// The library's UTF-8 conversions stop at a NUL; convert around embedded ones so no text is lost.
+std::string utf8WithNuls(const String& text)
+{
+    if (text.find(wchar_t(0)) == String::npos)
+        return ToUtf8(text);
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(wchar_t(0), start), text.length());
+        out += ToUtf8(text.mid(start, end - start));
+        if (end == text.length())
+            return out;
+        out.push_back('\0');
+        start = end + 1;
+    }
+}
+
+String wideWithNuls(const std::string& text)
+{
+    if (text.find('\0') == std::string::npos)
+        return FromUtf8(text);
+    String out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find('\0', start), text.size());
+        out += FromUtf8(text.substr(start, end - start));
+        if (end == text.size())
+            return out;
+        out += wchar_t(0);
+        start = end + 1;
+    }
 }
 
 } // namespace
@@ -372,12 +408,12 @@ void Archive::writeWString(const std::wstring& text)
 void Archive::readUtf8(std::string& text)
 {
     readString(m_text);
-    text = ToUtf8(m_text);
+    text = utf8WithNuls(m_text);
 }
 
 void Archive::writeUtf8(const std::string& text)
 {
-    writeString(FromUtf8(text));
+    writeString(wideWithNuls(text));
 }
 
 void Archive::writeComment(const String&) {}
@@ -725,7 +761,7 @@ String Archive::decodeText(const std::vector<std::uint8_t>& bytes, unsigned code
         text = StringFromMultiByte(CP_Windows1252, reinterpret_cast<const char*>(bytes.data()), bytes.size());
         break;
     case CP_Utf8:
-        text = StringFromMultiByte(CP_Utf8, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        text = wideWithNuls(std::string(bytes.begin(), bytes.end()));
         break;
     default:
         throw ArchiveException(String("Unhandled codepage"));

@@ -57,6 +57,8 @@ TEST_F(LoggingTest, LineFormatAndFlushLevel)
     EXPECT_EQ(lines[1].substr(0, 7), "0000001");
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcatch-value"
 TEST_F(LoggingTest, ExceptionsLogOnConstructionOnly)
 {
     try {
@@ -73,6 +75,7 @@ TEST_F(LoggingTest, ExceptionsLogOnConstructionOnly)
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(orvo::ObjectExpiredException().message(), String(L"Object Expired"));
 }
+#pragma GCC diagnostic pop
 
 TEST(Logging, NothingHappensWithoutLogger)
 {

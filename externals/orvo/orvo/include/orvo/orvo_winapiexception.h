@@ -1,5 +1,6 @@
 #pragma once
-// A failed system call inside the class library, with its Windows-style error code.
+// Exceptions of failed system calls. Each carries the Windows error code that caused it; the
+// platform layer reports its failures with the same codes.
 
 #include <cstdint>
 
@@ -7,12 +8,19 @@
 
 namespace orvo {
 
+/// The system's text of a code (with its line end), or "WinApi Error: <code>" when it has none
+/// ("WinHTTP Error: <code>" for 12000 to 12500).
+String SystemErrorText(std::uint32_t code);
+
+/// The calling thread's last Windows error code.
+std::uint32_t LastErrorCode();
+
 class WinApiException : public Exception
 {
 public:
     /// The message is the system text of the code.
     explicit WinApiException(std::uint32_t code);
-    /// The message is the text, "\r\n\r\n" and the system text of the code.
+    /// The message, a blank line and the system text of the code.
     WinApiException(const String& message, std::uint32_t code);
 
     std::uint32_t code() const
@@ -20,10 +28,23 @@ public:
         return m_code;
     }
 
-    static String systemText(std::uint32_t code);
+    /// Same as SystemErrorText.
+    static String systemText(std::uint32_t code)
+    {
+        return SystemErrorText(code);
+    }
 
 private:
     std::uint32_t m_code;
+};
+
+class RegistryException : public WinApiException
+{
+public:
+    /// With the calling thread's last error code.
+    explicit RegistryException(const String& message);
+    explicit RegistryException(std::uint32_t code) : WinApiException(code) {}
+    RegistryException(const String& message, std::uint32_t code) : WinApiException(message, code) {}
 };
 
 } // namespace orvo

@@ -1,0 +1,165 @@
+#include "orvo/orvo_modelproxysort.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace orvo {
+
+String sortModeName(ModelSortMode mode)
+{
+    switch (mode) {
+    case ModelSortMode::Ascending:
+        return String("Ascending");
+    case ModelSortMode::Descending:
+        return String("Descending");
+    default:
+        return String("None");
+    }
+}
+
+ModelSortMode sortModeFromName(const String& name)
+{
+    if (name.CmpNoCase("Ascending") == 0)
+        return ModelSortMode::Ascending;
+    if (name.CmpNoCase("Descending") == 0)
+        return ModelSortMode::Descending;
+    return ModelSortMode::None;
+}
+
+ModelProxySort::ModelProxySort() = default;
+
+ModelProxySort::~ModelProxySort() = default;
+
+void ModelProxySort::setSort(int column, ModelSortMode mode)
+{
+    const bool differs = column != m_column || mode != m_mode;
+    m_column = column;
+    m_mode = mode;
+    m_sorted = false;
+    if (differs)
+        sortChanged.emit(column, mode);
+    notifyChanged();
+}
+
+void ModelProxySort::ensureSorted() const
+{
+    if (m_sorted)
+        return;
+    m_sorted = true;
+    Model* source = sourceModel();
+    const int n = source ? std::max(0, source->rowCount(ModelIndex::invalid())) : 0;
+    m_rowMap.resize(std::size_t(n));
+    std::iota(m_rowMap.begin(), m_rowMap.end(), 0);
+    if (n > 1 && isSorting()) {
+        const int column = m_column;
+        const bool ascending = m_mode == ModelSortMode::Ascending;
+        auto before = [&](int a, int b) {
+            const int c = source->compare(source->createIndex(a, column, ModelIndex::invalid()),
+                                          source->createIndex(b, column, ModelIndex::invalid()));
+            return ascending ? c < 0 : c > 0;
+        };
+        try {
+            // Merge sort stays inside the range even when a source's compare is inconsistent.
+            std::stable_sort(m_rowMap.begin(), m_rowMap.end(), before);
+        } catch (...) {
+            // Values that do not order leave the source order.
+            std::iota(m_rowMap.begin(), m_rowMap.end(), 0);
+        }
+    }
+    m_inverseMap.assign(std::size_t(n), -1);
+    for (int p = 0; p < n; ++p)
+        m_inverseMap[std::size_t(m_rowMap[std::size_t(p)])] = p;
+}
+
+int ModelProxySort::rowCount(const ModelIndex& parent) const
+{
+    if (!isSorting() || !sourceModel())
+        return ModelProxy::rowCount(parent);
+    if (parent.row() >= 0)
+        return 0;
+    ensureSorted();
+    return int(m_rowMap.size());
+}
+
+ModelIndex ModelProxySort::createIndex(int row, int column, const ModelIndex& parent) const
+{
+    Model* source = sourceModel();
+    if (isSorting())
+        return parent.row() < 0 ? ModelIndex(row, column) : ModelIndex();
+    return source ? source->createIndex(row, column, parent) : ModelIndex();
+}
+
+ModelIndex ModelProxySort::mapToSource(const ModelIndex& index) const
+{
+    Model* source = sourceModel();
+    if (!source)
+        return ModelIndex();
+    if (!isSorting() || index.row() < 0)
+        return index;
+    ensureSorted();
+    const int row = index.row() < int(m_rowMap.size()) ? m_rowMap[std::size_t(index.row())] : -1;
+    return source->createIndex(row, index.column(), ModelIndex::invalid());
+}
+
+ModelIndex ModelProxySort::mapFromSource(const ModelIndex& index) const
+{
+    Model* source = sourceModel();
+    if (!isSorting() || index.row() < 0)
+        return index;
+    if (!source || source->parent(index).row() >= 0)
+        return ModelIndex();
+    ensureSorted();
+    if (index.row() >= int(m_inverseMap.size()))
+        return ModelIndex();
+    return ModelIndex(m_inverseMap[std::size_t(index.row())], index.column());
+}
+
+void ModelProxySort::emitSourceChanged(Model* newSource)
+{
+    m_sorted = false;
+    ModelProxy::emitSourceChanged(newSource);
+}
+
+void ModelProxySort::onSourceRowsInserted(const ModelIndex& parent, int first, int last)
+{
+    if (!isSorting()) {
+        emitRowsInserted(parent, first, last);
+        return;
+    }
+    m_sorted = false;
+    notifyReset();
+}
+
+void ModelProxySort::onSourceRowsRemoved(const ModelIndex& parent, int first, int last)
+{
+    if (!isSorting()) {
+        emitRowsRemoved(parent, first, last);
+        return;
+    }
+    m_sorted = false;
+    notifyReset();
+}
+
+void ModelProxySort::onSourceColumnsInserted(const ModelIndex& parent, int first, int last)
+{
+    columnsInserted.emit(parent, first, last);
+}
+
+void ModelProxySort::onSourceColumnsRemoved(const ModelIndex& parent, int first, int last)
+{
+    columnsRemoved.emit(parent, first, last);
+}
+
+void ModelProxySort::onSourceChanged(const ModelSelection& selection, const Model* model)
+{
+    m_sorted = false;
+    ModelProxy::onSourceChanged(selection, model);
+}
+
+void ModelProxySort::onSourceReset()
+{
+    m_sorted = false;
+    ModelProxy::onSourceReset();
+}
+
+} // namespace orvo

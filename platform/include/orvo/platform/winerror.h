@@ -1,0 +1,56 @@
+#pragma once
+// Windows error codes, their system texts and the thread's last error, for the stand-ins that
+// report failures the way the Windows calls did. Numbers and texts are those callers test for.
+
+#include <cstdint>
+#include <string>
+
+namespace orvo::platform {
+
+enum WinError : std::uint32_t
+{
+    ERROR_SUCCESS = 0,
+    ERROR_INVALID_FUNCTION = 1,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_PATH_NOT_FOUND = 3,
+    ERROR_TOO_MANY_OPEN_FILES = 4,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_NOT_ENOUGH_MEMORY = 8,
+    ERROR_NOT_SAME_DEVICE = 17,
+    ERROR_NO_MORE_FILES = 18,
+    ERROR_WRITE_PROTECT = 19,
+    ERROR_SHARING_VIOLATION = 32,
+    ERROR_HANDLE_EOF = 38,
+    ERROR_NOT_SUPPORTED = 50,
+    ERROR_BAD_NETPATH = 53,
+    ERROR_FILE_EXISTS = 80,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_DISK_FULL = 112,
+    ERROR_INVALID_NAME = 123,
+    ERROR_DIR_NOT_EMPTY = 145,
+    ERROR_BUSY = 170,
+    ERROR_ALREADY_EXISTS = 183,
+    ERROR_FILENAME_EXCED_RANGE = 206,
+    ERROR_MORE_DATA = 234,
+    ERROR_NO_MORE_ITEMS = 259,
+    ERROR_DIRECTORY = 267,
+    ERROR_BADDB = 1009,
+    ERROR_BADKEY = 1010,
+    ERROR_CANTREAD = 1012,
+    ERROR_CANTWRITE = 1013,
+    ERROR_IO_DEVICE = 1117,
+    ERROR_REQUEST_ABORTED = 1235,
+};
+
+/// The system's text of a code with its line end ("...\r\n"), empty when it has none.
+std::string systemErrorText(std::uint32_t code);
+
+/// The Windows code that the file functions reported for an errno value.
+std::uint32_t winErrorFromErrno(int err);
+
+/// The calling thread's last error (defined with the file layer, which sets it too).
+std::uint32_t lastError();
+void setLastError(std::uint32_t code);
+
+} // namespace orvo::platform
