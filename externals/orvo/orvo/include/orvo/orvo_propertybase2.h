@@ -174,10 +174,8 @@ public:
                 notifyChanged();
             return;
         }
-        if (!self)
-            return;
-        m_written = false;
-        notifyChanged();
+        if (self)
+            notifyChanged();
     }
 
     Signal<Value> valueChanged;
@@ -192,7 +190,6 @@ protected:
 private:
     std::shared_ptr<const PropertyDescription> m_description;
     bool m_expired = false;
-    bool m_written = false;
 };
 
 template <class P>
