@@ -1,9 +1,19 @@
 #include "orvo/orvo_modelproxysort.h"
 
+#include "orvo/orvo_enumnames.h"
+
 #include <algorithm>
 #include <numeric>
 
 namespace orvo {
+
+void describeEnumNames(EnumNames<ModelSortMode>& names, ModelSortMode)
+{
+    names.setDefault(ModelSortMode::None);
+    names.add(L"None", ModelSortMode::None);
+    names.add(L"Ascending", ModelSortMode::Ascending);
+    names.add(L"Descending", ModelSortMode::Descending);
+}
 
 String sortModeName(ModelSortMode mode)
 {

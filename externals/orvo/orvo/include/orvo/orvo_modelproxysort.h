@@ -15,6 +15,11 @@ String sortModeName(ModelSortMode mode);
 /// Without regard to case; anything else reads as None.
 ModelSortMode sortModeFromName(const String& name);
 
+template <class E>
+class EnumNames;
+/// "None", "Ascending", "Descending"; unknown names read as None.
+void describeEnumNames(EnumNames<ModelSortMode>& names, ModelSortMode);
+
 class ModelProxySort : public ModelProxy
 {
 public:

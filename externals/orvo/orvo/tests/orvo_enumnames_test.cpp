@@ -1,0 +1,51 @@
+#include "orvo/orvo_enumnames.h"
+
+#include <gtest/gtest.h>
+
+#include "orvo/orvo_modelproxysort.h"
+#include "orvo/orvo_yesnodefault.h"
+
+namespace orvo_enumnames_test {
+
+enum class SaveChoice { AlwaysAsk = 0, AlwaysSave = 1, AlwaysDiscard = 2 };
+
+void describeEnumNames(orvo::EnumNames<SaveChoice>& names, SaveChoice)
+{
+    names.setDefault(SaveChoice::AlwaysAsk);
+    names.add(L"Always Ask", SaveChoice::AlwaysAsk);
+    names.add(L"Always Save", SaveChoice::AlwaysSave);
+    names.add(L"Always Discard", SaveChoice::AlwaysDiscard);
+}
+
+TEST(EnumNames, NamesBothWaysWithoutRegardToCase)
+{
+    const auto& t = orvo::EnumNames<SaveChoice>::instance();
+    SaveChoice v = SaveChoice::AlwaysDiscard;
+    EXPECT_TRUE(t.fromName(v, L"always save"));
+    EXPECT_EQ(SaveChoice::AlwaysSave, v);
+    EXPECT_FALSE(t.fromName(v, L"Sometimes"));
+    EXPECT_EQ(SaveChoice::AlwaysAsk, v);
+    EXPECT_EQ(orvo::String(L"Always Discard"), t.toName(SaveChoice::AlwaysDiscard));
+    orvo::String name(L"x");
+    EXPECT_FALSE(t.toName(static_cast<SaveChoice>(7), name));
+    EXPECT_TRUE(name.empty());
+}
+
+TEST(EnumNames, RegistrationOrderAndNameOrder)
+{
+    const auto& t = orvo::EnumNames<orvo::YesNoDefault>::instance();
+    ASSERT_EQ(3u, t.entries().size());
+    EXPECT_EQ(orvo::String(L"Default"), t.entries()[0].first);
+    EXPECT_EQ(orvo::String(L"No"), t.entries()[2].first);
+    std::vector<orvo::String> ordered;
+    for (const auto& [n, v] : t.byName())
+        ordered.push_back(n);
+    EXPECT_EQ((std::vector<orvo::String>{L"Default", L"No", L"Yes"}), ordered);
+    EXPECT_EQ(orvo::YesNoDefault::Default, t.fromName(L"maybe"));
+
+    const auto& sort = orvo::EnumNames<orvo::ModelSortMode>::instance();
+    EXPECT_EQ(orvo::ModelSortMode::Descending, sort.fromName(L"DESCENDING"));
+    EXPECT_EQ(orvo::String(L"Ascending"), sort.toName(orvo::ModelSortMode::Ascending));
+}
+
+} // namespace orvo_enumnames_test
