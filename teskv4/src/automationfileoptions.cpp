@@ -1,0 +1,3 @@
+#include "teskv4/automationfileoptions.h"
+
+std::uint32_t automationFileOptions = 0;

@@ -1,0 +1,38 @@
+#include "teskv4/usersettings.h"
+
+#include "orvo/orvo_archive.h"
+#include "orvocom/orvocom_commsapi.h"
+
+bool UserSettings::boolSetting(const orvo::String& key, bool defaultValue, const orvo::ISettings& settings)
+{
+    const orvo::Variant value = settings.valueForKey(key, orvo::Variant::null());
+    if (value.type() == orvo::Variant::Type::Null || value.isEmpty())
+        return defaultValue;
+    return (value.toInt64() & 0xFF) != 0;
+}
+
+void UserSettings::applyCommsOptions() const
+{
+    orvocom::CommsApi::setHotplug(boolSetting(orvo::String("port/hotplug"), true, *this));
+    orvocom::CommsApi::setHighBaud(boolSetting(orvo::String("port/high_baud"), true, *this));
+    orvocom::CommsApi::setHighBaudOnCom(boolSetting(orvo::String("port/high_baud_on_com"), false, *this));
+    orvocom::CommsApi::setCommsThrottling(boolSetting(orvo::String("port/comms_throttling"), true, *this));
+}
+
+void UserSettings::serialize(orvo::Archive& archive)
+{
+    orvo::Settings::serialize(archive);
+    if (archive.isLoading())
+        applyCommsOptions();
+}
+
+AppSettings& appSettings()
+{
+    static AppSettings settings;
+    return settings;
+}
+
+orvo::String appSettingText(const orvo::String& key)
+{
+    return appSettings().settings.valueForKey(key, orvo::Variant(orvo::String())).toString();
+}
