@@ -40,6 +40,11 @@ std::string findProgramOnPath(const std::string& name)
 
 bool spawnDetached(const std::string& program, const std::vector<std::string>& arguments)
 {
+    return startDetached(program, arguments) == 0;
+}
+
+int startDetached(const std::string& program, const std::vector<std::string>& arguments)
+{
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : arguments)
@@ -47,20 +52,20 @@ bool spawnDetached(const std::string& program, const std::vector<std::string>& a
     argv.push_back(nullptr);
 
     posix_spawnattr_t attr;
-    if (posix_spawnattr_init(&attr) != 0)
-        return false;
+    if (const int rc = posix_spawnattr_init(&attr); rc != 0)
+        return rc;
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (rc != 0)
-        return false;
+        return rc;
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    return true;
+    return 0;
 }
 
 } // namespace orvo::platform

@@ -13,5 +13,7 @@ std::string findProgramOnPath(const std::string& name);
 /// Starts the program in a session of its own; a background thread reaps it when it ends.
 /// False when it could not be started.
 bool spawnDetached(const std::string& program, const std::vector<std::string>& arguments);
+/// The same; 0, or the errno value of the failure.
+int startDetached(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace orvo::platform

@@ -1,0 +1,1272 @@
+#include "orvo/orvo_xmldoc.h"
+
+#include "orvo/orvo_parsers_errors.h"
+#include "orvo/orvo_stringarg.h"
+#include "orvo/orvo_tfilestream.h"
+#include "orvo/orvo_tstream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvo {
+
+XmlDocException::XmlDocException(const String& message) : Exception(message) {}
+
+XmlDocException::XmlDocException(const String& message, const XmlParseResult& result)
+    : Exception(message)
+    , m_result(result)
+{
+}
+
+XmlScanHandler::~XmlScanHandler() = default;
+
+namespace {
+
+// Byte classes of the scanner.
+enum : std::uint8_t
+{
+    kNameStart = 1,
+    kName = 2,
+    kSpace = 4,
+};
+
+struct CharTable
+{
+    std::uint8_t c[256] = {};
+    constexpr CharTable()
+    {
+        for (int i = 'a'; i <= 'z'; ++i)
+            c[i] = kNameStart | kName;
+        for (int i = 'A'; i <= 'Z'; ++i)
+            c[i] = kNameStart | kName;
+        c[int('_')] = c[int(':')] = kNameStart | kName;
+        for (int i = '0'; i <= '9'; ++i)
+            c[i] = kName;
+        c[int('-')] = c[int('.')] = kName;
+        c[int(' ')] = c[int('\t')] = c[int('\n')] = c[int('\r')] = kSpace;
+    }
+};
+constexpr CharTable kChars;
+
+inline bool isNameStart(char ch)
+{
+    return kChars.c[std::uint8_t(ch)] & kNameStart;
+}
+inline bool isName(char ch)
+{
+    return kChars.c[std::uint8_t(ch)] & kName;
+}
+inline bool isSpace(char ch)
+{
+    return kChars.c[std::uint8_t(ch)] & kSpace;
+}
+
+struct ScanFault
+{
+    const char* where;
+    String text;
+};
+
+// Whether a text or attribute value needs the unescaping / normalising pass when read.
+inline bool needsProcessing(const char* b, const char* e)
+{
+    if (b == e)
+        return false;
+    if (isSpace(*b) || isSpace(e[-1]))
+        return true;
+    bool prevSpace = false;
+    for (const char* p = b; p != e; ++p) {
+        const char ch = *p;
+        if (ch == '&' || ch == '\t' || ch == '\n' || ch == '\r')
+            return true;
+        const bool sp = ch == ' ';
+        if (sp && prevSpace)
+            return true;
+        prevSpace = sp;
+    }
+    return false;
+}
+
+// The byte-level reader. Iterative: open elements live on a vector, so nesting depth costs heap,
+// never stack. H is called with views into the scanned text.
+template <class H>
+class Scanner
+{
+public:
+    Scanner(std::string_view text, H& handler, bool checkEndTags)
+        : m_begin(text.data())
+        , m_p(text.data())
+        , m_end(text.data() + text.size())
+        , m_h(handler)
+        , m_checkEnd(checkEndTags)
+    {
+    }
+
+    XmlParseResult run()
+    {
+        XmlParseResult result;
+        try {
+            scan();
+        } catch (const ScanFault& fault) {
+            result = located(fault.where, fault.text);
+        }
+        return result;
+    }
+
+private:
+    XmlParseResult located(const char* where, const String& text) const
+    {
+        XmlParseResult r;
+        r.ok = false;
+        r.position = std::size_t(where - m_begin);
+        r.line = 1;
+        std::uint32_t column = 0;
+        for (const char* p = m_begin; p < where && p < m_end; ++p) {
+            const auto ch = std::uint8_t(*p);
+            if (ch == '\n') {
+                ++r.line;
+                column = 0;
+            } else if (ch != '\r' && (ch & 0xC0) != 0x80) {
+                ++column;
+            }
+        }
+        r.column = column + 1;
+        r.message = String("Parse Failure: %0 at line %1, column %2").arg(text).arg(r.line).arg(r.column);
+        return r;
+    }
+
+    [[noreturn]] void fail(const char* where, const String& text)
+    {
+        throw ScanFault{where, text};
+    }
+    [[noreturn]] void unexpected(const char* where)
+    {
+        if (where >= m_end)
+            fail(m_end, "Unexpected end of document");
+        fail(where, "Unexpected character");
+    }
+
+    void skipSpace()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    std::string_view name()
+    {
+        const char* b = m_p;
+        if (m_p >= m_end || !isNameStart(*m_p))
+            unexpected(m_p);
+        ++m_p;
+        while (m_p < m_end && isName(*m_p))
+            ++m_p;
+        return {b, std::size_t(m_p - b)};
+    }
+    void expect(char ch)
+    {
+        if (m_p >= m_end || *m_p != ch)
+            unexpected(m_p);
+        ++m_p;
+    }
+    const char* find(std::string_view marker, const char* from)
+    {
+        const std::string_view rest(from, std::size_t(m_end - from));
+        const auto at = rest.find(marker);
+        if (at == std::string_view::npos)
+            fail(m_end, "Unexpected end of document");
+        return from + at;
+    }
+
+    void scan()
+    {
+        while (m_p < m_end) {
+            if (*m_p != '<') {
+                text();
+                continue;
+            }
+            const char* tagStart = m_p++;
+            if (m_p >= m_end)
+                unexpected(m_p);
+            switch (*m_p) {
+            case '/':
+                ++m_p;
+                endTag(tagStart);
+                break;
+            case '?':
+                ++m_p;
+                processingInstruction();
+                break;
+            case '!':
+                ++m_p;
+                markup();
+                break;
+            default:
+                startTag();
+                break;
+            }
+        }
+        if (!m_open.empty())
+            fail(m_end, "Unclosed element");
+    }
+
+    void text()
+    {
+        const char* b = m_p;
+        bool wsOnly = true;
+        while (m_p < m_end && *m_p != '<') {
+            if (wsOnly && !isSpace(*m_p))
+                wsOnly = false;
+            ++m_p;
+        }
+        if (m_open.empty()) {
+            if (!wsOnly) {
+                const char* bad = b;
+                while (isSpace(*bad))
+                    ++bad;
+                fail(bad, "Text outside the document element");
+            }
+            return;
+        }
+        m_h.text({b, std::size_t(m_p - b)}, wsOnly);
+    }
+
+    void startTag()
+    {
+        const std::string_view n = name();
+        m_h.startElement(n);
+        for (;;) {
+            const bool spaced = m_p < m_end && isSpace(*m_p);
+            skipSpace();
+            if (m_p >= m_end)
+                unexpected(m_p);
+            const char ch = *m_p;
+            if (ch == '>') {
+                ++m_p;
+                m_open.push_back(n);
+                m_h.startTagEnd(false);
+                return;
+            }
+            if (ch == '/') {
+                ++m_p;
+                expect('>');
+                m_h.startTagEnd(true);
+                return;
+            }
+            if (!spaced)
+                unexpected(m_p);
+            const std::string_view attrName = name();
+            skipSpace();
+            if (m_p < m_end && *m_p == '=') {
+                ++m_p;
+                skipSpace();
+                if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+                    unexpected(m_p);
+                const char quote = *m_p++;
+                const char* vb = m_p;
+                while (m_p < m_end && *m_p != quote) {
+                    if (*m_p == '<')
+                        fail(m_p, "'<' in an attribute value");
+                    ++m_p;
+                }
+                if (m_p >= m_end)
+                    unexpected(m_p);
+                m_h.attribute(attrName, {vb, std::size_t(m_p - vb)}, true);
+                ++m_p;
+            } else {
+                m_h.attribute(attrName, {}, false);
+                // a valueless attribute must be followed by whitespace or the end of the tag
+                if (m_p < m_end && !isSpace(m_p[-1]) && *m_p != '>' && *m_p != '/')
+                    unexpected(m_p);
+            }
+        }
+    }
+
+    void endTag(const char* tagStart)
+    {
+        const std::string_view n = name();
+        skipSpace();
+        expect('>');
+        if (m_open.empty())
+            fail(tagStart, String("Too many end tags (%0)").arg(FromUtf8(std::string(n))));
+        if (m_checkEnd && m_open.back() != n)
+            fail(tagStart, String("End tag does not match start tag (%0)").arg(FromUtf8(std::string(n))));
+        m_open.pop_back();
+        m_h.endElement();
+    }
+
+    void processingInstruction()
+    {
+        name();
+        // pseudo-attributes in either quoting; a '?>' inside quotes does not end it
+        while (m_p < m_end) {
+            const char ch = *m_p;
+            if (ch == '"' || ch == '\'') {
+                const char* close = static_cast<const char*>(std::memchr(m_p + 1, ch, std::size_t(m_end - m_p - 1)));
+                if (!close)
+                    unexpected(m_end);
+                m_p = close + 1;
+            } else if (ch == '?') {
+                ++m_p;
+                expect('>');
+                return;
+            } else if (ch == '<') {
+                unexpected(m_p);
+            } else {
+                ++m_p;
+            }
+        }
+        unexpected(m_p);
+    }
+
+    void markup()
+    {
+        if (m_p + 1 < m_end && m_p[0] == '-' && m_p[1] == '-') {
+            m_p += 2;
+            const char* close = find("--", m_p);
+            if (close + 2 >= m_end || close[2] != '>')
+                fail(close, "'--' inside a comment");
+            if (!m_open.empty())
+                m_h.comment({m_p, std::size_t(close - m_p)});
+            m_p = close + 3;
+            return;
+        }
+        if (m_p < m_end && *m_p == '[') {
+            if (m_end - m_p < 7 || std::memcmp(m_p, "[CDATA[", 7) != 0)
+                unexpected(m_p);
+            m_p += 7;
+            const char* close = find("]]>", m_p);
+            if (m_open.empty())
+                fail(m_p, "CDATA outside the document element");
+            m_h.cdata({m_p, std::size_t(close - m_p)});
+            m_p = close + 3;
+            return;
+        }
+        name();
+        const char* close = static_cast<const char*>(std::memchr(m_p, '>', std::size_t(m_end - m_p)));
+        if (!close)
+            unexpected(m_end);
+        m_p = close + 1;
+    }
+
+    const char* m_begin;
+    const char* m_p;
+    const char* m_end;
+    H& m_h;
+    bool m_checkEnd;
+    std::vector<std::string_view> m_open;
+};
+
+struct NullHandler
+{
+    void startElement(std::string_view) {}
+    void attribute(std::string_view, std::string_view, bool) {}
+    void startTagEnd(bool) {}
+    void endElement() {}
+    void text(std::string_view, bool) {}
+    void cdata(std::string_view) {}
+    void comment(std::string_view) {}
+};
+
+struct VirtualHandler
+{
+    XmlScanHandler& h;
+    void startElement(std::string_view n)
+    {
+        h.startElement(n);
+    }
+    void attribute(std::string_view n, std::string_view v, bool has)
+    {
+        h.attribute(n, v, has);
+    }
+    void startTagEnd(bool empty)
+    {
+        h.startTagEnd(empty);
+    }
+    void endElement()
+    {
+        h.endElement();
+    }
+    void text(std::string_view t, bool ws)
+    {
+        h.text(t, ws);
+    }
+    void cdata(std::string_view t)
+    {
+        h.cdata(t);
+    }
+    void comment(std::string_view t)
+    {
+        h.comment(t);
+    }
+};
+
+constexpr std::size_t kWriteBuffer = 0x8000;
+
+void appendEscapedChar(std::uint32_t ch, std::string& out)
+{
+    try {
+        parsers::EncodeUtf8(ch, out);
+    } catch (const parsers::EncodingException&) {
+        throw XmlDocException(String("Failed to escape string"));
+    }
+}
+
+// Decodes one UTF-8 sequence at p; advances p. Throws on malformed input.
+std::uint32_t decodeUtf8(const char*& p, const char* e)
+{
+    const auto fail = [] { throw XmlDocException(String("Failed to read token (invalid UTF-8)")); };
+    const auto b0 = std::uint8_t(*p++);
+    if (b0 < 0x80)
+        return b0;
+    int extra = 0;
+    std::uint32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+    } else {
+        fail();
+    }
+    if (e - p < extra)
+        fail();
+    for (int i = 0; i < extra; ++i) {
+        const auto b = std::uint8_t(*p++);
+        if ((b & 0xC0) != 0x80)
+            fail();
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        fail();
+    return cp;
+}
+
+// An entity at p (just after '&'): appends its character and advances past ';'. Returns false,
+// leaving p, when the text is no entity of ours (it is then kept as written).
+bool decodeEntity(const char*& p, const char* e, std::string& out)
+{
+    const char* semi = nullptr;
+    for (const char* q = p; q < e && q - p <= 9; ++q) {
+        if (*q == ';') {
+            semi = q;
+            break;
+        }
+        if (*q == '&' || *q == '<' || isSpace(*q))
+            break;
+    }
+    if (!semi)
+        return false;
+    const std::string_view n(p, std::size_t(semi - p));
+    if (n.empty())
+        throw XmlDocException(String("Failed to unescape token"));
+    std::uint32_t cp = 0;
+    if (n[0] == '#') {
+        const bool hex = n.size() > 1 && (n[1] == 'x' || n[1] == 'X');
+        const std::size_t start = hex ? 2 : 1;
+        if (n.size() == start)
+            throw XmlDocException(String("Failed to unescape token"));
+        std::uint64_t v = 0;
+        for (std::size_t i = start; i < n.size(); ++i) {
+            const char c = n[i];
+            int d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                throw XmlDocException(String("Failed to unescape token"));
+            v = v * (hex ? 16 : 10) + std::uint64_t(d);
+            if (v > 0xFFFFFFFFu)
+                throw XmlDocException(String("Failed to unescape token"));
+        }
+        cp = std::uint32_t(v);
+        try {
+            parsers::EncodeUtf8(cp, out);
+        } catch (const parsers::EncodingException&) {
+            throw XmlDocException(String("Failed to unescape token"));
+        }
+        p = semi + 1;
+        return true;
+    }
+    static constexpr std::pair<std::string_view, char> kNames[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'},
+        {"nbsp", ' '}, {"cr", '\r'}, {"lf", '\n'}, {"tab", '\t'},
+    };
+    for (const auto& [name, ch] : kNames) {
+        if (name.size() != n.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < n.size() && same; ++i)
+            same = (n[i] | 0x20) == name[i];
+        if (same) {
+            out += ch;
+            p = semi + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+XmlParseResult ScanXml(std::string_view utf8, XmlScanHandler* handler, bool checkEndTags)
+{
+    if (!handler) {
+        NullHandler h;
+        return Scanner<NullHandler>(utf8, h, checkEndTags).run();
+    }
+    VirtualHandler h{*handler};
+    return Scanner<VirtualHandler>(utf8, h, checkEndTags).run();
+}
+
+// Builds nodes straight from the scanner; names and values stay where they are in the pool.
+class XmlDocBuilder
+{
+public:
+    explicit XmlDocBuilder(XmlDoc& doc) : m_doc(doc)
+    {
+        m_stack.push_back(XmlDoc::kDocument);
+    }
+
+    void startElement(std::string_view n)
+    {
+        if (n.size() > 0xFFFF)
+            throw ScanFault{n.data(), "Name too long"};
+        const auto parent = m_stack.back();
+        const auto id = m_doc.newNode(XmlNodeKind::Element);
+        auto& node = m_doc.m_nodes[id];
+        node.nameOffset = offset(n);
+        node.nameLength = std::uint16_t(n.size());
+        if (m_doc.m_verbatim || (n.size() == 3 && n == "pre"))
+            node.flags |= XmlDoc::FlagPreserve;
+        m_doc.link(parent, id);
+        m_stack.push_back(id);
+    }
+    void attribute(std::string_view n, std::string_view v, bool has)
+    {
+        if (n.size() > 0xFFFF)
+            throw ScanFault{n.data(), "Name too long"};
+        const auto owner = m_stack.back();
+        const auto id = m_doc.addAttribute(owner);
+        auto& node = m_doc.m_nodes[id];
+        node.nameOffset = offset(n);
+        node.nameLength = std::uint16_t(n.size());
+        if (has) {
+            node.flags &= std::uint8_t(~XmlDoc::FlagValueless);
+            node.attr = offset(v);
+            node.child = std::uint32_t(v.size());
+            if (needsProcessing(v.data(), v.data() + v.size()))
+                node.flags |= XmlDoc::FlagProcess;
+        }
+    }
+    void startTagEnd(bool empty)
+    {
+        if (empty)
+            m_stack.pop_back();
+    }
+    void endElement()
+    {
+        m_stack.pop_back();
+    }
+    void text(std::string_view t, bool wsOnly)
+    {
+        const auto parent = m_stack.back();
+        const bool preserve = m_doc.m_nodes[parent].flags & XmlDoc::FlagPreserve;
+        if (wsOnly && !preserve)
+            return;
+        leaf(XmlNodeKind::Text, t, preserve);
+    }
+    void cdata(std::string_view t)
+    {
+        leaf(XmlNodeKind::CData, t, false);
+    }
+    void comment(std::string_view t)
+    {
+        leaf(XmlNodeKind::Comment, t, false);
+    }
+
+private:
+    void leaf(XmlNodeKind kind, std::string_view t, bool preserve)
+    {
+        const auto parent = m_stack.back();
+        const auto id = m_doc.newNode(kind);
+        auto& node = m_doc.m_nodes[id];
+        node.nameOffset = offset(t);
+        node.child = std::uint32_t(t.size());
+        if (preserve)
+            node.flags |= XmlDoc::FlagPreserve;
+        if (kind == XmlNodeKind::Text && needsProcessing(t.data(), t.data() + t.size()))
+            node.flags |= XmlDoc::FlagProcess;
+        m_doc.link(parent, id);
+    }
+    std::uint32_t offset(std::string_view v) const
+    {
+        return std::uint32_t(v.data() - m_doc.m_pool.data());
+    }
+
+    XmlDoc& m_doc;
+    std::vector<XmlDoc::NodeId> m_stack;
+};
+
+XmlDoc::XmlDoc()
+{
+    clear();
+}
+
+void XmlDoc::clear()
+{
+    m_nodes.clear();
+    m_lastChild.clear();
+    m_pool.clear();
+    newNode(XmlNodeKind::Document);
+}
+
+XmlDoc::NodeId XmlDoc::newNode(XmlNodeKind kind)
+{
+    if (m_nodes.size() >= 0xFFFFFFFFu)
+        throw XmlDocException(String("Too many nodes"));
+    m_nodes.push_back(Node{std::uint8_t(kind), 0, 0, 0, 0, 0, 0});
+    m_lastChild.push_back(0);
+    return NodeId(m_nodes.size() - 1);
+}
+
+void XmlDoc::link(NodeId parent, NodeId child)
+{
+    const NodeId last = m_lastChild[parent];
+    if (last)
+        m_nodes[last].next = child;
+    else
+        m_nodes[parent].child = child;
+    m_lastChild[parent] = child;
+}
+
+std::uint32_t XmlDoc::store(std::string_view bytes)
+{
+    if (m_pool.size() + bytes.size() > 0xFFFFFFFFu)
+        throw XmlDocException(String("XML document too large"));
+    const auto at = std::uint32_t(m_pool.size());
+    m_pool.insert(m_pool.end(), bytes.begin(), bytes.end());
+    return at;
+}
+
+XmlParseResult XmlDoc::parse(std::string_view utf8)
+{
+    clear();
+    if (utf8.size() >= 0xFFFFFFFFu) {
+        XmlParseResult r;
+        r.ok = false;
+        r.message = "Parse Failure: document too large";
+        return r;
+    }
+    m_pool.assign(utf8.begin(), utf8.end());
+    XmlDocBuilder builder(*this);
+    XmlParseResult r = Scanner<XmlDocBuilder>({m_pool.data(), m_pool.size()}, builder, true).run();
+    // The nodes built so far stay; the pool keeps the text they point into.
+    return r;
+}
+
+XmlParseResult XmlDoc::parse(const String& text)
+{
+    return parse(std::string_view(ToUtf8(text)));
+}
+
+XmlParseResult XmlDoc::parse(TStream& stream)
+{
+    const std::int64_t left = stream.remaining();
+    std::string bytes(std::size_t(left > 0 ? left : 0), '\0');
+    if (!bytes.empty())
+        stream.read(bytes.data(), bytes.size());
+    return parse(std::string_view(bytes));
+}
+
+XmlParseResult XmlDoc::parseFile(const String& path)
+{
+    TFileStream file(path, 0x15);
+    const std::int64_t left = file.remaining();
+    std::string bytes(std::size_t(left > 0 ? left : 0), '\0');
+    if (!bytes.empty())
+        file.read(bytes.data(), bytes.size());
+    std::string_view view(bytes);
+    const auto starts = [&](std::string_view mark) { return view.substr(0, mark.size()) == mark; };
+    if (starts("\xEF\xBB\xBF"))
+        view.remove_prefix(3);
+    else if (starts(std::string_view("\x00\x00\xFE\xFF", 4)) || starts("\xFF\xFE") || starts("\xFE\xFF"))
+        throw XmlDocException(String("Unsupported character encoding in file \"%0\"").arg(path));
+    return parse(view);
+}
+
+XmlDoc::NodeId XmlDoc::addChild(NodeId parent, XmlNodeKind kind)
+{
+    const auto pk = this->kind(parent);
+    if (pk != XmlNodeKind::Document && pk != XmlNodeKind::Element)
+        throw XmlDocException(String("Cannot add child to non element / document nodes"));
+    const bool preserve = m_verbatim || (m_nodes[parent].flags & FlagPreserve);
+    const NodeId id = newNode(kind);
+    if (preserve && kind != XmlNodeKind::Attribute)
+        m_nodes[id].flags |= FlagPreserve;
+    link(parent, id);
+    return id;
+}
+
+XmlDoc::NodeId XmlDoc::addAttribute(NodeId owner)
+{
+    const auto ok = kind(owner);
+    if (ok != XmlNodeKind::Document && ok != XmlNodeKind::Element && ok != XmlNodeKind::ProcessingInstruction)
+        throw XmlDocException(String("Cannot add child to non element / document / processing instruction nodes"));
+    const NodeId id = newNode(XmlNodeKind::Attribute);
+    m_nodes[id].flags = FlagValueless | (m_verbatim ? FlagPreserve : 0);
+    m_nodes[id].next = m_nodes[owner].attr;
+    m_nodes[owner].attr = id;
+    return id;
+}
+
+void XmlDoc::setName(NodeId node, const String& name)
+{
+    setName(node, std::string_view(ToUtf8(name)));
+}
+
+void XmlDoc::setName(NodeId node, std::string_view utf8)
+{
+    if (utf8.size() > 0xFFFF)
+        throw XmlDocException(String("Name too long"));
+    const auto at = store(utf8);
+    m_nodes[node].nameOffset = at;
+    m_nodes[node].nameLength = std::uint16_t(utf8.size());
+}
+
+void XmlDoc::storeValue(NodeId node, std::string_view bytes, bool process)
+{
+    const auto at = store(bytes);
+    Node& n = m_nodes[node];
+    switch (XmlNodeKind(n.kind)) {
+    case XmlNodeKind::Attribute:
+        n.attr = at;
+        n.child = std::uint32_t(bytes.size());
+        n.flags &= std::uint8_t(~FlagValueless);
+        break;
+    case XmlNodeKind::Text:
+    case XmlNodeKind::CData:
+    case XmlNodeKind::Comment:
+        n.nameOffset = at;
+        n.child = std::uint32_t(bytes.size());
+        break;
+    default:
+        throw XmlDocException(String("Cannot set a value on this node"));
+    }
+    if (process)
+        n.flags |= FlagProcess;
+    else
+        n.flags &= std::uint8_t(~FlagProcess);
+}
+
+void XmlDoc::setValue(NodeId node, const String& value)
+{
+    const auto k = kind(node);
+    std::string out;
+    out.reserve(value.length() + 8);
+    if (k == XmlNodeKind::CData || k == XmlNodeKind::Comment) {
+        for (const wchar_t ch : value)
+            appendEscapedChar(std::uint32_t(ch), out);
+        setValue(node, std::string_view(out));
+        return;
+    }
+    const bool attr = k == XmlNodeKind::Attribute;
+    const bool preserve = (m_nodes[node].flags & FlagPreserve) || m_verbatim;
+    bool escaped = false;
+    std::size_t spaceRun = 0;
+    const std::size_t n = value.length();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ch = std::uint32_t(value[i]);
+        if (ch != ' ')
+            spaceRun = 0;
+        switch (ch) {
+        case '&': out += "&amp;"; escaped = true; continue;
+        case '<': out += "&lt;"; escaped = true; continue;
+        case '>': out += "&gt;"; escaped = true; continue;
+        case '"':
+            if (attr) { out += "&quot;"; escaped = true; continue; }
+            break;
+        case '\'':
+            if (attr) { out += "&apos;"; escaped = true; continue; }
+            break;
+        case '\t':
+        case '\n':
+        case '\r':
+            if (!preserve) {
+                out += ch == '\t' ? "&#x9;" : ch == '\n' ? "&#xA;" : "&#xD;";
+                escaped = true;
+                continue;
+            }
+            break;
+        case ' ':
+            if (!preserve) {
+                ++spaceRun;
+                // a plain space at either end would be dropped by normalisation
+                const bool edge = i == 0 || (i + 1 == n && spaceRun % 2 == 1);
+                if (edge) {
+                    out += "&#x20;";
+                    escaped = true;
+                    continue;
+                }
+                if (spaceRun % 2 == 0) {
+                    out += "&nbsp;";
+                    escaped = true;
+                    continue;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        appendEscapedChar(ch, out);
+    }
+    storeValue(node, out, escaped);
+}
+
+void XmlDoc::setValue(NodeId node, std::string_view utf8)
+{
+    if (kind(node) == XmlNodeKind::CData) {
+        std::string out;
+        std::size_t from = 0;
+        for (;;) {
+            const auto at = utf8.find("]]>", from);
+            if (at == std::string_view::npos)
+                break;
+            out.append(utf8.substr(from, at - from)).append("]]]]><![CDATA[>");
+            from = at + 3;
+        }
+        out.append(utf8.substr(from));
+        storeValue(node, out, false);
+        return;
+    }
+    if (kind(node) == XmlNodeKind::Comment) {
+        storeValue(node, utf8, false);
+        return;
+    }
+    setValue(node, FromUtf8(std::string(utf8)));
+}
+
+void XmlDoc::setRawValue(NodeId node, std::string_view bytes)
+{
+    storeValue(node, bytes, needsProcessing(bytes.data(), bytes.data() + bytes.size()));
+}
+
+void XmlDoc::setAttributeValue(NodeId attribute, std::uint32_t offset, std::uint32_t length)
+{
+    if (kind(attribute) != XmlNodeKind::Attribute)
+        throw XmlDocException(String("Cannot set attribute value on non-attribute node"));
+    if (std::uint64_t(offset) + length > m_pool.size())
+        throw XmlDocException(String("Attribute value outside the text pool"));
+    Node& n = m_nodes[attribute];
+    n.attr = offset;
+    n.child = length;
+    n.flags &= std::uint8_t(~FlagValueless);
+}
+
+XmlDoc::NodeId XmlDoc::firstChild(NodeId node) const
+{
+    const auto k = kind(node);
+    if (k == XmlNodeKind::Element || k == XmlNodeKind::Document || k == XmlNodeKind::ProcessingInstruction)
+        return m_nodes[node].child;
+    return kNone;
+}
+
+XmlDoc::NodeId XmlDoc::firstAttribute(NodeId node) const
+{
+    const auto k = kind(node);
+    if (k == XmlNodeKind::Element || k == XmlNodeKind::Document || k == XmlNodeKind::ProcessingInstruction)
+        return m_nodes[node].attr;
+    return kNone;
+}
+
+XmlDoc::NodeId XmlDoc::findAttribute(NodeId element, std::string_view name) const
+{
+    NodeId found = kNone;
+    // newest first in the list: the oldest of a name is the one a reader expects
+    for (NodeId a = firstAttribute(element); a; a = m_nodes[a].next)
+        if (nameView(a) == name)
+            found = a;
+    return found;
+}
+
+XmlDoc::NodeId XmlDoc::findChild(NodeId element, std::string_view name) const
+{
+    for (NodeId c = firstChild(element); c; c = m_nodes[c].next)
+        if (kind(c) == XmlNodeKind::Element && nameView(c) == name)
+            return c;
+    return kNone;
+}
+
+std::string_view XmlDoc::nameView(NodeId node) const
+{
+    const Node& n = m_nodes[node];
+    const auto k = XmlNodeKind(n.kind);
+    if (k == XmlNodeKind::Text || k == XmlNodeKind::CData || k == XmlNodeKind::Comment || k == XmlNodeKind::Document)
+        return {};
+    return {m_pool.data() + n.nameOffset, n.nameLength};
+}
+
+String XmlDoc::name(NodeId node) const
+{
+    return FromUtf8(std::string(nameView(node)));
+}
+
+std::string_view XmlDoc::valueBytes(NodeId node) const
+{
+    const Node& n = m_nodes[node];
+    switch (XmlNodeKind(n.kind)) {
+    case XmlNodeKind::Attribute:
+        if (n.flags & FlagValueless)
+            return {};
+        return {m_pool.data() + n.attr, n.child};
+    case XmlNodeKind::Text:
+    case XmlNodeKind::CData:
+    case XmlNodeKind::Comment:
+        return {m_pool.data() + n.nameOffset, n.child};
+    default:
+        return {};
+    }
+}
+
+std::string_view XmlDoc::rawValue(NodeId node) const
+{
+    return valueBytes(node);
+}
+
+std::string XmlDoc::valueUtf8(NodeId node) const
+{
+    const std::string_view raw = valueBytes(node);
+    const Node& n = m_nodes[node];
+    if (!(n.flags & FlagProcess))
+        return std::string(raw);
+    const bool normalise = !(n.flags & FlagPreserve) && !m_verbatim;
+    std::string out;
+    out.reserve(raw.size());
+    bool pendingSpace = false;
+    const char* p = raw.data();
+    const char* e = p + raw.size();
+    while (p < e) {
+        const char ch = *p;
+        if (normalise && isSpace(ch)) {
+            pendingSpace = !out.empty();
+            ++p;
+            continue;
+        }
+        if (pendingSpace) {
+            out += ' ';
+            pendingSpace = false;
+        }
+        if (ch == '&') {
+            ++p;
+            if (!decodeEntity(p, e, out))
+                out += '&';
+            continue;
+        }
+        const char* start = p;
+        decodeUtf8(p, e);
+        out.append(start, std::size_t(p - start));
+    }
+    return out;
+}
+
+String XmlDoc::value(NodeId node) const
+{
+    return FromUtf8(valueUtf8(node));
+}
+
+void XmlDoc::copySubtree(NodeId targetNode, const XmlDoc& source, NodeId sourceNode)
+{
+    struct Step
+    {
+        NodeId from;
+        NodeId to;
+    };
+    std::vector<Step> work{{sourceNode, targetNode}};
+    std::vector<NodeId> attrs;
+    while (!work.empty()) {
+        const Step s = work.back();
+        work.pop_back();
+        attrs.clear();
+        for (NodeId a = source.firstAttribute(s.from); a; a = source.m_nodes[a].next)
+            attrs.push_back(a);
+        for (auto it = attrs.rbegin(); it != attrs.rend(); ++it) {
+            const NodeId a = addAttribute(s.to);
+            setName(a, source.nameView(*it));
+            const Node& src = source.m_nodes[*it];
+            if (!(src.flags & FlagValueless))
+                storeValue(a, source.valueBytes(*it), src.flags & FlagProcess);
+            m_nodes[a].flags = src.flags;
+        }
+        std::vector<Step> children;
+        for (NodeId c = source.firstChild(s.from); c; c = source.m_nodes[c].next) {
+            const Node src = source.m_nodes[c];
+            const NodeId id = newNode(XmlNodeKind(src.kind));
+            link(s.to, id);
+            if (XmlNodeKind(src.kind) == XmlNodeKind::Element) {
+                setName(id, source.nameView(c));
+                children.push_back({c, id});
+            } else {
+                storeValue(id, source.valueBytes(c), src.flags & FlagProcess);
+            }
+            m_nodes[id].flags = src.flags;
+        }
+        // children are linked already, so their own content may be filled in any order
+        work.insert(work.end(), children.begin(), children.end());
+    }
+}
+
+void XmlDoc::writeTo(std::string& out, TStream* stream, const WriteOptions& o) const
+{
+    const auto spill = [&] {
+        if (stream && out.size() >= kWriteBuffer) {
+            stream->write(out.data(), out.size());
+            out.clear();
+        }
+    };
+    std::size_t indent = 0;
+    const auto putIndent = [&] {
+        if (o.pretty)
+            out.append(indent, o.indentChar);
+    };
+    if (o.declaration) {
+        out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
+        if (o.pretty)
+            out += '\n';
+    }
+    struct Frame
+    {
+        NodeId element; // whose end tag is pending
+        NodeId next;    // next child to write
+    };
+    std::vector<Frame> stack;
+    std::vector<NodeId> attrs;
+    NodeId node = firstChild(kDocument);
+    for (;;) {
+        while (!node) {
+            if (stack.empty()) {
+                if (stream && !out.empty()) {
+                    stream->write(out.data(), out.size());
+                    out.clear();
+                }
+                return;
+            }
+            const Frame f = stack.back();
+            stack.pop_back();
+            if (o.pretty)
+                indent -= std::min<std::size_t>(indent, o.indentCount);
+            putIndent();
+            out += "</";
+            out.append(nameView(f.element));
+            out += '>';
+            if (o.pretty)
+                out += '\n';
+            node = f.next;
+        }
+        spill();
+        const Node& n = m_nodes[node];
+        const NodeId next = n.next;
+        switch (XmlNodeKind(n.kind)) {
+        case XmlNodeKind::Element: {
+            putIndent();
+            out += '<';
+            out.append(nameView(node));
+            attrs.clear();
+            for (NodeId a = n.attr; a; a = m_nodes[a].next)
+                attrs.push_back(a);
+            for (auto it = attrs.rbegin(); it != attrs.rend(); ++it) {
+                out += ' ';
+                out.append(nameView(*it));
+                if (hasValue(*it)) {
+                    out += "=\"";
+                    // a value read from single quotes may hold double quotes
+                    const std::string_view v = valueBytes(*it);
+                    if (v.find('"') == std::string_view::npos) {
+                        out.append(v);
+                    } else {
+                        for (const char ch : v) {
+                            if (ch == '"')
+                                out += "&quot;";
+                            else
+                                out += ch;
+                        }
+                    }
+                    out += '"';
+                }
+            }
+            const NodeId first = n.child;
+            if (!first) {
+                out += "/>";
+                if (o.pretty)
+                    out += '\n';
+                node = next;
+                break;
+            }
+            out += '>';
+            if (kind(first) == XmlNodeKind::Text && !m_nodes[first].next) {
+                const std::string_view t = valueBytes(first);
+                out.append(t);
+                if (o.pretty && o.indentCount && !t.empty() && t.back() == '\n')
+                    putIndent();
+                out += "</";
+                out.append(nameView(node));
+                out += '>';
+                if (o.pretty)
+                    out += '\n';
+                node = next;
+                break;
+            }
+            if (o.pretty) {
+                out += '\n';
+                indent += o.indentCount;
+            }
+            stack.push_back({node, next});
+            node = first;
+            break;
+        }
+        case XmlNodeKind::Text:
+            out.append(valueBytes(node));
+            node = next;
+            break;
+        case XmlNodeKind::CData:
+            putIndent();
+            out += "<![CDATA[";
+            out.append(valueBytes(node));
+            out += "]]>";
+            if (o.pretty)
+                out += '\n';
+            node = next;
+            break;
+        case XmlNodeKind::Comment:
+            putIndent();
+            out += "<!--";
+            out.append(valueBytes(node));
+            out += "-->";
+            if (o.pretty)
+                out += '\n';
+            node = next;
+            break;
+        default:
+            node = next;
+            break;
+        }
+    }
+}
+
+void XmlDoc::write(TStream& stream, const WriteOptions& options) const
+{
+    std::string out;
+    out.reserve(kWriteBuffer + 0x1000);
+    writeTo(out, &stream, options);
+}
+
+std::string XmlDoc::toUtf8(const WriteOptions& options) const
+{
+    std::string out;
+    writeTo(out, nullptr, options);
+    return out;
+}
+
+XmlDocCursor::XmlDocCursor()
+{
+    m_frames.emplace_back();
+}
+
+XmlDocCursor::XmlDocCursor(const XmlDoc* doc) : m_doc(doc)
+{
+    m_frames.emplace_back();
+}
+
+void XmlDocCursor::reset(const XmlDoc* doc)
+{
+    m_doc = doc;
+    m_frames.clear();
+    m_frames.emplace_back();
+}
+
+void XmlDocCursor::push(NodeId node)
+{
+    Frame f;
+    f.node = node;
+    m_frames.push_back(std::move(f));
+}
+
+bool XmlDocCursor::pop()
+{
+    if (m_frames.size() <= 1)
+        return false;
+    m_frames.pop_back();
+    return true;
+}
+
+bool XmlDocCursor::enter(NodeId child)
+{
+    if (!child)
+        return false;
+    push(child);
+    return true;
+}
+
+bool XmlDocCursor::enterChild(std::string_view name)
+{
+    Frame& f = m_frames.back();
+    auto it = std::find_if(f.byName.begin(), f.byName.end(), [&](const auto& e) { return e.first == name; });
+    NodeId c = (it != f.byName.end()) ? m_doc->nextSibling(it->second) : m_doc->firstChild(f.node);
+    for (; c; c = m_doc->nextSibling(c))
+        if (m_doc->kind(c) == XmlNodeKind::Element && m_doc->nameView(c) == name)
+            break;
+    if (!c)
+        return false;
+    if (it != f.byName.end())
+        it->second = c;
+    else
+        f.byName.emplace_back(std::string(name), c);
+    return enter(c);
+}
+
+bool XmlDocCursor::enterFirstChild()
+{
+    Frame& f = m_frames.back();
+    const NodeId c = m_doc->firstChild(f.node);
+    f.lastChild = c;
+    f.entered = c != 0;
+    return enter(c);
+}
+
+bool XmlDocCursor::enterNextChild()
+{
+    Frame& f = m_frames.back();
+    const NodeId c = f.entered ? m_doc->nextSibling(f.lastChild) : m_doc->firstChild(f.node);
+    if (!c)
+        return false;
+    f.lastChild = c;
+    f.entered = true;
+    return enter(c);
+}
+
+bool XmlDocCursor::enterFirstCData()
+{
+    for (NodeId c = m_doc->firstChild(current()); c; c = m_doc->nextSibling(c))
+        if (m_doc->kind(c) == XmlNodeKind::CData)
+            return enter(c);
+    return false;
+}
+
+bool XmlDocCursor::enterNextSibling()
+{
+    if (m_frames.size() <= 1)
+        return false;
+    const NodeId s = m_doc->nextSibling(current());
+    if (!s)
+        return false;
+    m_frames.back() = Frame{};
+    m_frames.back().node = s;
+    return true;
+}
+
+} // namespace orvo
