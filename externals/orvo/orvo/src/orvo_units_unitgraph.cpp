@@ -1,9 +1,9 @@
 #include "orvo/orvo_units_unitgraph.h"
 
-#include <limits>
-
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_stringarg.h"
+
+#include <limits>
 
 namespace orvo::units {
 

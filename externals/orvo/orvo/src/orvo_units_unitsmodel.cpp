@@ -1,13 +1,15 @@
 #include "orvo/orvo_units_unitsmodel.h"
 
-#include <cmath>
-#include <initializer_list>
-#include <numbers>
-
+#include "orvo/orvo_archive.h"
+#include "orvo/orvo_archivexml.h"
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_modeleditorfactory.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_units_unitgraph.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
 
 namespace orvo::units {
 
@@ -319,7 +321,144 @@ void fillBuiltin(UnitsModel& model)
     }
 }
 
+void storeUnit(Archive& ar, Unit& u)
+{
+    String id = u.id.toString();
+    serializeAttribute(ar, L"id", id);
+    serializeAttribute(ar, L"name", u.name);
+    serializeAttribute(ar, L"unit", u.symbol);
+    serializeAttribute(ar, L"m", u.fromBase.factor);
+    serializeAttribute(ar, L"c", u.fromBase.offset);
+    if (!u.base.empty()) {
+        serializeAttribute(ar, L"rel_m", u.relative.factor);
+        serializeAttribute(ar, L"rel_c", u.relative.offset);
+    }
+    if (!u.description.empty())
+        serializeChild(ar, L"description", u.description);
+    if (!u.attributes.empty())
+        serializeChild(ar, L"attributes", u.attributes);
+    if (!u.aliases.empty())
+        serializeChild(ar, L"aliases", u.aliases);
+    if (!u.base.empty())
+        serializeAttribute(ar, L"rel", u.base);
+}
+
+/// A unit as a file gives it; a conversion pair the file lacks keeps factor 0 for completion.
+Unit loadUnit(Archive& ar)
+{
+    Unit u;
+    u.fromBase.factor = 0;
+    u.relative.factor = 0;
+    String id;
+    serializeAttribute(ar, L"id", id);
+    serializeAttribute(ar, L"long_name", u.name);
+    serializeAttribute(ar, L"display_unit", u.symbol);
+    serializeAttribute(ar, L"name", u.name);
+    serializeAttribute(ar, L"unit", u.symbol);
+    serializeAttribute(ar, L"m", u.fromBase.factor);
+    serializeAttribute(ar, L"c", u.fromBase.offset);
+    serializeAttribute(ar, L"rel_m", u.relative.factor);
+    serializeAttribute(ar, L"rel_c", u.relative.offset);
+    serializeChild(ar, L"description", u.description);
+    serializeChild(ar, L"attributes", u.attributes);
+    serializeChild(ar, L"aliases", u.aliases);
+    serializeAttribute(ar, L"rel", u.base);
+    serializeAttribute(ar, L"user_src", u.base);
+    u.id = UnitID(id);
+    if (u.base.Find(L':') != wxNOT_FOUND) {
+        const UnitID source(u.base);
+        if (!source.quantity.IsSameAs(u.id.quantity))
+            throw Exception(translate("relative unit quanitity does not match unit ID"));
+        u.base = source.unit;
+    }
+    u.user = true;
+    return u;
+}
+
+void loadQuantity(Archive& ar, UnitsModel& model)
+{
+    String id, name, description;
+    bool override = false;
+    std::map<String, String> attributes;
+    serializeAttribute(ar, L"id", id);
+    serializeAttribute(ar, L"name", name);
+    serializeAttribute(ar, L"override", override);
+    if (id.empty()) {
+        ar.reportError(translate("Loading units: Ignored 'quantity' with empty 'id' attribute"));
+        return;
+    }
+    serializeChild(ar, L"description", description);
+    serializeChild(ar, L"attributes", attributes);
+    std::vector<Unit> units;
+    {
+        ArchiveElementIterator it(ar, L"unit");
+        while (it.next())
+            units.push_back(loadUnit(ar));
+    }
+    UnitQuantity& q = model.addQuantity(id, name);
+    q.attributes = std::move(attributes);
+    q.description = std::move(description);
+    for (const Unit& u : units)
+        q.addUnit(u);
+    q.override = override;
+}
+
+void storeQuantity(Archive& ar, UnitQuantity& q)
+{
+    serializeAttribute(ar, L"id", q.id);
+    serializeAttribute(ar, L"name", q.name);
+    if (!q.description.empty())
+        serializeChild(ar, L"description", q.description);
+    if (!q.attributes.empty())
+        serializeChild(ar, L"attributes", q.attributes);
+    for (Unit& u : q.units) {
+        ArchiveElementScope scope(ar, L"unit");
+        if (scope.isOpen())
+            storeUnit(ar, u);
+    }
+}
+
 } // namespace
+
+void UnitsModel::serialize(Archive& archive)
+{
+    if (archive.isLoading()) {
+        // Read into a scratch model first so that a failing unit appends nothing.
+        UnitsModel read;
+        {
+            ArchiveElementIterator it(archive, L"quantity");
+            while (it.next())
+                loadQuantity(archive, read);
+        }
+        for (const UnitQuantity& q : read.m_items)
+            appendQuantity(q);
+        return;
+    }
+    for (UnitQuantity& q : m_items) {
+        ArchiveElementScope scope(archive, L"quantity");
+        if (scope.isOpen())
+            storeQuantity(archive, q);
+    }
+}
+
+void UnitsModel::toXmlString(String& text)
+{
+    ArchiveXml ar(Archive::Save);
+    {
+        ArchiveElementScope scope(ar, L"units");
+        serialize(ar);
+    }
+    ar.writeToString(text, true);
+}
+
+void UnitsModel::fromXmlString(const String& text)
+{
+    ArchiveXml ar(Archive::Load);
+    ar.readFromString(text);
+    ArchiveElementScope scope(ar, L"units");
+    if (scope.isOpen())
+        serialize(ar);
+}
 
 UnitsModel::UnitsModel(const UnitsModel& other) : UnitsModelBase(other.traits())
 {

@@ -1,10 +1,10 @@
 #include "orvo/orvo_units_unitsystem.h"
 
-#include <deque>
-
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_units_unitgraph.h"
+
+#include <deque>
 
 namespace orvo::units {
 
@@ -187,6 +187,13 @@ void UnitSystem::removeUserUnit(const UnitID& id)
     if (UnitQuantity* m = m_merged.findQuantity(q->id))
         m->removeUnitAt(userUnitRow(*m, id));
     changed.emit();
+}
+
+void UnitSystem::loadUserUnits(Archive& archive)
+{
+    UnitsModel user;
+    user.serialize(archive);
+    setUserUnits(std::move(user));
 }
 
 std::shared_ptr<UnitSystem> makeUnitSystem()

@@ -1,10 +1,10 @@
 #include "orvo/orvo_units_unitid.h"
 
-#include <cstring>
+#include "orvo/orvo_units_unitconversion.h"
 
 #include <gtest/gtest.h>
 
-#include "orvo/orvo_units_unitconversion.h"
+#include <cstring>
 
 namespace {
 

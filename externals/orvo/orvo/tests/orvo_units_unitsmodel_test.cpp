@@ -1,12 +1,12 @@
 #include "orvo/orvo_units_unitsmodel.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <set>
-
-#include <gtest/gtest.h>
 
 namespace {
 

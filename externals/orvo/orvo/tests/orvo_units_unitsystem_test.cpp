@@ -1,8 +1,8 @@
 #include "orvo/orvo_units_unitsystem.h"
 
-#include <gtest/gtest.h>
-
 #include "orvo/orvo_exception.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

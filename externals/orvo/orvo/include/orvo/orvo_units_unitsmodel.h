@@ -9,6 +9,10 @@
 #include "orvo/orvo_units_unitquantity.h"
 #include "orvo/orvo_units_unitquantityfieldtraits.h"
 
+namespace orvo {
+class Archive;
+}
+
 namespace orvo::units {
 
 using UnitsModelBase = RandomAccessModel<UnitQuantity, UniqueVector<UnitQuantity>, UnitQuantityFieldTraits>;
@@ -61,6 +65,13 @@ public:
     /// Throws Exception when a path through relative units loops.
     bool convert(const UnitID& from, const UnitID& to, UnitConversion& conversion) const;
     bool canConvert(const UnitID& from, const UnitID& to) const;
+
+    /// Loading appends every "quantity" element read; storing writes every quantity.
+    void serialize(Archive& archive);
+    /// The model as an XML document with the root "units".
+    void toXmlString(String& text);
+    /// Appends the quantities of a document written by toXmlString.
+    void fromXmlString(const String& text);
 
     String text(const ModelIndex& index, int role = RoleDisplay) const override;
     String rowHeaderText(int row, const ModelIndex& parent = ModelIndex::invalid()) const override;

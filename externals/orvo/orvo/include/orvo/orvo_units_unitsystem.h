@@ -27,6 +27,8 @@ public:
     void addUserUnit(const Unit& unit);
     void changeUserUnit(const Unit& unit);
     void removeUserUnit(const UnitID& id);
+    /// Reads user quantities from the archive and sets them; on an exception nothing changes.
+    void loadUserUnits(Archive& archive);
 
     const UnitsModel& merged() const noexcept
     {
