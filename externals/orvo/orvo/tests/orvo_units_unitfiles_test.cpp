@@ -55,6 +55,11 @@ TEST(UnitFilesTest, SaveAndReadBackKeepsUnitsButNotOverrideFlags)
 
     String xml;
     user.toXmlString(xml);
+    EXPECT_EQ(wxNOT_FOUND, xml.Find(L"override"));
+    EXPECT_NE(wxNOT_FOUND, xml.Find(L"<aliases"));
+    EXPECT_NE(wxNOT_FOUND, xml.Find(L"<item>PSI</item>"));
+    EXPECT_NE(wxNOT_FOUND, xml.Find(L"rel_m=\"0.001\" rel_c=\"0\" rel=\"lb/in2\""));
+    EXPECT_EQ(std::size_t(xml.Find(L"rel_m")), xml.rfind(L"rel_m")); // only the relative unit writes its pair
     const UnitsModel back = fromXml(xml.wc_str());
     ASSERT_EQ(1, back.quantityCount());
     const UnitQuantity& r = back.quantity(0);
