@@ -4,17 +4,6 @@ namespace orvo {
 
 namespace {
 
-int colourHexDigit(wchar_t ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 // A whole decimal channel 0..255; larger values would wrap into a wrong colour.
 bool readChannel(const String& part, std::uint8_t& value)
 {
@@ -65,8 +54,8 @@ bool ParseHtmlColour(const String& text, ColourRgba& colour)
     std::uint8_t pairs[4];
     int count = 0;
     for (std::size_t pos = 1; count < 4 && pos + 1 < text.length(); pos += 2) {
-        const int hi = colourHexDigit(text[pos]);
-        const int lo = colourHexDigit(text[pos + 1]);
+        const int hi = HexDigitValue(std::uint32_t(text[pos]));
+        const int lo = HexDigitValue(std::uint32_t(text[pos + 1]));
         if (hi < 0 || lo < 0)
             break;
         pairs[count++] = std::uint8_t(hi << 4 | lo);

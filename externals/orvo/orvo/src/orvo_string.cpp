@@ -584,23 +584,12 @@ void toHexT(const std::uint8_t* bytes, std::size_t count, Ch* out)
     out[2 * count] = Ch(0);
 }
 template <class Ch>
-int hexDigit(Ch c)
-{
-    if (c >= Ch('0') && c <= Ch('9'))
-        return int(c - Ch('0'));
-    if (c >= Ch('A') && c <= Ch('F'))
-        return int(c - Ch('A')) + 10;
-    if (c >= Ch('a') && c <= Ch('f'))
-        return int(c - Ch('a')) + 10;
-    return -1;
-}
-template <class Ch>
 bool fromHexT(const Ch* text, std::size_t count, std::uint8_t* out)
 {
     if (count % 2)
         return false;
     for (std::size_t i = 0; i < count; i += 2) {
-        int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        int hi = HexDigitValue(std::uint32_t(text[i])), lo = HexDigitValue(std::uint32_t(text[i + 1]));
         if (hi < 0 || lo < 0)
             return false;
         out[i / 2] = std::uint8_t(hi * 16 + lo);
@@ -608,6 +597,17 @@ bool fromHexT(const Ch* text, std::size_t count, std::uint8_t* out)
     return true;
 }
 } // namespace
+
+int HexDigitValue(std::uint32_t c)
+{
+    if (c >= '0' && c <= '9')
+        return int(c - '0');
+    if (c >= 'A' && c <= 'F')
+        return int(c - 'A') + 10;
+    if (c >= 'a' && c <= 'f')
+        return int(c - 'a') + 10;
+    return -1;
+}
 
 void ToHex(const std::uint8_t* bytes, std::size_t count, wchar_t* out)
 {

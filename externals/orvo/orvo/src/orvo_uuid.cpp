@@ -1,5 +1,6 @@
 #include "orvo/orvo_uuid.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "orvo/orvo_exception.h"
@@ -8,17 +9,6 @@
 namespace orvo {
 
 namespace {
-
-int packedDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return 0;
-}
 
 platform::RpcUuid toRpc(const std::array<std::uint8_t, 16>& bytes)
 {
@@ -98,7 +88,7 @@ Uuid Uuid::fromPackedString(const std::string& text)
         throw Exception(String(L"Invalid packed uuid string"));
     Uuid result;
     for (std::size_t i = 0; i < 16; ++i)
-        result.m_bytes[i] = std::uint8_t(packedDigit(text[2 * i]) << 4 | packedDigit(text[2 * i + 1]));
+        result.m_bytes[i] = std::uint8_t(std::max(0, HexDigitValue(std::uint8_t(text[2 * i]))) << 4 | std::max(0, HexDigitValue(std::uint8_t(text[2 * i + 1]))));
     return result;
 }
 

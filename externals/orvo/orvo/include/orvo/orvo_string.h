@@ -153,6 +153,9 @@ void EncodeString(const String& text, std::vector<std::uint8_t>& bytes, unsigned
 void DecodeString(String& text, const void* bytes, std::size_t count, unsigned encoding);
 void AppendUtf8(std::uint32_t codePoint, std::string& out);
 
+/// 0..15 for a hexadecimal digit (either case), else -1.
+int HexDigitValue(std::uint32_t ch);
+
 void ToHex(const std::uint8_t* bytes, std::size_t count, wchar_t* out);
 void ToHex(const std::uint8_t* bytes, std::size_t count, char* out);
 bool FromHex(const wchar_t* text, std::size_t count, std::uint8_t* out);
