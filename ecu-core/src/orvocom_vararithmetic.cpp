@@ -189,7 +189,7 @@ Var operator*(const Var& a, const Var& b)
 
 Var operator/(const Var& a, const Var& b)
 {
-    return apply(a, b, [](auto x, auto y) {
+    Var q = apply(a, b, [](auto x, auto y) {
         using T = decltype(x);
         if constexpr (std::is_integral_v<T>) {
             if (y == 0)
@@ -201,6 +201,10 @@ Var operator/(const Var& a, const Var& b)
         }
         return T(x / y);
     });
+    // An integer quotient keeps the dividend's type code.
+    if (!isFloatingType(q.type))
+        q.type = a.type;
+    return q;
 }
 
 bool operator<(const Var& a, const Var& b) { return compare(a, b) < 0; }

@@ -199,7 +199,9 @@ TEST(ScaledConverter, IdentityAndIntegerDivisor)
 
     s.divisor = Var(4, Var::UInt32);
     EXPECT_EQ(orvocom::scalingCase(s), orvocom::ScalingCase::IdentityDivisor);
-    EXPECT_EQ(toReal(s, Var(10, Var::UInt16)).payload, 2u);
+    const Var quotient = toReal(s, Var(10, Var::UInt16));
+    EXPECT_EQ(quotient.payload, 2u);
+    EXPECT_EQ(quotient.type, Var::UInt16);
     const Var raw = toRaw(s, Var::fromDouble(2.5));
     EXPECT_EQ(raw.payload, 10u);
     EXPECT_EQ(raw.type, Var::UInt16);

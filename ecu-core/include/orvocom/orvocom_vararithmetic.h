@@ -19,7 +19,7 @@ std::uint16_t floatToHalf(float value);
 Var operator+(const Var& a, const Var& b);
 Var operator-(const Var& a, const Var& b);
 Var operator*(const Var& a, const Var& b);
-/// Integer division by zero gives 0 instead of faulting.
+/// An integer quotient keeps the dividend's type code; division by zero gives 0 instead of faulting.
 Var operator/(const Var& a, const Var& b);
 bool operator<(const Var& a, const Var& b);
 bool operator>(const Var& a, const Var& b);
