@@ -1,0 +1,37 @@
+#pragma once
+// Typed arithmetic on orvocom::Var: the operand types pick double, float or 64-bit integer
+// arithmetic (signed when either operand is signed).
+
+#include <cstdint>
+
+#include "orvo/orvocom_var.h"
+
+namespace orvocom {
+
+constexpr bool isFloatingType(std::uint32_t type) { return (type & 0x40) != 0; }
+constexpr bool isSignedType(std::uint32_t type) { return (type & 0x80) != 0; }
+
+/// Doubles as they are, floats and halves widened, integers as 64-bit (signed by type code).
+double toDouble(const Var& v);
+float halfToFloat(std::uint16_t bits);
+std::uint16_t floatToHalf(float value);
+
+Var operator+(const Var& a, const Var& b);
+Var operator-(const Var& a, const Var& b);
+Var operator*(const Var& a, const Var& b);
+/// An integer quotient keeps the dividend's type code; division by zero gives 0 instead of faulting.
+Var operator/(const Var& a, const Var& b);
+bool operator<(const Var& a, const Var& b);
+bool operator>(const Var& a, const Var& b);
+
+/// Arithmetic shift for signed types, logical otherwise; floating values are left alone.
+Var shiftRight(const Var& v, unsigned bits);
+Var shiftLeft(const Var& v, unsigned bits);
+
+/// Saturates to the target type's range; NaN into an integer type gives the undefined value.
+Var convertTo(const Var& v, std::uint32_t type);
+
+/// Nearest whole number with halves away from zero; halves become floats, integers stay.
+Var converterRound(const Var& v);
+
+} // namespace orvocom
