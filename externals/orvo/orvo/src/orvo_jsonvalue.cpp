@@ -44,10 +44,12 @@ std::optional<std::string> JsonObject::findString(std::string_view key) const
     const JsonValue* v = find(key);
     if (!v || v->kind() != JsonValue::String)
         return std::nullopt;
-    return v->stringValue();
+    return std::string(v->stringValue());
 }
 
 // ---- JsonValue ----
+
+static_assert(sizeof(JsonValue) == 32, "a value is a tag word and a three-pointer payload");
 
 JsonValue::JsonValue(int kind)
 {
@@ -63,7 +65,7 @@ JsonValue::JsonValue(int kind)
         m_double = 0.0;
         break;
     case String:
-        new (&m_string) std::string();
+        m_textSize = 0;
         break;
     case Array:
         new (&m_array) JsonArray();
@@ -115,7 +117,8 @@ void JsonValue::destroy() noexcept
     switch (m_kind)
     {
     case String:
-        m_string.~basic_string();
+        if (m_textSize == HeapText)
+            delete[] m_heap.data;
         break;
     case Array:
         m_array.~JsonArray();
@@ -143,7 +146,8 @@ void JsonValue::copyFrom(const JsonValue& other)
         m_uint = other.m_uint;
         break;
     case String:
-        new (&m_string) std::string(other.m_string);
+        m_kind = Undefined; // assignText may throw before the text is in place
+        assignText(other.stringValue());
         break;
     case Array:
         new (&m_array) JsonArray(other.m_array);
@@ -164,7 +168,8 @@ void JsonValue::moveFrom(JsonValue& other) noexcept
     switch (other.m_kind)
     {
     case String:
-        new (&m_string) std::string(std::move(other.m_string));
+        std::memcpy(m_inline, other.m_inline, sizeof m_inline); // the heap block changes owner
+        m_textSize = other.m_textSize;
         break;
     case Array:
         new (&m_array) JsonArray(std::move(other.m_array));
@@ -179,7 +184,10 @@ void JsonValue::moveFrom(JsonValue& other) noexcept
     m_kind = other.m_kind;
     m_numberKind = other.m_numberKind;
     m_position = other.m_position;
-    other.destroy();
+    if (other.m_kind == String)
+        other.m_kind = Undefined; // its text now belongs to this value
+    else
+        other.destroy();
 }
 
 void JsonValue::setNull()
@@ -219,16 +227,32 @@ void JsonValue::setUInt(std::uint64_t value)
     m_numberKind = Unsigned;
 }
 
-void JsonValue::setString(std::string text)
+void JsonValue::assignText(std::string_view text)
 {
-    if (m_kind == String)
+    if (text.size() <= InlineTextCapacity)
     {
-        m_string = std::move(text);
-        return;
+        if (!text.empty())
+            std::memcpy(m_inline, text.data(), text.size());
+        m_textSize = static_cast<std::uint8_t>(text.size());
     }
+    else
+    {
+        char* data = new char[text.size()];
+        std::memcpy(data, text.data(), text.size());
+        m_heap = HeapString{data, text.size()};
+        m_textSize = HeapText;
+    }
+}
+
+void JsonValue::setString(std::string_view text)
+{
+    JsonValue replacement; // built first: the text may be this value's own
+    replacement.assignText(text);
+    replacement.m_kind = String;
+    const std::uint32_t position = m_position;
     destroy();
-    new (&m_string) std::string(std::move(text));
-    m_kind = String;
+    moveFrom(replacement);
+    m_position = position;
 }
 
 bool JsonValue::boolValue() const
@@ -267,11 +291,13 @@ std::uint64_t JsonValue::uintValue() const
     return m_numberKind == Double ? static_cast<std::uint64_t>(m_double) : m_uint;
 }
 
-const std::string& JsonValue::stringValue() const
+std::string_view JsonValue::stringValue() const
 {
     if (m_kind != String)
         throw JsonInvalidType();
-    return m_string;
+    if (m_textSize == HeapText)
+        return std::string_view(m_heap.data, m_heap.size);
+    return std::string_view(m_inline, m_textSize);
 }
 
 JsonArray& JsonValue::asArray()
@@ -326,7 +352,7 @@ bool JsonValue::operator==(const JsonValue& other) const
     case Number:
         return m_numberKind == other.m_numberKind && m_uint == other.m_uint;
     case String:
-        return m_string == other.m_string;
+        return stringValue() == other.stringValue();
     case Array:
         return m_array == other.m_array;
     case Object:
@@ -484,7 +510,7 @@ std::string JsonValue::toText() const
         return out;
     }
     case String:
-        return m_string;
+        return std::string(stringValue());
     case Array:
         return "array";
     case Object:
@@ -682,7 +708,7 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
             break;
         case jx::StringLiteral:
         case jx::Identifier:
-            slot.setString(std::string(text));
+            slot.setString(text);
             break;
         case jx::True:
         case jx::False:
