@@ -9,6 +9,7 @@
 #include <functional>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "orvo/orvo_parsers_lang_jsonx.h"
@@ -628,6 +629,39 @@ bool readDouble(std::string_view text, JsonValue& slot)
     return true;
 }
 
+// Finished values waiting for their container. Blocks are never moved or given back while the
+// document is read: a long array costs no reallocation copies and no fresh pages beyond its size.
+// Slots at and above size() are Undefined: values leave only by being moved out.
+class ValueStack
+{
+public:
+    std::size_t size() const
+    {
+        return m_size;
+    }
+    JsonValue& operator[](std::size_t i)
+    {
+        return m_blocks[i >> BlockBits][i & (BlockSize - 1)];
+    }
+    JsonValue& emplace_back()
+    {
+        if (m_size == m_blocks.size() * BlockSize)
+            m_blocks.push_back(std::make_unique<JsonValue[]>(BlockSize));
+        return (*this)[m_size++];
+    }
+    /// Drops the moved-out values above size.
+    void truncate(std::size_t size)
+    {
+        m_size = size;
+    }
+
+private:
+    static constexpr std::size_t BlockBits = 8;
+    static constexpr std::size_t BlockSize = std::size_t(1) << BlockBits;
+    std::vector<std::unique_ptr<JsonValue[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
 // Containers are filled once at their closing token from a stack of finished values, so each
 // array and member vector is allocated once at its final size.
 struct OpenScope
@@ -641,10 +675,9 @@ struct OpenScope
 parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
 {
     Parser parser(source);
-    std::vector<JsonValue> values;
+    ValueStack values;
     std::vector<std::string> keys;
     std::vector<OpenScope> scopes;
-    values.reserve(256);
     keys.reserve(256);
     parser.start();
     while (parser.next())
@@ -665,10 +698,10 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
             members.reserve(count);
             for (std::size_t i = 0; i < count; ++i)
                 members.push_back(JsonMember{std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i])});
-            values.resize(scope.firstValue);
+            values.truncate(scope.firstValue);
             keys.resize(scope.firstKey);
             object.setPosition(scope.position);
-            values.push_back(std::move(object));
+            values.emplace_back() = std::move(object);
             continue;
         }
         case jx::EndArray: {
@@ -677,11 +710,11 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
             JsonValue array(JsonValue::Array);
             JsonArray& elements = array.asArray();
             elements.reserve(values.size() - scope.firstValue);
-            std::move(values.begin() + static_cast<std::ptrdiff_t>(scope.firstValue), values.end(),
-                      std::back_inserter(elements));
-            values.resize(scope.firstValue);
+            for (std::size_t i = scope.firstValue; i < values.size(); ++i)
+                elements.push_back(std::move(values[i]));
+            values.truncate(scope.firstValue);
             array.setPosition(scope.position);
-            values.push_back(std::move(array));
+            values.emplace_back() = std::move(array);
             continue;
         }
         case jx::Key:
@@ -726,10 +759,10 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
         return parser.lastError();
     if (values.size() > 1 || !scopes.empty())
         throw JsonUnhandledValueType(); // the parser ends only after one complete root
-    if (values.empty())
+    if (values.size() == 0)
         target = JsonValue(JsonValue::Null);
     else
-        target = std::move(values.front());
+        target = std::move(values[0]);
     return {};
 }
 

@@ -91,7 +91,7 @@ public:
     JsonValue& operator=(JsonValue&& other) noexcept;
     ~JsonValue()
     {
-        if (m_kind >= String)
+        if (m_kind > String || (m_kind == String && m_textSize == HeapText))
             destroy();
     }
 
