@@ -9,6 +9,7 @@
 #include <functional>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "orvo/orvo_parsers_lang_jsonx.h"
@@ -44,10 +45,12 @@ std::optional<std::string> JsonObject::findString(std::string_view key) const
     const JsonValue* v = find(key);
     if (!v || v->kind() != JsonValue::String)
         return std::nullopt;
-    return v->stringValue();
+    return std::string(v->stringValue());
 }
 
 // ---- JsonValue ----
+
+static_assert(sizeof(JsonValue) == 32, "a value is a tag word and a three-pointer payload");
 
 JsonValue::JsonValue(int kind)
 {
@@ -63,7 +66,7 @@ JsonValue::JsonValue(int kind)
         m_double = 0.0;
         break;
     case String:
-        new (&m_string) std::string();
+        m_textSize = 0;
         break;
     case Array:
         new (&m_array) JsonArray();
@@ -115,7 +118,8 @@ void JsonValue::destroy() noexcept
     switch (m_kind)
     {
     case String:
-        m_string.~basic_string();
+        if (m_textSize == HeapText)
+            delete[] m_heap.data;
         break;
     case Array:
         m_array.~JsonArray();
@@ -143,7 +147,8 @@ void JsonValue::copyFrom(const JsonValue& other)
         m_uint = other.m_uint;
         break;
     case String:
-        new (&m_string) std::string(other.m_string);
+        m_kind = Undefined; // assignText may throw before the text is in place
+        assignText(other.stringValue());
         break;
     case Array:
         new (&m_array) JsonArray(other.m_array);
@@ -164,7 +169,8 @@ void JsonValue::moveFrom(JsonValue& other) noexcept
     switch (other.m_kind)
     {
     case String:
-        new (&m_string) std::string(std::move(other.m_string));
+        std::memcpy(m_inline, other.m_inline, sizeof m_inline); // the heap block changes owner
+        m_textSize = other.m_textSize;
         break;
     case Array:
         new (&m_array) JsonArray(std::move(other.m_array));
@@ -179,7 +185,10 @@ void JsonValue::moveFrom(JsonValue& other) noexcept
     m_kind = other.m_kind;
     m_numberKind = other.m_numberKind;
     m_position = other.m_position;
-    other.destroy();
+    if (other.m_kind == String)
+        other.m_kind = Undefined; // its text now belongs to this value
+    else
+        other.destroy();
 }
 
 void JsonValue::setNull()
@@ -219,16 +228,32 @@ void JsonValue::setUInt(std::uint64_t value)
     m_numberKind = Unsigned;
 }
 
-void JsonValue::setString(std::string text)
+void JsonValue::assignText(std::string_view text)
 {
-    if (m_kind == String)
+    if (text.size() <= InlineTextCapacity)
     {
-        m_string = std::move(text);
-        return;
+        if (!text.empty())
+            std::memcpy(m_inline, text.data(), text.size());
+        m_textSize = static_cast<std::uint8_t>(text.size());
     }
+    else
+    {
+        char* data = new char[text.size()];
+        std::memcpy(data, text.data(), text.size());
+        m_heap = HeapString{data, text.size()};
+        m_textSize = HeapText;
+    }
+}
+
+void JsonValue::setString(std::string_view text)
+{
+    JsonValue replacement; // built first: the text may be this value's own
+    replacement.assignText(text);
+    replacement.m_kind = String;
+    const std::uint32_t position = m_position;
     destroy();
-    new (&m_string) std::string(std::move(text));
-    m_kind = String;
+    moveFrom(replacement);
+    m_position = position;
 }
 
 bool JsonValue::boolValue() const
@@ -267,11 +292,13 @@ std::uint64_t JsonValue::uintValue() const
     return m_numberKind == Double ? static_cast<std::uint64_t>(m_double) : m_uint;
 }
 
-const std::string& JsonValue::stringValue() const
+std::string_view JsonValue::stringValue() const
 {
     if (m_kind != String)
         throw JsonInvalidType();
-    return m_string;
+    if (m_textSize == HeapText)
+        return std::string_view(m_heap.data, m_heap.size);
+    return std::string_view(m_inline, m_textSize);
 }
 
 JsonArray& JsonValue::asArray()
@@ -326,7 +353,7 @@ bool JsonValue::operator==(const JsonValue& other) const
     case Number:
         return m_numberKind == other.m_numberKind && m_uint == other.m_uint;
     case String:
-        return m_string == other.m_string;
+        return stringValue() == other.stringValue();
     case Array:
         return m_array == other.m_array;
     case Object:
@@ -484,7 +511,7 @@ std::string JsonValue::toText() const
         return out;
     }
     case String:
-        return m_string;
+        return std::string(stringValue());
     case Array:
         return "array";
     case Object:
@@ -602,6 +629,39 @@ bool readDouble(std::string_view text, JsonValue& slot)
     return true;
 }
 
+// Finished values waiting for their container. Blocks are never moved or given back while the
+// document is read: a long array costs no reallocation copies and no fresh pages beyond its size.
+// Slots at and above size() are Undefined: values leave only by being moved out.
+class ValueStack
+{
+public:
+    std::size_t size() const
+    {
+        return m_size;
+    }
+    JsonValue& operator[](std::size_t i)
+    {
+        return m_blocks[i >> BlockBits][i & (BlockSize - 1)];
+    }
+    JsonValue& emplace_back()
+    {
+        if (m_size == m_blocks.size() * BlockSize)
+            m_blocks.push_back(std::make_unique<JsonValue[]>(BlockSize));
+        return (*this)[m_size++];
+    }
+    /// Drops the moved-out values above size.
+    void truncate(std::size_t size)
+    {
+        m_size = size;
+    }
+
+private:
+    static constexpr std::size_t BlockBits = 8;
+    static constexpr std::size_t BlockSize = std::size_t(1) << BlockBits;
+    std::vector<std::unique_ptr<JsonValue[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
 // Containers are filled once at their closing token from a stack of finished values, so each
 // array and member vector is allocated once at its final size.
 struct OpenScope
@@ -615,10 +675,9 @@ struct OpenScope
 parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
 {
     Parser parser(source);
-    std::vector<JsonValue> values;
+    ValueStack values;
     std::vector<std::string> keys;
     std::vector<OpenScope> scopes;
-    values.reserve(256);
     keys.reserve(256);
     parser.start();
     while (parser.next())
@@ -638,11 +697,11 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
             const std::size_t count = values.size() - scope.firstValue;
             members.reserve(count);
             for (std::size_t i = 0; i < count; ++i)
-                members.push_back(JsonMember{std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i])});
-            values.resize(scope.firstValue);
+                members.emplace_back(std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i]));
+            values.truncate(scope.firstValue);
             keys.resize(scope.firstKey);
             object.setPosition(scope.position);
-            values.push_back(std::move(object));
+            values.emplace_back() = std::move(object);
             continue;
         }
         case jx::EndArray: {
@@ -651,11 +710,11 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
             JsonValue array(JsonValue::Array);
             JsonArray& elements = array.asArray();
             elements.reserve(values.size() - scope.firstValue);
-            std::move(values.begin() + static_cast<std::ptrdiff_t>(scope.firstValue), values.end(),
-                      std::back_inserter(elements));
-            values.resize(scope.firstValue);
+            for (std::size_t i = scope.firstValue; i < values.size(); ++i)
+                elements.push_back(std::move(values[i]));
+            values.truncate(scope.firstValue);
             array.setPosition(scope.position);
-            values.push_back(std::move(array));
+            values.emplace_back() = std::move(array);
             continue;
         }
         case jx::Key:
@@ -682,7 +741,7 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
             break;
         case jx::StringLiteral:
         case jx::Identifier:
-            slot.setString(std::string(text));
+            slot.setString(text);
             break;
         case jx::True:
         case jx::False:
@@ -700,10 +759,10 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
         return parser.lastError();
     if (values.size() > 1 || !scopes.empty())
         throw JsonUnhandledValueType(); // the parser ends only after one complete root
-    if (values.empty())
+    if (values.size() == 0)
         target = JsonValue(JsonValue::Null);
     else
-        target = std::move(values.front());
+        target = std::move(values[0]);
     return {};
 }
 

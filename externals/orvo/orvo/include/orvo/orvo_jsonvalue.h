@@ -91,7 +91,7 @@ public:
     JsonValue& operator=(JsonValue&& other) noexcept;
     ~JsonValue()
     {
-        if (m_kind >= String)
+        if (m_kind > String || (m_kind == String && m_textSize == HeapText))
             destroy();
     }
 
@@ -118,14 +118,14 @@ public:
     void setDouble(double value);
     void setInt(std::int64_t value);
     void setUInt(std::uint64_t value);
-    void setString(std::string text);
+    void setString(std::string_view text);
 
     // Payload accessors; they raise JsonInvalidType on another kind.
     bool boolValue() const;
     double doubleValue() const;
     std::int64_t intValue() const;
     std::uint64_t uintValue() const;
-    const std::string& stringValue() const;
+    std::string_view stringValue() const;
 
     JsonArray& asArray();
     const JsonArray& asArray() const;
@@ -154,8 +154,20 @@ private:
     void copyFrom(const JsonValue& other);
     void moveFrom(JsonValue& other) noexcept;
 
+    void assignText(std::string_view text);
+
+    // Texts up to the payload's size live inside the value; longer ones in one exact heap block.
+    static constexpr std::uint8_t HeapText = 0xFF;
+    struct HeapString
+    {
+        char* data;
+        std::size_t size;
+    };
+    static constexpr std::size_t InlineTextCapacity = 3 * sizeof(void*);
+
     Kind m_kind = Undefined;
     NumberKind m_numberKind = Double;
+    std::uint8_t m_textSize = 0; ///< inline text length, or HeapText
     std::uint32_t m_position = 0;
     union
     {
@@ -163,7 +175,8 @@ private:
         double m_double;
         std::int64_t m_int;
         std::uint64_t m_uint;
-        std::string m_string;
+        char m_inline[InlineTextCapacity];
+        HeapString m_heap;
         JsonArray m_array;
         JsonObject m_object;
     };
