@@ -1,6 +1,8 @@
 #include "orvo/orvo_modelproxysort.h"
 
+#include "orvo/orvo_archivexml.h"
 #include "orvo/orvo_enumnames.h"
+#include "orvo/orvo_settingsproperties.h"
 
 #include <algorithm>
 #include <numeric>
@@ -170,6 +172,59 @@ void ModelProxySort::onSourceReset()
 {
     m_sorted = false;
     ModelProxy::onSourceReset();
+}
+
+std::shared_ptr<SettingsPropertyLambda> ModelProxySort::stateSetting(const String& key)
+{
+    GuardedPtr<ModelProxySort> self(this);
+    auto getter = [self]() -> Variant {
+        ModelProxySort* proxy = self.get();
+        if (!proxy)
+            return Variant(String());
+        try {
+            ArchiveXml ar(Archive::Save);
+            {
+                ArchiveElementScope sorting(ar, L"sorting");
+                int column = proxy->m_column;
+                String mode = sortModeName(proxy->m_mode);
+                serializeChild(ar, String("col"), column);
+                serializeChild(ar, String("mode"), mode);
+            }
+            String text;
+            ar.writeToString(text, false);
+            return Variant(text);
+        } catch (...) {
+            return Variant(String());
+        }
+    };
+    auto setter = [self](const Variant& value) {
+        ModelProxySort* proxy = self.get();
+        if (!proxy)
+            return;
+        try {
+            ArchiveXml ar(Archive::Load);
+            ar.readFromString(value.toString());
+            int column = proxy->m_column;
+            String mode = sortModeName(proxy->m_mode);
+            {
+                ArchiveElementScope sorting(ar, L"sorting");
+                if (!sorting.isOpen())
+                    return;
+                serializeChild(ar, String("col"), column);
+                serializeChild(ar, String("mode"), mode);
+            }
+            const ModelSortMode newMode = sortModeFromName(mode);
+            if (column != proxy->m_column || newMode != proxy->m_mode) {
+                proxy->m_column = column;
+                proxy->m_mode = newMode;
+                proxy->m_sorted = false;
+                proxy->notifyChanged();
+            }
+        } catch (...) {
+            // A damaged stored state keeps the current sorting.
+        }
+    };
+    return std::make_shared<SettingsPropertyLambda>(key, getter, setter);
 }
 
 } // namespace orvo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orvo/orvo_modelproxysort.h"
+#include "orvo/orvo_settingsproperties.h"
 #include "orvo/orvo_randomaccessmodel.h"
 #include "orvo_modeltesthelpers.h"
 
@@ -213,6 +214,32 @@ TEST_F(ProxyChain, SortStateAndModeNames)
     EXPECT_EQ(orvo::sortModeName(orvo::ModelSortMode::Descending), "Descending");
     EXPECT_EQ(orvo::sortModeFromName("ascending"), orvo::ModelSortMode::Ascending);
     EXPECT_EQ(orvo::sortModeFromName("upward"), orvo::ModelSortMode::None);
+}
+
+TEST_F(ProxyChain, SortStateSettingRoundTripsAndIgnoresDamage)
+{
+    auto setting = sort.stateSetting(String("grid/sort"));
+    orvo::Variant stored;
+    setting->get(stored);
+    const String text = stored.toString();
+    EXPECT_NE(text.find(L"Descending"), String::npos);
+
+    sort.setSort(1, orvo::ModelSortMode::Ascending);
+    int changes = 0;
+    orvo::SignalConnection watch =
+        sort.changed.connect([&](const orvo::ModelSelection&, const orvo::Model*) { ++changes; });
+    setting->set(stored);
+    EXPECT_EQ(sort.sortColumn(), 0);
+    EXPECT_EQ(sort.sortMode(), orvo::ModelSortMode::Descending);
+    EXPECT_EQ(changes, 1);
+    expectConsistent("fdcb");
+
+    setting->set(stored); // the same state: nothing changes
+    EXPECT_EQ(changes, 1);
+    setting->set(orvo::Variant(String("<sorting><col>oops")));
+    setting->set(orvo::Variant(String("not xml at all")));
+    EXPECT_EQ(sort.sortColumn(), 0);
+    EXPECT_EQ(sort.sortMode(), orvo::ModelSortMode::Descending);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // A proxy that shows the source's top-level rows ordered by one column. While it does not sort
 // it passes everything through; while it sorts only the top level shows.
 
+#include <memory>
 #include <vector>
 
 #include "orvo/orvo_modelproxy.h"
@@ -19,6 +20,8 @@ template <class E>
 class EnumNames;
 /// "None", "Ascending", "Descending"; unknown names read as None.
 void describeEnumNames(EnumNames<ModelSortMode>& names, ModelSortMode);
+
+class SettingsPropertyLambda;
 
 class ModelProxySort : public ModelProxy
 {
@@ -41,6 +44,8 @@ public:
     }
     /// Re-sorts lazily and calls notifyChanged(); announces on sortChanged when either differs.
     void setSort(int column, ModelSortMode mode);
+    /// A setting that keeps the sort column and mode as the text of an XML element "sorting".
+    std::shared_ptr<SettingsPropertyLambda> stateSetting(const String& key);
     void setSortColumn(int column)
     {
         setSort(column, m_mode);
