@@ -1,0 +1,226 @@
+#include "orvocom/comms/orvocom_comms_portadapter.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "orvo/orvo_orvcap_sink.h"
+#include "orvocom/comms/orvocom_comms_portproxy.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+class CountingSink : public orvo::orvcap::Sink
+{
+public:
+    bool isRunning() const override
+    {
+        return true;
+    }
+    void write(const orvo::orvcap::TraceRecord& record, const orvo::orvcap::PayloadPiece* pieces,
+               std::size_t count) override
+    {
+        std::lock_guard lock(mutex);
+        std::string payload;
+        for (std::size_t i = 0; i < count; ++i)
+            payload.append(static_cast<const char*>(pieces[i].data), pieces[i].length);
+        records.push_back({record, payload});
+    }
+    std::mutex mutex;
+    std::vector<std::pair<orvo::orvcap::TraceRecord, std::string>> records;
+};
+
+// A simulated ECU that answers every request with its bytes reversed, when `echo` is set.
+class Simulator : public orvocom::comms::PortAdapter
+{
+public:
+    void onWritten() override
+    {
+        ++written;
+        if (!echo)
+            return;
+        Bytes request;
+        takeWritten(request, unsigned(m_txQueue.size()));
+        supplyReadData(Bytes(request.rbegin(), request.rend()));
+    }
+    void onBeforeRead() override
+    {
+        ++beforeRead;
+    }
+    std::uint32_t reopen() override
+    {
+        return open();
+    }
+    bool isAvailable() override
+    {
+        return true;
+    }
+    void setTimeout(unsigned) override {}
+    unsigned timeout() override
+    {
+        return 0;
+    }
+    bool usesSmallBlocks() override
+    {
+        return false;
+    }
+    bool isPacketLink() override
+    {
+        return false;
+    }
+    bool isHidLink() override
+    {
+        return false;
+    }
+    unsigned reportLength() override
+    {
+        return 0;
+    }
+    unsigned baudRate() override
+    {
+        return 0;
+    }
+    void setBaudRate(unsigned) override {}
+    orvo::String getNamePrefix() override
+    {
+        return "SIM";
+    }
+    int portType() override
+    {
+        return orvocom::comms::PortTypeSimulator;
+    }
+    unsigned packetSize() override
+    {
+        return 0;
+    }
+    void setProtocolTag(std::uint16_t tag) override
+    {
+        m_trace.protocolTag = tag;
+    }
+
+    bool echo = false;
+    std::atomic<int> written{0};
+    std::atomic<int> beforeRead{0};
+};
+
+class PortAdapterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        port.setCaptureSink(sink);
+    }
+    Simulator port;
+    std::shared_ptr<CountingSink> sink = std::make_shared<CountingSink>();
+    orvo::PortCanRunCheckerAlways always;
+};
+
+TEST_F(PortAdapterTest, CarriesRequestsAndRepliesWithTrace)
+{
+    port.echo = true;
+    EXPECT_EQ(0u, port.open());
+    EXPECT_EQ(0u, port.writeAll({1, 2, 3}));
+    Bytes reply = {9};
+    EXPECT_EQ(0u, port.readAppend(reply, 3, always));
+    EXPECT_EQ((Bytes{9, 3, 2, 1}), reply);
+    EXPECT_EQ(1, port.written.load());
+    EXPECT_EQ(1, port.beforeRead.load());
+    EXPECT_EQ(0u, port.writeAll({}));
+    EXPECT_EQ(1, port.written.load());
+
+    ASSERT_EQ(2u, sink->records.size());
+    EXPECT_EQ(orvo::orvcap::RecordKind::Transmitted, sink->records[0].first.kind);
+    EXPECT_EQ(10, sink->records[0].first.tag);
+    EXPECT_EQ(std::string("\x01\x02\x03"), sink->records[0].second);
+    EXPECT_EQ(orvo::orvcap::RecordKind::Received, sink->records[1].first.kind);
+    EXPECT_EQ(std::string("\x03\x02\x01"), sink->records[1].second);
+}
+
+TEST_F(PortAdapterTest, ShortReadWaitsTwentyFiveMsPerByte)
+{
+    ASSERT_TRUE(port.supplyReadData({1, 2, 3, 4}));
+    std::uint8_t buffer[10] = {};
+    unsigned count = 99;
+    const auto start = Clock::now();
+    EXPECT_EQ(orvocom::comms::PortShortRead, port.read(buffer, 10, &count, always));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(240));
+    EXPECT_EQ(4u, count);
+    EXPECT_EQ(4, buffer[3]);
+
+    Bytes none;
+    EXPECT_EQ(orvocom::comms::PortTimeout, port.readAppend(none, 1, always));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(PortAdapterTest, OverfullQueuesAreOneOverflowFlag)
+{
+    EXPECT_FALSE(port.supplyReadData(Bytes(5000, 7)));
+    EXPECT_FALSE(port.supplyReadData(Bytes(10, 8)));
+    std::uint8_t buffer[10] = {};
+    unsigned count = 0;
+    EXPECT_EQ(orvocom::comms::PortOverflow, port.read(buffer, 10, &count, always));
+    EXPECT_EQ(10u, count);
+    port.purge();
+    EXPECT_TRUE(port.supplyReadData({1}));
+
+    unsigned accepted = 0;
+    EXPECT_EQ(orvocom::comms::PortOverflow, port.write(Bytes(5000, 1).data(), 5000, &accepted));
+    EXPECT_EQ(4096u, accepted);
+    EXPECT_EQ(orvocom::comms::PortOverflow, port.write("x", 1, &accepted));
+    EXPECT_EQ(0u, accepted);
+    EXPECT_EQ(1, port.written.load());
+
+    Bytes taken;
+    EXPECT_TRUE(port.takeWritten(taken, 4096));
+    EXPECT_EQ(4096u, taken.size());
+}
+
+TEST_F(PortAdapterTest, TakeWrittenGivesUpAfterAboutAHundredMs)
+{
+    Bytes out;
+    const auto start = Clock::now();
+    EXPECT_FALSE(port.takeWritten(out, 2));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(95));
+    EXPECT_TRUE(out.empty());
+
+    port.writeAll({1, 2, 3});
+    EXPECT_FALSE(port.takeWritten(out, 5));
+    EXPECT_EQ((Bytes{1, 2, 3}), out);
+    port.writeAll({4});
+    port.clearWritten();
+    EXPECT_FALSE(port.takeWritten(out, 1));
+}
+
+TEST_F(PortAdapterTest, BaseDefaultsAndProxyForwarding)
+{
+    std::string host = "keep";
+    std::uint16_t number = 7;
+    EXPECT_FALSE(port.getAddress(&host, &number));
+    EXPECT_EQ("keep", host);
+    EXPECT_EQ(7, number);
+    EXPECT_EQ(1u, port.setAddress("10.0.0.1", 80));
+    // The default ignores the request, so any address stands in for one.
+    int dummy = 0;
+    EXPECT_EQ(1u, port.executeSpecial(*reinterpret_cast<const orvocom::comms::Request*>(&dummy), always));
+    EXPECT_FALSE(port.canReadFile(orvocom::comms::FileLog));
+    EXPECT_EQ(nullptr, port.openFileWriter(orvocom::comms::FileFirmware));
+
+    orvocom::comms::PortProxy proxy(&port);
+    port.echo = true;
+    proxy.setProtocolTag(19);
+    EXPECT_EQ(orvocom::comms::PortTypeSimulator, proxy.portType());
+    EXPECT_EQ(orvo::String("SIM"), proxy.getNamePrefix());
+    EXPECT_EQ(0u, proxy.writeAll({5, 6}));
+    Bytes reply;
+    EXPECT_EQ(0u, proxy.readAppend(reply, 2, always));
+    EXPECT_EQ((Bytes{6, 5}), reply);
+    EXPECT_EQ(19, sink->records.back().first.tag);
+}
+
+} // namespace
