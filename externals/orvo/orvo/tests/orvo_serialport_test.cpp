@@ -397,10 +397,10 @@ TEST_F(SerialPortPty, VanishingPeerEndsWaitingTransfersAndThePortReopens)
         } checker;
         checker.started = &started;
         std::vector<std::uint8_t> data(c.reading ? 10 : 1 << 20, 0x33);
+        unsigned moved = 0;
         auto transfer = std::async(std::launch::async, [&] {
-            unsigned n = 0;
-            return c.reading ? port->readLocked(data.data(), 10, &n, checker)
-                             : port->writeLocked(data.data(), unsigned(data.size()), &n);
+            return c.reading ? port->readLocked(data.data(), 10, &moved, checker)
+                             : port->writeLocked(data.data(), unsigned(data.size()), &moved);
         });
         if (c.reading)
         {
@@ -416,7 +416,12 @@ TEST_F(SerialPortPty, VanishingPeerEndsWaitingTransfersAndThePortReopens)
         closeMaster();
         ASSERT_EQ(std::future_status::ready, transfer.wait_for(kBound)) << "nothing stays blocked";
         const orvo::CommsErrors result = transfer.get();
-        EXPECT_EQ(0xFFFFu, result.value() & 0xFFFFu) << "a device that cannot be asked reports every line error";
+        // The failed call reports every line error when the device can no longer be asked; when the
+        // hang-up lands between the failed transfer and that question, it reports the failure itself.
+        const std::uint32_t v = result.value();
+        constexpr std::uint32_t failedOrTimedOut = std::uint32_t(orvo::ErrorFailed) | std::uint32_t(orvo::ErrorTimeout);
+        EXPECT_TRUE((v & 0xFFFFu) == 0xFFFFu || (v & failedOrTimedOut) != 0)
+            << std::hex << v << ", moved " << std::dec << moved;
         const auto events = sink->events();
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(c.reading ? RecordKind::ReceiveFailed : RecordKind::TransmitFailed, events[0].record.kind);
