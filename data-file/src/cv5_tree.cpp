@@ -625,36 +625,36 @@ CV5_Item* CV5_findShallow(CV5_Item* item, std::uint16_t tid, std::uint16_t vid, 
     return nullptr;
 }
 
+namespace {
+// The first child of the group whose text value `vid`, read by `asText`, equals `wanted`.
+template <class View, class AsText>
+CV5_Item* findShallowText(CV5_Item* item, std::uint16_t tid, std::uint16_t vid, View wanted, AsText asText)
+{
+    CV5_Group* group = item->findGroup(tid);
+    if (!group)
+        return nullptr;
+    for (CV5_Item* child : group->items) {
+        CV5_Value* stored = child->findValue(vid);
+        if (stored && asText(*stored) == wanted)
+            return child;
+    }
+    return nullptr;
+}
+} // namespace
+
 CV5_Item* CV5_findShallowUtf16(CV5_Item* item, std::uint16_t tid, std::uint16_t vid, const char16_t* text)
 {
     if (!begin(item) || !text)
         return nullptr;
-    CV5_Group* group = item->findGroup(tid);
-    if (!group)
-        return nullptr;
-    std::u16string_view wanted(text);
-    for (CV5_Item* child : group->items) {
-        CV5_Value* stored = child->findValue(vid);
-        if (stored && textAsUtf16(*stored) == wanted)
-            return child;
-    }
-    return nullptr;
+    return findShallowText(item, tid, vid, std::u16string_view(text),
+                           [](const CV5_Value& v) { return textAsUtf16(v); });
 }
 
 CV5_Item* CV5_findShallowUtf8(CV5_Item* item, std::uint16_t tid, std::uint16_t vid, const char* text)
 {
     if (!begin(item) || !text)
         return nullptr;
-    CV5_Group* group = item->findGroup(tid);
-    if (!group)
-        return nullptr;
-    std::string_view wanted(text);
-    for (CV5_Item* child : group->items) {
-        CV5_Value* stored = child->findValue(vid);
-        if (stored && textAsUtf8(*stored) == wanted)
-            return child;
-    }
-    return nullptr;
+    return findShallowText(item, tid, vid, std::string_view(text), [](const CV5_Value& v) { return textAsUtf8(v); });
 }
 
 CV5_Group* CV5_getGroup(CV5_Item* item, std::uint16_t groupId)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_tempfolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,36 +15,14 @@ using orvo::ArchiveElementScope;
 using orvo::ArchiveXml;
 using orvo::String;
 
-class ArchiveXmlTest : public ::testing::Test
+class ArchiveXmlTest : public orvo::test::TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("orvo_archivexml_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(m_dir);
-    }
-    String path(const char* name) const
-    {
-        return String((m_dir / name).wstring());
-    }
-    static std::string contents(const String& p)
-    {
-        std::ifstream in(std::filesystem::path(p.toStdWString()), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    ArchiveXmlTest() : TempFolderTest("orvo_archivexml_") {}
     std::size_t fileCount() const
     {
         return std::size_t(std::distance(std::filesystem::directory_iterator(m_dir), {}));
     }
-    std::filesystem::path m_dir;
 };
 
 TEST_F(ArchiveXmlTest, StoresAndLoadsValuesAttributesAndCData)

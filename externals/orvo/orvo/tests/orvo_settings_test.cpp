@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_tempfolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,32 +19,10 @@ using orvo::Settings;
 using orvo::String;
 using orvo::Variant;
 
-class SettingsTest : public ::testing::Test
+class SettingsTest : public orvo::test::TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("orvo_settings_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(m_dir);
-    }
-    String path(const char* name) const
-    {
-        return String((m_dir / name).wstring());
-    }
-    static std::string contents(const String& p)
-    {
-        std::ifstream in(std::filesystem::path(p.toStdWString()), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::filesystem::path m_dir;
+    SettingsTest() : TempFolderTest("orvo_settings_") {}
 };
 
 TEST_F(SettingsTest, KeysValuesAndModification)
