@@ -1,12 +1,12 @@
 #include "orvo/orvo_libusbport.h"
 
-#include <algorithm>
-#include <mutex>
+#include "orvo/orvo_logging.h"
+#include "orvo/orvo_stringarg.h"
 
 #include <usb.h>
 
-#include "orvo/orvo_logging.h"
-#include "orvo/orvo_stringarg.h"
+#include <algorithm>
+#include <mutex>
 
 namespace orvo {
 
