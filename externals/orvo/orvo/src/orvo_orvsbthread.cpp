@@ -13,6 +13,8 @@ namespace orvo {
 namespace {
 
 constexpr int kDefaultWaitMs = 5000;
+// How long a device without a wait descriptor may keep the worker in one read.
+constexpr int kPolledReadMs = 5;
 constexpr std::uint8_t kProbe = 0x02;
 constexpr std::uint8_t kLeaveBoot = 0x01;
 constexpr std::uint8_t kConfigure = 0x06;
@@ -170,7 +172,8 @@ CommsErrors OrvSBThread::open(const std::string& path)
     std::lock_guard lock(m_mutex);
     m_path = path;
     m_notifier.unregisterHandle();
-    m_notifier.registerHandle(m_device->handle());
+    if (m_device->handle() >= 0)
+        m_notifier.registerHandle(m_device->handle());
     return ErrorNone;
 }
 
@@ -618,8 +621,10 @@ void OrvSBThread::run()
             writing = m_writing || std::any_of(m_pendingWrites.begin(), m_pendingWrites.end(),
                                                [](const SlotPtr& s) { return !s->done; });
         }
-        const int fds[] = {m_device->waitFd(), m_wake->fd(), m_notifier.fd()};
-        platform::waitForAny(fds, 3, writing ? 0 : 1000);
+        // A device without a descriptor to wait on is read with a short time-out instead.
+        const int deviceFd = m_device->waitFd();
+        const int fds[] = {deviceFd, m_wake->fd(), m_notifier.fd()};
+        platform::waitForAny(fds, 3, writing || deviceFd < 0 ? 0 : 1000);
         // Reset before looking at the queues, so a wake that follows is not lost.
         m_wake->reset();
         if (fds[2] >= 0 && platform::isReadable(fds[2]))
@@ -634,10 +639,10 @@ void OrvSBThread::run()
             removed = true;
             break;
         }
-        if (fds[0] >= 0 && platform::isReadable(fds[0]))
+        if (deviceFd < 0 || platform::isReadable(deviceFd))
         {
             std::fill(report.begin(), report.end(), 0);
-            const int code = m_device->read(report.data(), 0);
+            const int code = m_device->read(report.data(), deviceFd < 0 && !writing ? kPolledReadMs : 0);
             if (code == OrvSBDevice::IoFailure)
             {
                 removed = true;

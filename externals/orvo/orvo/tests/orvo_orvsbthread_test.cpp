@@ -25,12 +25,13 @@ Report padded(Report r, std::size_t length = 64)
     return r;
 }
 
-class OrvSBThreadTest : public ::testing::Test
+// Both kinds of device below the link: one with a descriptor to wait on, one read with time-outs.
+class OrvSBThreadTest : public ::testing::TestWithParam<bool>
 {
 protected:
     std::unique_ptr<OrvSBThread> makeThread()
     {
-        return std::make_unique<OrvSBThread>(nullptr, std::make_unique<orvo::test::FakeOrvSBDevice>(box));
+        return std::make_unique<OrvSBThread>(nullptr, std::make_unique<orvo::test::FakeOrvSBDevice>(box, GetParam()));
     }
     void openLink()
     {
@@ -43,7 +44,7 @@ protected:
     std::unique_ptr<OrvSBThread> link = makeThread();
 };
 
-TEST_F(OrvSBThreadTest, HandshakeProbesThenConfiguresTheSerialLink)
+TEST_P(OrvSBThreadTest, HandshakeProbesThenConfiguresTheSerialLink)
 {
     openLink();
     EXPECT_EQ((std::vector<Report>{padded({0, 1, 0x02}), padded({0, 1, 0x06, 0x36, 51, 0})}), box->writtenReports());
@@ -57,7 +58,7 @@ TEST_F(OrvSBThreadTest, HandshakeProbesThenConfiguresTheSerialLink)
     EXPECT_EQ(0u, sent);
 }
 
-TEST_F(OrvSBThreadTest, BoxInBootModeIsRestartedAndReopenedBeforeConfiguration)
+TEST_P(OrvSBThreadTest, BoxInBootModeIsRestartedAndReopenedBeforeConfiguration)
 {
     box->bootMode = true;
     box->opensFailingAfterRestart = 3; // it takes a while to come back
@@ -71,7 +72,7 @@ TEST_F(OrvSBThreadTest, BoxInBootModeIsRestartedAndReopenedBeforeConfiguration)
     EXPECT_EQ(5, box->opens);
 }
 
-TEST_F(OrvSBThreadTest, OpenFailuresLeaveTheDeviceClosed)
+TEST_P(OrvSBThreadTest, OpenFailuresLeaveTheDeviceClosed)
 {
     struct Case
     {
@@ -103,7 +104,7 @@ TEST_F(OrvSBThreadTest, OpenFailuresLeaveTheDeviceClosed)
     }
 }
 
-TEST_F(OrvSBThreadTest, SerialWritesAreSplitOverOutputReports)
+TEST_P(OrvSBThreadTest, SerialWritesAreSplitOverOutputReports)
 {
     openLink();
     std::string data(100, '\0');
@@ -120,7 +121,7 @@ TEST_F(OrvSBThreadTest, SerialWritesAreSplitOverOutputReports)
     EXPECT_EQ(data, box->serialData());
 }
 
-TEST_F(OrvSBThreadTest, FailedReportWriteFailsItsSenderOnly)
+TEST_P(OrvSBThreadTest, FailedReportWriteFailsItsSenderOnly)
 {
     openLink();
     box->writeFailures = 1;
@@ -132,7 +133,7 @@ TEST_F(OrvSBThreadTest, FailedReportWriteFailsItsSenderOnly)
     EXPECT_EQ("def", box->serialData());
 }
 
-TEST_F(OrvSBThreadTest, SerialReadsTakeDataBytesAndMergeLineErrors)
+TEST_P(OrvSBThreadTest, SerialReadsTakeDataBytesAndMergeLineErrors)
 {
     openLink();
     box->pushSerial({{0x01, 'a'}, {0x02, 'b'}, {0x04, 'c'}});
@@ -162,7 +163,7 @@ TEST_F(OrvSBThreadTest, SerialReadsTakeDataBytesAndMergeLineErrors)
     EXPECT_EQ(0u, count);
 }
 
-TEST_F(OrvSBThreadTest, ReceiveAnyTellsTheTypeAndSkipsEncoderReports)
+TEST_P(OrvSBThreadTest, ReceiveAnyTellsTheTypeAndSkipsEncoderReports)
 {
     openLink();
     box->push({0, 5, 1, 0x41});
@@ -175,7 +176,7 @@ TEST_F(OrvSBThreadTest, ReceiveAnyTellsTheTypeAndSkipsEncoderReports)
     EXPECT_EQ("ok", std::string(buffer, 2));
 }
 
-TEST_F(OrvSBThreadTest, EncoderReportsGiveOneEventPerChangedChannel)
+TEST_P(OrvSBThreadTest, EncoderReportsGiveOneEventPerChangedChannel)
 {
     std::mutex m;
     std::condition_variable cv;
@@ -210,7 +211,7 @@ TEST_F(OrvSBThreadTest, EncoderReportsGiveOneEventPerChangedChannel)
     EXPECT_EQ(0u, events[1].time % 1000);
 }
 
-TEST_F(OrvSBThreadTest, QueueKeepsTheNewest1024UnclaimedReports)
+TEST_P(OrvSBThreadTest, QueueKeepsTheNewest1024UnclaimedReports)
 {
     openLink();
     for (int i = 0; i < 1025; ++i)
@@ -224,7 +225,7 @@ TEST_F(OrvSBThreadTest, QueueKeepsTheNewest1024UnclaimedReports)
     EXPECT_EQ(0, buffer[1]);
 }
 
-TEST_F(OrvSBThreadTest, UnplugMidWriteFailsTheSenderAndEndsTheWorker)
+TEST_P(OrvSBThreadTest, UnplugMidWriteFailsTheSenderAndEndsTheWorker)
 {
     openLink();
     box->unplugAfterSerialReport = true;
@@ -244,7 +245,7 @@ TEST_F(OrvSBThreadTest, UnplugMidWriteFailsTheSenderAndEndsTheWorker)
     link->close();
 }
 
-TEST_F(OrvSBThreadTest, CloseCancelsWaitingTransfers)
+TEST_P(OrvSBThreadTest, CloseCancelsWaitingTransfers)
 {
     openLink();
     link->setReadTimeout(60000);
@@ -264,7 +265,7 @@ TEST_F(OrvSBThreadTest, CloseCancelsWaitingTransfers)
         << result.value();
 }
 
-TEST_F(OrvSBThreadTest, PurgeDropsUnclaimedReports)
+TEST_P(OrvSBThreadTest, PurgeDropsUnclaimedReports)
 {
     openLink();
     box->pushSerial({{0, 'o'}, {0, 'l'}, {0, 'd'}});
@@ -278,7 +279,7 @@ TEST_F(OrvSBThreadTest, PurgeDropsUnclaimedReports)
     EXPECT_EQ(0u, count);
 }
 
-TEST_F(OrvSBThreadTest, ConfigureWhileRunningSendsTheNewDivisor)
+TEST_P(OrvSBThreadTest, ConfigureWhileRunningSendsTheNewDivisor)
 {
     openLink();
     auto settings = link->settings();
@@ -289,5 +290,10 @@ TEST_F(OrvSBThreadTest, ConfigureWhileRunningSendsTheNewDivisor)
     EXPECT_EQ(CommsErrors(orvo::ErrorInvalidSettings), link->configure(settings));
     EXPECT_EQ(16, box->divisor);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, OrvSBThreadTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WaitDescriptor" : "BlockingReads";
+                         });
 
 } // namespace

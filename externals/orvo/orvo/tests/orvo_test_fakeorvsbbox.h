@@ -35,6 +35,7 @@ public:
         report.resize(inLen, 0);
         input.push_back(std::move(report));
         readable.set();
+        changed.notify_all();
     }
     /// Serial data as the box reports it: (status, byte) pairs after the count.
     void pushSerial(const std::vector<std::pair<std::uint8_t, std::uint8_t>>& pairs)
@@ -53,6 +54,7 @@ public:
         unplugged = true;
         present.clear();
         readable.set();
+        changed.notify_all();
     }
     std::vector<Report> writtenReports()
     {
@@ -112,6 +114,7 @@ public:
                 unplugged = true;
                 present.clear();
                 readable.set();
+                changed.notify_all();
             }
         }
         return true;
@@ -143,7 +146,11 @@ public:
 class FakeOrvSBDevice : public OrvSBDevice
 {
 public:
-    explicit FakeOrvSBDevice(std::shared_ptr<FakeOrvSBBox> box) : m_box(std::move(box)) {}
+    /// Without a wait descriptor, reads wait out their time-outs as a blocking device does.
+    explicit FakeOrvSBDevice(std::shared_ptr<FakeOrvSBBox> box, bool waitable = true)
+        : m_box(std::move(box)), m_waitable(waitable)
+    {
+    }
     ~FakeOrvSBDevice() override
     {
         close();
@@ -198,11 +205,14 @@ public:
         }
         return m_box->onWrite(Report(report, report + m_box->outLen)) ? Done : IoFailure;
     }
-    int read(std::uint8_t* report, int) override
+    int read(std::uint8_t* report, int timeoutMs) override
     {
         if (m_node < 0)
             return NotOpen;
-        std::lock_guard lock(m_box->m);
+        std::unique_lock lock(m_box->m);
+        if (!m_waitable)
+            m_box->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return m_box->unplugged || !m_box->input.empty(); });
         if (m_box->unplugged)
             return IoFailure;
         if (m_box->input.empty())
@@ -217,15 +227,16 @@ public:
     }
     int waitFd() const override
     {
-        return m_node >= 0 ? m_box->readable.fd() : -1;
+        return m_node >= 0 && m_waitable ? m_box->readable.fd() : -1;
     }
     int handle() const override
     {
-        return m_node;
+        return m_waitable ? m_node : -1;
     }
 
 private:
     std::shared_ptr<FakeOrvSBBox> m_box;
+    bool m_waitable;
     int m_node = -1;
 };
 

@@ -37,9 +37,10 @@ public:
     virtual int write(const std::uint8_t* report) = 0;
     /// Reads one input report (inputReportLength bytes), waiting at most timeoutMs.
     virtual int read(std::uint8_t* report, int timeoutMs) = 0;
-    /// Readable or hung up while a report may be read; -1 when not open.
+    /// Readable or hung up while a report may be read; -1 when not open or when the device
+    /// has no such descriptor (it is then read with short time-outs).
     virtual int waitFd() const = 0;
-    /// The open device node, as registered for removal notices; -1 when not open.
+    /// The open device node, as registered for removal notices; -1 when not open or unknown.
     virtual int handle() const = 0;
 };
 
