@@ -209,6 +209,7 @@ TEST_F(OrvEthernetPortTest, DamagedOrForeignRepliesRestartTheHelloStaleOnesDoNot
         const char* name;
         std::function<Bytes(const Datagram&)> reply;
         bool restarts;
+        std::uint32_t malformed;
     };
     const auto withSequence = [](std::uint32_t delta) {
         return [delta](const Datagram& d) {
@@ -224,11 +225,11 @@ TEST_F(OrvEthernetPortTest, DamagedOrForeignRepliesRestartTheHelloStaleOnesDoNot
              b[7] ^= 0x55;
              return b;
          },
-         true},
-        {"sequence 0x1000000 away", withSequence(0x1000000), true},
-        {"not a reply", [](const Datagram& d) { return replyTo(d, {9}, 0x7F); }, true},
-        {"three below is stale", withSequence(std::uint32_t(-3)), false},
-        {"shorter than a header", [](const Datagram&) { return Bytes{0xFF, 1, 2}; }, false},
+         true, 1},
+        {"sequence 0x1000000 away", withSequence(0x1000000), true, 1},
+        {"not a reply", [](const Datagram& d) { return replyTo(d, {9}, 0x7F); }, true, 1},
+        {"three below is stale", withSequence(std::uint32_t(-3)), false, 0},
+        {"shorter than a header", [](const Datagram&) { return Bytes{0xFF, 1, 2}; }, false, 1},
     };
     for (const Case& c : cases)
     {
@@ -257,6 +258,8 @@ TEST_F(OrvEthernetPortTest, DamagedOrForeignRepliesRestartTheHelloStaleOnesDoNot
         else
             EXPECT_EQ(before + 1, all.size());
         EXPECT_FALSE(port->connection()->helloPending());
+        EXPECT_EQ(c.malformed, port->connection()->malformedCount());
+        EXPECT_EQ(1 - c.malformed, port->connection()->staleCount());
         ASSERT_EQ(0u, roundTrip({6, 7}, reply));
         EXPECT_EQ((Bytes{7, 6}), reply);
         EXPECT_EQ(c.restarts ? 1004u : 4u, lastReceived().header.sequence);
