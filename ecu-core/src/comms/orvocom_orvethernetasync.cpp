@@ -100,8 +100,6 @@ OrvEthernetAsync::OrvEthernetAsync(OrvEthernetPort* owner, const std::string& ho
       m_listenerService(OrvEthernetBroadcastListenerSvc::instance())
 {
     Impl& d = *m_impl;
-    if (d.worker.joinable())
-        throw std::runtime_error("Thread already running");
     d.socket.open(udp::v4());
     d.socket.set_option(asio::socket_base::reuse_address(true));
     d.socket.bind(udp::endpoint(udp::v4(), 0));

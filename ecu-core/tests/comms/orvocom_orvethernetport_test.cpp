@@ -12,8 +12,10 @@
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvocom/comms/orvocom_comms_port.h"
 #include "orvocom/comms/orvocom_gpsbeaconstartline.h"
+#include "orvocom/comms/orvocom_comms_orvocomms.h"
 #include "orvocom/comms/orvocom_orvethernetasync.h"
 #include "orvocom/comms/orvocom_orvethernetbroadcastlistenersvc.h"
+#include "orvocom/comms/orvocom_orvethernetportfactory.h"
 #include "orvocom/comms/orvocom_portadapterorvethernet.h"
 #include "orvocom/orvocom_ecuerror.h"
 #include "orvocom_test_ecuresponder.h"
@@ -487,6 +489,38 @@ TEST_F(OrvEthernetPortTest, AddressChangeStartsOneThousandFurtherOnAndPlainReope
     EXPECT_EQ(0u, adapter.close());
     EXPECT_FALSE(adapter.isAvailable());
     EXPECT_EQ(2u, adapter.writeAll({1}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrvEthernetPortFactory, MakesClosedAdaptersOverItsSettingsAndNativeEngines)
+{
+    orvocom::OrvEthernetSettings ethernet;
+    ethernet.host = "10.1.2.3";
+    ethernet.port = 4000;
+    ethernet.timeoutAdjust = 25;
+    ethernet.serial = 77;
+    auto factory = std::make_shared<orvocom::OrvEthernetPortFactory>(orvocom::CommsSettings(), ethernet);
+    std::unique_ptr<orvocom::comms::Port> port = factory->createPort();
+    auto* adapter = dynamic_cast<orvocom::PortAdapterOrvEthernet*>(port.get());
+    ASSERT_NE(nullptr, adapter);
+    EXPECT_FALSE(adapter->isAvailable());
+    std::string host;
+    std::uint16_t number = 0;
+    EXPECT_TRUE(adapter->getAddress(&host, &number));
+    EXPECT_EQ("10.1.2.3", host);
+    EXPECT_EQ(4000, number);
+    EXPECT_EQ(25, adapter->port()->timeoutAdjust());
+    EXPECT_EQ(77u, adapter->serial());
+    EXPECT_EQ(10, adapter->port()->protocolTag);
+    EXPECT_NE(port.get(), factory->createPort().get());
+
+    std::unique_ptr<orvocom::Comms> engine = factory->createComms(orvocom::CommsSettings());
+    auto* native = dynamic_cast<orvocom::comms::OrvoComms*>(engine.get());
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(factory.get(), native->factory().get());
 }
 
 } // namespace
