@@ -12,6 +12,7 @@
 #include "orvo/orvo_clocksource.h"
 #include "orvo/orvo_logging.h"
 #include "orvo/orvo_messagedelegateserver.h"
+#include "orvo/platform/firewall.h"
 
 namespace orvocom {
 
@@ -34,6 +35,7 @@ struct OrvEthernetBroadcastListenerThread::Impl
     std::array<std::uint8_t, kReceiveSize> buffer{};
     OrvEthernetFirewallStatus lastFirewall;
     orvo::String pendingText;
+    std::uint16_t port = 0;
     std::uint16_t localPort = 0;
 };
 
@@ -41,6 +43,7 @@ OrvEthernetBroadcastListenerThread::OrvEthernetBroadcastListenerThread(std::uint
     : m_impl(std::make_unique<Impl>())
 {
     Impl& d = *m_impl;
+    d.port = port;
     d.work.emplace(d.io.get_executor());
     try
     {
@@ -136,9 +139,16 @@ void OrvEthernetBroadcastListenerThread::onReceive(int error, const orvo::String
 
 void OrvEthernetBroadcastListenerThread::checkFirewall()
 {
-    // Linux has no firewall of the kind this asks about: the status stays "no firewall,
-    // nothing blocked", which never differs from the start-up status.
+    const orvo::platform::FirewallPortStatus answer = orvo::platform::queryFirewallUdpPort(m_impl->port);
     OrvEthernetFirewallStatus status;
+    status.firewallEnabled = answer.firewallEnabled;
+    status.portAllowed = answer.portAllowed;
+    status.portRestricted = answer.portRestricted;
+    if (!answer.error.empty())
+    {
+        status.errorText = orvo::FromUtf8(answer.error);
+        orvo::logging::logError(orvo::String("OrvEthernetFirewallStatus query error: ") + status.errorText);
+    }
     if (!(status == m_impl->lastFirewall))
     {
         m_impl->lastFirewall = status;
