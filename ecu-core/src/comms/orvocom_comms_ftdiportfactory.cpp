@@ -1,6 +1,6 @@
 #include "orvocom/comms/orvocom_comms_ftdiportfactory.h"
 
-#include "orvo/orvo_logging.h"
+#include "orvocom/comms/orvocom_comms_portadapterftdi.h"
 
 namespace orvocom::comms {
 
@@ -24,8 +24,7 @@ FtdiPortFactory::~FtdiPortFactory() = default;
 
 std::unique_ptr<Port> FtdiPortFactory::createPort()
 {
-    orvo::logging::logError("FTDI ports are not available in this build");
-    return nullptr;
+    return std::make_unique<PortAdapterFtdi>(m_deviceSerial, m_portSettings);
 }
 
 } // namespace orvocom::comms
