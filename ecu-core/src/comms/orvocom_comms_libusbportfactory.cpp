@@ -1,6 +1,6 @@
 #include "orvocom/comms/orvocom_comms_libusbportfactory.h"
 
-#include "orvo/orvo_logging.h"
+#include "orvocom/comms/orvocom_comms_portadapterlibusb.h"
 
 namespace orvocom::comms {
 
@@ -13,8 +13,7 @@ LibUsbPortFactory::~LibUsbPortFactory() = default;
 
 std::unique_ptr<Port> LibUsbPortFactory::createPort()
 {
-    orvo::logging::logError("libusb ports are not available in this build");
-    return nullptr;
+    return std::make_unique<PortAdapterLibUsb>(m_deviceName);
 }
 
 } // namespace orvocom::comms
