@@ -17,6 +17,7 @@ public:
 
     int accept(orvo::Visitor& visitor) override;
     EcuObject* asEcuObject() override { return this; }
+    const EcuObject* asEcuObject() const override { return this; }
     std::int32_t getElementCount(const ICalibration*) const override { return 1; }
     EcuDataRef getComCode(const AxesVar&, const ICalibration*) const override { return m_dataRef; }
 

@@ -31,6 +31,7 @@ public:
     /// A new unbound copy of the same class, owned by the caller.
     virtual MetaObject* clone() const = 0;
     virtual EcuObject* asEcuObject() { return nullptr; }
+    virtual const EcuObject* asEcuObject() const { return nullptr; }
     virtual KivItem* asKivItem() { return nullptr; }
 
     virtual std::int32_t getElementCount(const ICalibration* calibration) const = 0;
