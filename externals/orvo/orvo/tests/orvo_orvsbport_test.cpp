@@ -86,7 +86,7 @@ protected:
 
 TEST(OrvSBPort, WithoutABoxNothingOpens)
 {
-    OrvSBPort port; // the process's source: no enumerator installed finds no box
+    OrvSBPort port; // the system's HID devices: no pot box is attached here
     EXPECT_EQ(38400u, port.settings().baudRate);
     EXPECT_EQ(CommsErrors(orvo::ErrorInvalidPort), port.open(String("NOBOX")));
     EXPECT_FALSE(port.hasThread());
