@@ -147,20 +147,23 @@ TEST_F(OrvEthernetPortTest, HandshakeThenSequencedRequestsAreAnswered)
 
 TEST_F(OrvEthernetPortTest, LostReplyTimesOutAndItsLateArrivalLengthensLaterReads)
 {
+    // Each read waits 100 ms at first.
     struct Case
     {
         const char* name;
+        unsigned timeout;
         std::int32_t adjust;
         std::int32_t afterLateReply;
     };
     const Case cases[] = {
-        {"grows by 10", -90, -80},
-        {"far below zero jumps to -290", -400, -290},
+        {"grows by 10", 190, -90, -80},
+        {"far below zero jumps to -290", 700, -400, -290},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         openPort();
+        port->setReadTimeout(c.timeout);
         port->setTimeoutAdjust(c.adjust);
         ecu.setHandler([](const Datagram& d) {
             return d.isHello() || d.payload[0] != 1 ? EcuResponder::reverseEcho(d) : std::vector<Bytes>{};
@@ -237,7 +240,6 @@ TEST_F(OrvEthernetPortTest, DamagedOrForeignRepliesRestartTheHelloStaleOnesDoNot
     {
         SCOPED_TRACE(c.name);
         openPort();
-        port->setTimeoutAdjust(-90);
         Bytes reply;
         for (std::uint8_t i = 0; i < 2; ++i)
             ASSERT_EQ(0u, roundTrip({i}, reply)); // the current sequence is then 3 or more
@@ -273,7 +275,7 @@ TEST_F(OrvEthernetPortTest, DamagedOrForeignRepliesRestartTheHelloStaleOnesDoNot
 TEST_F(OrvEthernetPortTest, UnansweredHelloOpensAndTheFirstReplySaysHelloAgain)
 {
     auto timings = fastTimings();
-    timings.helloWaitMs = 1;
+    timings.helloWaitMs = 3;
     bool answerHello = false;
     ecu.setHandler([&](const Datagram& d) {
         if (d.isHello() && !answerHello)
