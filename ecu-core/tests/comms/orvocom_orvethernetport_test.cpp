@@ -358,6 +358,7 @@ std::vector<Bytes> fileEcu(const Datagram& d, std::uint8_t status)
     {
     case OrvEthernetPort::CommandQueryFile: return {replyTo(d, {10, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(p[1] == 9 ? 0x01 : 4), std::uint8_t(p[1] == 9 ? 0x08 : 0), 0, 0})};
     case OrvEthernetPort::CommandReadBlock: return {replyTo(d, {p[5], std::uint8_t(p[5] + 1)})};
+    case OrvEthernetPort::CommandBeginWrite: return {replyTo(d, {0, std::uint8_t(status == 0 ? 0x02 : 0x10), 0, 0})};
     case OrvEthernetPort::CommandWriteBlock:
         return {status == 4 ? replyTo(d, {0, 0, 0, 0}) : replyTo(d, {0, 0, 0, 0, status})};
     case OrvEthernetPort::CommandStreamBlocks:
@@ -436,6 +437,19 @@ TEST_F(OrvEthernetPortTest, LinkCommandsCarryTheirArgumentsAndMapTheAnswers)
     std::uint32_t code = 0;
     EXPECT_EQ(std::uint32_t(orvocom::EcuErrorOperationFailed), port->eraseFile(6, &code));
     EXPECT_EQ(3u, code);
+
+    status = 0;
+    blockSize = 0;
+    EXPECT_EQ(0u, port->beginWrite(8, 0x0102030405060708ull, &blockSize));
+    EXPECT_EQ(512u, blockSize);
+    EXPECT_EQ((Bytes{3, 8, 8, 7, 6, 5, 4, 3, 2, 1}), lastReceived().payload);
+    status = 1;
+    EXPECT_EQ(std::uint32_t(orvocom::EcuErrorInvalidResponse), port->beginWrite(8, 1, &blockSize));
+
+    // An ECU that does not answer is not taken for one that accepted.
+    ecu.setHandler([](const Datagram& d) { return d.isHello() ? EcuResponder::reverseEcho(d) : std::vector<Bytes>{}; });
+    EXPECT_EQ(kTimedOut, port->programSerial(1));
+    EXPECT_EQ(kTimedOut, port->endWrite(5, false));
 }
 
 TEST_F(OrvEthernetPortTest, StreamedBlocksArriveOnePerRead)
