@@ -104,13 +104,14 @@ public:
         got = 0;
         auto* out = static_cast<std::uint8_t*>(buffer);
         const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
-        for (;;)
+        for (bool asked = false;; asked = true)
         {
             const std::uint32_t n = std::min<std::uint32_t>(length - got, static_cast<std::uint32_t>(m_fifo.size()));
             std::copy_n(m_fifo.begin(), n, out + got);
             m_fifo.erase(m_fifo.begin(), m_fifo.begin() + n);
             got += n;
-            if (got == length || Clock::now() >= deadline)
+            // Even a read time-out of 0 asks the adapter once.
+            if (got == length || (asked && Clock::now() >= deadline))
                 return FtdiOk;
             // Each empty transfer lasts one latency period, which paces this loop.
             if (const FtdiStatus s = pump())
