@@ -163,11 +163,16 @@ public:
 
     std::unique_ptr<HidHandle> open(const std::string& path) override
     {
-        if (!m_initialised || path.empty())
+        // hidapi 0.13 frees garbage when the node it opened is not a hidraw device, so only
+        // hidraw nodes get that far.
+        std::error_code ec;
+        const fs::path node = fs::canonical(path, ec);
+        if (!m_initialised || ec || !fs::is_character_file(node, ec) ||
+            node.filename().string().rfind("hidraw", 0) != 0 || !fs::exists(sysfsFolder(node.string()), ec))
             return nullptr;
-        const std::vector<std::uint8_t> descriptor = readFile(sysfsFolder(path) / "report_descriptor");
+        const std::vector<std::uint8_t> descriptor = readFile(sysfsFolder(node.string()) / "report_descriptor");
         std::lock_guard lock(m_mutex);
-        hid_device* device = hid_open_path(path.c_str());
+        hid_device* device = hid_open_path(node.c_str());
         if (!device)
             return nullptr;
         return std::make_unique<HidapiHandle>(device, hidReportLengths(descriptor.data(), descriptor.size()));
