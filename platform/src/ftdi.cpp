@@ -399,6 +399,8 @@ private:
         }
         if (!chosen)
             return FtdiDeviceNotFound;
+        // The kernel's serial driver lets go while we hold the adapter and takes it back after.
+        ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
         const int r = ftdi_usb_open_dev(ctx.get(), chosen);
         libusb_unref_device(chosen);
         if (r < 0)
