@@ -105,6 +105,8 @@ bool ModelSelection::remove(const ModelIndex& index)
 
 void ModelSelection::toggle(const ModelIndex& index)
 {
+    if (index == ModelIndex::invalid())
+        return; // never an entry
     if (contains(index))
         remove(index);
     else

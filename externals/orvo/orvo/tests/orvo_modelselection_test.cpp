@@ -117,6 +117,9 @@ TEST(ModelSelection, OverlappingEntriesAreRefusedAndToggleNeedsAnExactMatch)
     s.toggle(ModelIndex(4, WholeRow));
     EXPECT_FALSE(s.contains(ModelIndex(4, 0)));
     EXPECT_FALSE(s.remove(ModelIndex(9, 9)));
+    ModelSelection none;
+    none.toggle(ModelIndex());
+    EXPECT_TRUE(none.empty());
 
     // Nodes take part: the same cell under another parent is another cell.
     orvo::RCPtr<Node> a(new Node(1)), b(new Node(1)), c(new Node(2));
