@@ -210,6 +210,24 @@ Var operator/(const Var& a, const Var& b)
 bool operator<(const Var& a, const Var& b) { return compare(a, b) < 0; }
 bool operator>(const Var& a, const Var& b) { return compare(a, b) > 0; }
 
+Var negate(const Var& v)
+{
+    switch (v.type) {
+    case Var::Half:
+        return Var(v.payload ^ 0x8000u, v.type);
+    case Var::Float:
+        return Var(v.payload ^ 0x80000000u, v.type);
+    case Var::Double:
+        return Var(v.payload ^ 0x8000000000000000ull, v.type);
+    default:
+        break;
+    }
+    std::uint32_t type = v.type;
+    if (type >= Var::UInt8 && type <= Var::UInt64)
+        type |= 0x80;
+    return Var(~v.payload + 1, type);
+}
+
 Var shiftRight(const Var& v, unsigned bits)
 {
     if (isFloatingType(v.type))

@@ -24,6 +24,9 @@ Var operator/(const Var& a, const Var& b);
 bool operator<(const Var& a, const Var& b);
 bool operator>(const Var& a, const Var& b);
 
+/// Floating types flip their sign bit; unsigned integer types become the signed type of their size.
+Var negate(const Var& v);
+
 /// Arithmetic shift for signed types, logical otherwise; floating values are left alone.
 Var shiftRight(const Var& v, unsigned bits);
 Var shiftLeft(const Var& v, unsigned bits);
