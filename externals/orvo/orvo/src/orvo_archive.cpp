@@ -551,6 +551,45 @@ void Archive::serialize(std::string& value)
 // ---------------------------------------------------------------------------------------------
 // Structure: the base class has none.
 
+bool Archive::serializeInt64Attribute(Archive& ar, const String& name, std::int64_t& value)
+{
+    ArchiveAttributeScope scope(ar, name);
+    if (!scope.exists())
+        return false;
+    long long v = value;
+    if (ar.isBinary()) {
+        unsigned char bytes[8];
+        if (ar.isLoading()) {
+            ar.readRaw(bytes, 8);
+            v = fromLittleEndian<long long>(bytes);
+        } else {
+            toLittleEndian(v, bytes);
+            ar.writeRaw(bytes, 8);
+        }
+    } else if (ar.isTyped()) {
+        if (ar.isLoading())
+            ar.readValue(v);
+        else
+            ar.writeValue(v);
+    } else if (ar.isLoading()) {
+        String text;
+        ar.readString(text);
+        v = text.empty() ? 0 : StringToInt64(text, nullptr, -1);
+    } else {
+        ar.writeString(String(std::to_wstring(v)));
+    }
+    value = v;
+    return true;
+}
+
+bool Archive::serializeBoolAttribute(Archive& ar, const String& name, bool& value)
+{
+    ArchiveAttributeScope scope(ar, name);
+    if (scope.exists())
+        ar.serialize(value);
+    return scope.exists();
+}
+
 bool Archive::isStructured() const
 {
     return false;

@@ -316,6 +316,10 @@ public:
     }
     template <class T>
     bool serializeAttribute(const String& name, T& value);
+    /// A 64-bit integer attribute: 8 raw bytes in binary archives, the typed form in typed ones,
+    /// decimal text otherwise (read back in any base StringToInt64 detects). False when missing.
+    static bool serializeInt64Attribute(Archive& ar, const String& name, std::int64_t& value);
+    static bool serializeBoolAttribute(Archive& ar, const String& name, bool& value);
     /// The text as CDATA content of the element; false when the element is missing.
     bool serializeElement(const String& name, String& text);
     bool serializeElement(const String& name, std::string& text);

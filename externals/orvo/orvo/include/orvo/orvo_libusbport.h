@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "orvo/orvo_libusbdeviceinfo.h"
 #include "orvo/orvo_portbase.h"
@@ -44,6 +45,8 @@ public:
 
     /// The real libusb calls (libusb initialised).
     static std::shared_ptr<Driver> systemDriver();
+    /// The maker's devices on the buses (see orvo_libusbdevicelist.h); throws LibUsbEnumException.
+    static std::vector<LibUsbDeviceInfo> listDevices();
 
     /// Under the port lock; closes first.
     CommsErrors open(const LibUsbDeviceInfo& device);

@@ -1,0 +1,129 @@
+#include "orvocom/orvocom_kivelements.h"
+
+#include "orvocom/orvocom_kivarchive.h"
+
+#include "orvo/orvo_archive.h"
+
+namespace orvocom {
+
+namespace {
+
+template <class T>
+void moveLittleEndian(KivArchive& ar, T& value)
+{
+    using U = std::make_unsigned_t<T>;
+    std::uint8_t b[sizeof(T)];
+    if (ar.isLoading()) {
+        ar.readBytes(b, sizeof(T));
+        U v = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            v = U(v | U(U(b[i]) << (8 * i)));
+        value = T(v);
+    } else {
+        const U v = U(value);
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            b[i] = std::uint8_t(v >> (8 * i));
+        ar.writeBytes(b, sizeof(T));
+    }
+}
+
+std::uint32_t readCount(KivArchive& ar, std::size_t minimumElementSize)
+{
+    std::uint32_t count = 0;
+    ar.moveCount(count);
+    // A forged count must not make us allocate for data that is not there.
+    if (!ar.canRead(count, minimumElementSize))
+        throw orvo::ArchiveReadFailException();
+    return count;
+}
+
+} // namespace
+
+void serializeInt32(KivArchive& ar, std::int32_t& value)
+{
+    moveLittleEndian(ar, value);
+}
+
+void serializeInt32(KivArchive& ar, std::uint32_t& value)
+{
+    moveLittleEndian(ar, value);
+}
+
+void serializeInt16(KivArchive& ar, std::int16_t& value)
+{
+    moveLittleEndian(ar, value);
+}
+
+void serializeInt16(KivArchive& ar, std::uint16_t& value)
+{
+    moveLittleEndian(ar, value);
+}
+
+void serializeInt16(KivArchive& ar, std::int32_t& value)
+{
+    std::int16_t v = std::int16_t(value);
+    moveLittleEndian(ar, v);
+    if (ar.isLoading())
+        value = v;
+}
+
+void serializeUInt32Vector(KivArchive& ar, std::vector<std::uint32_t>& values)
+{
+    if (!ar.isLoading()) {
+        std::uint32_t count = std::uint32_t(values.size());
+        ar.moveCount(count);
+        for (std::uint32_t& v : values)
+            moveLittleEndian(ar, v);
+        return;
+    }
+    values.clear();
+    std::vector<std::uint32_t> read(readCount(ar, 4));
+    for (std::uint32_t& v : read)
+        moveLittleEndian(ar, v);
+    values = std::move(read);
+}
+
+void serializeStringPairs(KivArchive& ar, StringPairs& pairs)
+{
+    if (!ar.isLoading()) {
+        std::uint32_t count = std::uint32_t(pairs.size());
+        ar.moveCount(count);
+        for (const auto& [key, value] : pairs) {
+            ar.writeText(key);
+            ar.writeText(value);
+        }
+        return;
+    }
+    pairs.clear();
+    // Every text takes at least its 4-byte length.
+    const std::uint32_t count = readCount(ar, 8);
+    StringPairs read;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        orvo::String key, value;
+        ar.readText(key);
+        ar.readText(value);
+        read.insert_or_assign(std::move(key), std::move(value));
+    }
+    pairs = std::move(read);
+}
+
+void serializeByteVector(KivArchive& ar, std::vector<std::uint8_t>& bytes)
+{
+    if (!ar.isLoading()) {
+        std::uint32_t count = std::uint32_t(bytes.size());
+        ar.moveCount(count);
+        ar.writeBytes(bytes.data(), bytes.size());
+        return;
+    }
+    bytes.clear();
+    std::vector<std::uint8_t> read(readCount(ar, 1));
+    ar.readBytes(read.data(), read.size());
+    bytes = std::move(read);
+}
+
+void serializeFixedBytes(KivArchive& ar, std::span<std::uint8_t> bytes)
+{
+    ar.moveBytes(bytes.data(), bytes.size());
+}
+
+} // namespace orvocom

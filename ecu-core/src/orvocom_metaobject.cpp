@@ -1,0 +1,27 @@
+#include "orvocom/orvocom_metaobject.h"
+
+namespace orvocom {
+
+MetaObject::~MetaObject() = default;
+
+int MetaObject::accept(orvo::Visitor& visitor)
+{
+    return dynamic_cast<orvo::VTarget<MetaObject>&>(visitor).visit(*this);
+}
+
+EcuDataRef MetaObject::getComCode(const AxesVar&, const ICalibration*) const
+{
+    return EcuDataRef{};
+}
+
+std::uint32_t MetaObject::getByteSize(const ICalibration* calibration) const
+{
+    const std::int64_t count = getElementCount(calibration);
+    if (count <= 0)
+        return 0;
+    const std::int64_t padding = getElementPadding();
+    const std::int64_t size = std::int64_t(getComCode(AxesVar::empty(), calibration).size);
+    return std::uint32_t(count * (size + padding) - padding);
+}
+
+} // namespace orvocom
