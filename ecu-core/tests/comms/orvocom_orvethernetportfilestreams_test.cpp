@@ -1,4 +1,4 @@
-#include "orvocom/orvocom_orvethernetportfileistream.h"
+#include "orvocom/comms/orvocom_orvethernetportfileistream.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,12 @@
 #include "orvo/orvo_tstream.h"
 #include "orvocom/comms/orvocom_comms_port.h"
 #include "orvocom/orvocom_ecuerror.h"
-#include "orvocom/orvocom_orvethernetfilelink.h"
-#include "orvocom/orvocom_orvethernetportcoprofirmwareostream.h"
-#include "orvocom/orvocom_orvethernetportlogandsetupistream.h"
+#include "orvocom/comms/orvocom_orvethernetfilelink.h"
+#include "orvocom/comms/orvocom_orvethernetportcoprofirmwareostream.h"
+#include "orvocom/comms/orvocom_orvethernetportlogandsetupistream.h"
+#include "orvocom/comms/orvocom_orvethernetbroadcastlistenersvc.h"
+#include "orvocom/comms/orvocom_orvethernetport.h"
+#include "orvocom_test_ecuresponder.h"
 
 namespace {
 
@@ -481,6 +484,79 @@ TEST(CombinedLogSetupReader, RejectsOtherFiles)
     }
     orvo::TConstMemRefStream shortFile(good.data(), 20);
     EXPECT_THROW(orvda::CombinedLogSetupReader{shortFile}, orvo::Exception);
+}
+
+// The streams over the real port, talking to an ECU on a loopback socket.
+TEST(OrvEthernetFileStreamsOverThePort, ABurstWithALostDatagramDownloadsWhole)
+{
+    orvocom::OrvEthernetBroadcastListenerSvc::setListenPort(0);
+    const Bytes file = pattern(5 * 64 + 20, 11);
+    std::mutex mutex;
+    std::vector<std::uint32_t> fetched;
+    bool lost = false;
+    orvocom::test::EcuResponder responder;
+    responder.setHandler([&](const orvocom::test::Datagram& d) -> std::vector<Bytes> {
+        if (d.isHello() || d.header.type != 0xFB)
+            return orvocom::test::EcuResponder::reverseEcho(d);
+        const Bytes& p = d.payload;
+        const auto block = [&](std::uint32_t index, bool withIndex) {
+            Bytes out;
+            if (withIndex)
+                for (int i = 0; i < 4; ++i)
+                    out.push_back(std::uint8_t(index >> (8 * i)));
+            const std::size_t at = std::min<std::size_t>(std::size_t(index) * 64, file.size());
+            out.insert(out.end(), file.begin() + std::ptrdiff_t(at),
+                       file.begin() + std::ptrdiff_t(std::min(at + 64, file.size())));
+            return out;
+        };
+        switch (p[0]) {
+        case orvocom::OrvEthernetPort::CommandQueryFile:
+            return {orvocom::test::replyTo(d, {std::uint8_t(file.size()), std::uint8_t(file.size() >> 8), 0, 0, 0, 0, 0, 0, 64, 0, 0, 0})};
+        case orvocom::OrvEthernetPort::CommandReadBlock: {
+            const std::uint32_t index = p[2] | p[3] << 8;
+            std::lock_guard lock(mutex);
+            fetched.push_back(index);
+            return {orvocom::test::replyTo(d, block(index, false))};
+        }
+        case orvocom::OrvEthernetPort::CommandStreamBlocks: {
+            const std::uint32_t first = p[2] | p[3] << 8;
+            std::vector<Bytes> out;
+            for (std::uint32_t i = 0; i < std::uint32_t(p[6] | p[7] << 8); ++i) {
+                std::lock_guard lock(mutex);
+                if (first + i == 2 && !lost) {
+                    lost = true;
+                    continue;
+                }
+                out.push_back(orvocom::test::replyTo(d, block(first + i, true)));
+            }
+            return out;
+        }
+        default:
+            return {orvocom::test::replyTo(d, {0})};
+        }
+    });
+    orvocom::OrvEthernetTimings timings;
+    timings.helloWaitMs = 20;
+    timings.sendWaitMs = 1000;
+    orvo::RefCountedGuardedPtr<orvocom::OrvEthernetPort> port(new orvocom::OrvEthernetPort("127.0.0.1", responder.port(), timings));
+    ASSERT_EQ(port->open(), 0u);
+
+    orvo::RCPtr<OrvEthernetPortFileIStream> s(new OrvEthernetPortFileIStream(*port.get(), 3));
+    orvo::PortCanRunCheckerAlways always;
+    std::uint64_t size = 0;
+    ASSERT_EQ(s->open(&size, always), 0u);
+    ASSERT_EQ(size, file.size());
+    Bytes out(file.size());
+    unsigned got = 0;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        ASSERT_EQ(s->read(out.data() + at, unsigned(out.size() - at), &got, always), 0u);
+        at += got;
+    }
+    EXPECT_EQ(out, file);
+    EXPECT_EQ(s->mode(), OrvEthernetPortFileIStream::StreamingConfirmed);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(fetched, std::vector<std::uint32_t>{2});
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // The co-processor firmware upload (file kind 2): a plain file output stream that the firmware
 // update can tell apart.
 
-#include "orvocom/orvocom_orvethernetportfileostream.h"
+#include "orvocom/comms/orvocom_orvethernetportfileostream.h"
 
 namespace orvocom {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "orvo/orvo_guardedobject.h"
-#include "orvocom/orvocom_orvethernetportfileistream.h"
+#include "orvocom/comms/orvocom_orvethernetportfileistream.h"
 
 namespace orvocom {
 

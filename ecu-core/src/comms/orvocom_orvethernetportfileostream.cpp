@@ -1,10 +1,10 @@
-#include "orvocom/orvocom_orvethernetportfileostream.h"
+#include "orvocom/comms/orvocom_orvethernetportfileostream.h"
 
 #include <algorithm>
 
 #include "orvocom/comms/orvocom_comms_port.h"
 #include "orvocom/orvocom_ecuerror.h"
-#include "orvocom/orvocom_orvethernetfilelink.h"
+#include "orvocom/comms/orvocom_orvethernetfilelink.h"
 
 namespace orvocom {
 

@@ -1,11 +1,11 @@
-#include "orvocom/orvocom_orvethernetportlogandsetupistream.h"
+#include "orvocom/comms/orvocom_orvethernetportlogandsetupistream.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "orvocom/comms/orvocom_comms_port.h"
 #include "orvocom/orvocom_ecuerror.h"
-#include "orvocom/orvocom_orvethernetfilelink.h"
+#include "orvocom/comms/orvocom_orvethernetfilelink.h"
 
 namespace orvocom {
 
