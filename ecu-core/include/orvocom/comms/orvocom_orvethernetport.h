@@ -8,6 +8,7 @@
 #include <string>
 
 #include "orvo/orvo_monitoredport.h"
+#include "orvocom/comms/orvocom_orvethernetfilelink.h"
 #include "orvocom/comms/orvocom_orvethernettimings.h"
 
 namespace orvocom {
@@ -15,7 +16,7 @@ namespace orvocom {
 class OrvEthernetAsync;
 struct GpsBeaconStartLine;
 
-class OrvEthernetPort : public orvo::MonitoredPort
+class OrvEthernetPort : public orvo::MonitoredPort, public OrvEthernetFileLink
 {
 public:
     enum Command : std::uint8_t
@@ -42,22 +43,35 @@ public:
     /// Reconnects to the new address with a sequence base 1000 above the last one.
     std::uint32_t changeAddress(const std::string& host, std::uint16_t port);
     /// The payload of at most one reply, waiting for the adaptive read time-out.
-    std::uint32_t read(void* buffer, unsigned length, unsigned* count);
+    std::uint32_t read(void* buffer, unsigned length, unsigned* count) override;
     /// One data datagram; 2 without a connection, 18 when the send failed.
     std::uint32_t write(const void* data, unsigned length, unsigned* count);
     void purge();
     void setExpectedReplyLength(unsigned length);
 
-    std::uint32_t queryFile(std::uint8_t kind, std::uint64_t* size, std::uint32_t* blockSize);
-    std::uint32_t readBlock(std::uint8_t kind, std::uint32_t index, void* buffer, unsigned length, unsigned* count);
-    std::uint32_t eraseFile(std::uint8_t kind, std::uint32_t* code);
-    std::uint32_t beginWrite(std::uint8_t kind, std::uint64_t size, std::uint32_t* blockSize);
-    std::uint32_t writeBlock(std::uint8_t kind, std::uint32_t index, const void* data, unsigned length);
-    std::uint32_t endWrite(std::uint8_t kind, bool abort);
+    std::uint32_t queryFile(std::uint8_t kind, std::uint64_t* size, std::uint32_t* blockSize) override;
+    std::uint32_t readBlock(std::uint8_t kind, std::uint32_t index, void* buffer, unsigned length, unsigned* count) override;
+    std::uint32_t eraseFile(std::uint8_t kind, std::uint32_t* code) override;
+    std::uint32_t beginWrite(std::uint8_t kind, std::uint64_t size, std::uint32_t* blockSize) override;
+    std::uint32_t writeBlock(std::uint8_t kind, std::uint32_t index, const void* data, unsigned length) override;
+    std::uint32_t endWrite(std::uint8_t kind, bool abort) override;
     /// The ECU answers with one datagram per block: block index (u32) then the block's bytes.
-    std::uint32_t requestBlocks(std::uint8_t kind, std::uint32_t first, std::uint16_t count, unsigned blockLength);
+    std::uint32_t requestBlocks(std::uint8_t kind, std::uint32_t first, std::uint16_t count, unsigned blockLength) override;
     std::uint32_t programSerial(std::uint32_t serial);
     std::uint32_t programGpsStartLine(const GpsBeaconStartLine& line);
+
+    orvo::RefCountedGuardedObject* linkOwner() override
+    {
+        return this;
+    }
+    unsigned readTimeoutMs() const override
+    {
+        return m_readTimeoutMs;
+    }
+    void setReadTimeoutMs(unsigned ms) override
+    {
+        m_readTimeoutMs = ms;
+    }
 
     const std::string& host() const
     {

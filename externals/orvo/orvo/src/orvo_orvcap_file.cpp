@@ -270,7 +270,7 @@ bool File::gatherRecord(const Block& block, std::uint64_t offset, std::uint64_t 
     if (!block.data || offset + 4 > block.length)
         return false;
     const std::uint32_t length = le32(block.data + offset);
-    if (length < kMinRecord || length % 4 != 0)
+    if (length < kMinRecord || length % 4 != 0 || length > fileSize())
         return false;
     const std::uint64_t inBlock = std::min<std::uint64_t>(length, kB - offset);
     if (offset + inBlock > block.length)

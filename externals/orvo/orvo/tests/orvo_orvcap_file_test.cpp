@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <sys/wait.h>
@@ -83,7 +85,14 @@ std::vector<std::uint64_t> recordEnds(const std::vector<Bytes>& records)
 class OrvcapFileTest : public orvo::test::TempFolderTest
 {
 protected:
-    OrvcapFileTest() : TempFolderTest("orvo-orvcap-") {}
+    OrvcapFileTest() : TempFolderTest(prefix().c_str()) {}
+
+    // Unique per process: another checkout may run the same tests at the same time.
+    static const std::string& prefix()
+    {
+        static const std::string p = "orvo-orvcap-" + std::to_string(::getpid()) + "-";
+        return p;
+    }
 
     std::unique_ptr<File> create(const char* name, std::uint64_t maxSize)
     {
@@ -297,9 +306,12 @@ TEST_F(OrvcapFileTest, ACutCaptureOpensWithEveryWholeRecordBeforeTheCut)
         for (std::int64_t d = -2; d <= 2; ++d)
             offsets.push_back(std::uint64_t(std::int64_t(ends[k]) + d));
 
+    // Cutting one copy ever shorter visits every offset with one copy of the file.
+    std::sort(offsets.begin(), offsets.end(), std::greater<>());
+    truncateCopy(path("full-copy.orvcap"), cut, 3 * kB);
     for (const std::uint64_t size : offsets) {
         SCOPED_TRACE(size);
-        truncateCopy(path("full-copy.orvcap"), cut, size);
+        std::filesystem::resize_file(cut.toStdWString(), size);
         const auto whole = std::uint64_t(std::upper_bound(ends.begin(), ends.end(), size) - ends.begin());
         auto g = openForReading(cut);
         ASSERT_EQ(g->recordCount(), whole);
