@@ -1,5 +1,6 @@
 #include "orvocom/comms/orvocom_comms_portadapterserial.h"
 
+#include "orvo/orvo_exception.h"
 #include "orvo/orvo_monitoredport.h"
 #include "orvocom_comms_byteport.h"
 
