@@ -98,4 +98,19 @@ void BM_MapFromSourceHalfHidden(benchmark::State& state)
 }
 BENCHMARK(BM_MapFromSourceHalfHidden);
 
+// A selection of every shown row mapped down to the source, as a grid's select-all does.
+void BM_MapSelectAllToSource(benchmark::State& state)
+{
+    Counted base;
+    orvo::ModelProxyHide hide;
+    hide.setHidePredicate([](const orvo::Model&, int row) { return row % 2 == 1; });
+    hide.setSourceModel(&base);
+    orvo::ModelSelection all;
+    all.addRange(orvo::ModelIndex(0, -1), orvo::ModelIndex(hide.rowCount() - 1, -1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hide.mapSelectionToRoot(all).size());
+    state.SetItemsProcessed(state.iterations() * std::int64_t(all.size()));
+}
+BENCHMARK(BM_MapSelectAllToSource)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -104,13 +104,14 @@ public:
         got = 0;
         auto* out = static_cast<std::uint8_t*>(buffer);
         const auto deadline = Clock::now() + std::chrono::milliseconds(m_readTimeoutMs);
-        for (;;)
+        for (bool asked = false;; asked = true)
         {
             const std::uint32_t n = std::min<std::uint32_t>(length - got, static_cast<std::uint32_t>(m_fifo.size()));
             std::copy_n(m_fifo.begin(), n, out + got);
             m_fifo.erase(m_fifo.begin(), m_fifo.begin() + n);
             got += n;
-            if (got == length || Clock::now() >= deadline)
+            // Even a read time-out of 0 asks the adapter once.
+            if (got == length || (asked && Clock::now() >= deadline))
                 return FtdiOk;
             // Each empty transfer lasts one latency period, which paces this loop.
             if (const FtdiStatus s = pump())
@@ -398,6 +399,8 @@ private:
         }
         if (!chosen)
             return FtdiDeviceNotFound;
+        // The kernel's serial driver lets go while we hold the adapter and takes it back after.
+        ctx->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
         const int r = ftdi_usb_open_dev(ctx.get(), chosen);
         libusb_unref_device(chosen);
         if (r < 0)

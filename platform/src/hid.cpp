@@ -163,11 +163,16 @@ public:
 
     std::unique_ptr<HidHandle> open(const std::string& path) override
     {
-        if (!m_initialised || path.empty())
+        // hidapi 0.13 frees garbage when the node it opened is not a hidraw device, so only
+        // hidraw nodes get that far.
+        std::error_code ec;
+        const fs::path node = fs::canonical(path, ec);
+        if (!m_initialised || ec || !fs::is_character_file(node, ec) ||
+            node.filename().string().rfind("hidraw", 0) != 0 || !fs::exists(sysfsFolder(node.string()), ec))
             return nullptr;
-        const std::vector<std::uint8_t> descriptor = readFile(sysfsFolder(path) / "report_descriptor");
+        const std::vector<std::uint8_t> descriptor = readFile(sysfsFolder(node.string()) / "report_descriptor");
         std::lock_guard lock(m_mutex);
-        hid_device* device = hid_open_path(path.c_str());
+        hid_device* device = hid_open_path(node.c_str());
         if (!device)
             return nullptr;
         return std::make_unique<HidapiHandle>(device, hidReportLengths(descriptor.data(), descriptor.size()));
@@ -206,7 +211,7 @@ private:
 
 HidReportLengths hidReportLengths(const std::uint8_t* d, std::size_t size)
 {
-    std::map<std::uint32_t, std::uint32_t> bits[3]; // input, output, feature: report id -> bits
+    std::map<std::uint32_t, std::uint64_t> bits[3]; // input, output, feature: report id -> bits
     GlobalState global;
     std::vector<GlobalState> stack;
     HidReportLengths lengths;
@@ -232,7 +237,7 @@ HidReportLengths hidReportLengths(const std::uint8_t* d, std::size_t size)
         if (type == 0 && (tag == 8 || tag == 9 || tag == 0xB))
         {
             const int kind = tag == 8 ? 0 : tag == 9 ? 1 : 2;
-            bits[kind][global.reportId] += global.reportSize * global.reportCount;
+            bits[kind][global.reportId] += std::uint64_t(global.reportSize) * global.reportCount;
         }
         else if (type == 1)
         {
@@ -260,7 +265,7 @@ HidReportLengths hidReportLengths(const std::uint8_t* d, std::size_t size)
     std::uint16_t* out[3] = {&lengths.input, &lengths.output, &lengths.feature};
     for (int kind = 0; kind < 3; ++kind)
     {
-        std::uint32_t longest = 0;
+        std::uint64_t longest = 0;
         bool any = false;
         for (const auto& [id, n] : bits[kind])
         {
@@ -268,7 +273,7 @@ HidReportLengths hidReportLengths(const std::uint8_t* d, std::size_t size)
             longest = std::max(longest, (n + 7) / 8);
         }
         if (any)
-            *out[kind] = static_cast<std::uint16_t>(std::min<std::uint32_t>(longest + 1, 0xFFFF));
+            *out[kind] = static_cast<std::uint16_t>(std::min<std::uint64_t>(longest + 1, 0xFFFF));
     }
     return lengths;
 }

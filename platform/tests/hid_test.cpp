@@ -64,6 +64,7 @@ TEST(HidSystemBackend, ListsAndRefusesMissingDevices)
         EXPECT_FALSE(r.path.empty());
     EXPECT_EQ(nullptr, backend.open("/dev/hidraw-none"));
     EXPECT_EQ(nullptr, backend.open(""));
+    EXPECT_EQ(nullptr, backend.open("/dev/null")) << "not a HID device";
 }
 
 } // namespace

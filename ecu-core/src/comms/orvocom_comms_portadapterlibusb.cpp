@@ -32,8 +32,7 @@ PortAdapterLibUsb::~PortAdapterLibUsb()
 
 std::vector<orvo::LibUsbDeviceInfo> PortAdapterLibUsb::systemDevices()
 {
-    // No system listing of libusb devices in this build yet: nothing is found.
-    return {};
+    return orvo::LibUsbPort::listDevices();
 }
 
 std::vector<orvo::LibUsbDeviceInfo> PortAdapterLibUsb::listDevices()

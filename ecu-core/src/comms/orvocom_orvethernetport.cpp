@@ -221,15 +221,14 @@ std::uint32_t OrvEthernetPort::queryFile(std::uint8_t kind, std::uint64_t* size,
     if (const std::uint32_t sent = command(request.data(), request.size(), 12))
         return sent;
     std::uint8_t reply[12] = {};
-    const std::uint32_t result = readReply(reply, sizeof reply, nullptr, true);
+    if (const std::uint32_t result = readReply(reply, sizeof reply, nullptr, true))
+        return result;
     const auto blocks = little<std::uint32_t>(reply + 8);
     if (size != nullptr)
         *size = little<std::uint64_t>(reply);
     if (blockSize != nullptr)
         *blockSize = blocks;
-    if (result == 0 && blocks > kMaxBlockSize)
-        return EcuErrorInvalidResponse;
-    return result;
+    return blocks > kMaxBlockSize ? std::uint32_t(EcuErrorInvalidResponse) : 0u;
 }
 
 std::uint32_t OrvEthernetPort::readBlock(std::uint8_t kind, std::uint32_t index, void* buffer, unsigned length,
@@ -261,13 +260,12 @@ std::uint32_t OrvEthernetPort::beginWrite(std::uint8_t kind, std::uint64_t size,
     if (const std::uint32_t sent = command(request.data(), request.size(), 4))
         return sent;
     std::uint8_t reply[4] = {};
-    const std::uint32_t result = readReply(reply, sizeof reply, nullptr, true);
+    if (const std::uint32_t result = readReply(reply, sizeof reply, nullptr, true))
+        return result;
     const auto blocks = little<std::uint32_t>(reply);
     if (blockSize != nullptr)
         *blockSize = blocks;
-    if (result == 0 && blocks > kMaxBlockSize)
-        return EcuErrorInvalidResponse;
-    return result;
+    return blocks > kMaxBlockSize ? std::uint32_t(EcuErrorInvalidResponse) : 0u;
 }
 
 std::uint32_t OrvEthernetPort::writeBlock(std::uint8_t kind, std::uint32_t index, const void* data, unsigned length)

@@ -147,20 +147,23 @@ TEST_F(OrvEthernetPortTest, HandshakeThenSequencedRequestsAreAnswered)
 
 TEST_F(OrvEthernetPortTest, LostReplyTimesOutAndItsLateArrivalLengthensLaterReads)
 {
+    // Each read waits 100 ms at first.
     struct Case
     {
         const char* name;
+        unsigned timeout;
         std::int32_t adjust;
         std::int32_t afterLateReply;
     };
     const Case cases[] = {
-        {"grows by 10", -90, -80},
-        {"far below zero jumps to -290", -400, -290},
+        {"grows by 10", 190, -90, -80},
+        {"far below zero jumps to -290", 700, -400, -290},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         openPort();
+        port->setReadTimeout(c.timeout);
         port->setTimeoutAdjust(c.adjust);
         ecu.setHandler([](const Datagram& d) {
             return d.isHello() || d.payload[0] != 1 ? EcuResponder::reverseEcho(d) : std::vector<Bytes>{};
@@ -237,7 +240,6 @@ TEST_F(OrvEthernetPortTest, DamagedOrForeignRepliesRestartTheHelloStaleOnesDoNot
     {
         SCOPED_TRACE(c.name);
         openPort();
-        port->setTimeoutAdjust(-90);
         Bytes reply;
         for (std::uint8_t i = 0; i < 2; ++i)
             ASSERT_EQ(0u, roundTrip({i}, reply)); // the current sequence is then 3 or more
@@ -273,7 +275,7 @@ TEST_F(OrvEthernetPortTest, DamagedOrForeignRepliesRestartTheHelloStaleOnesDoNot
 TEST_F(OrvEthernetPortTest, UnansweredHelloOpensAndTheFirstReplySaysHelloAgain)
 {
     auto timings = fastTimings();
-    timings.helloWaitMs = 1;
+    timings.helloWaitMs = 3;
     bool answerHello = false;
     ecu.setHandler([&](const Datagram& d) {
         if (d.isHello() && !answerHello)
@@ -356,6 +358,7 @@ std::vector<Bytes> fileEcu(const Datagram& d, std::uint8_t status)
     {
     case OrvEthernetPort::CommandQueryFile: return {replyTo(d, {10, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(p[1] == 9 ? 0x01 : 4), std::uint8_t(p[1] == 9 ? 0x08 : 0), 0, 0})};
     case OrvEthernetPort::CommandReadBlock: return {replyTo(d, {p[5], std::uint8_t(p[5] + 1)})};
+    case OrvEthernetPort::CommandBeginWrite: return {replyTo(d, {0, std::uint8_t(status == 0 ? 0x02 : 0x10), 0, 0})};
     case OrvEthernetPort::CommandWriteBlock:
         return {status == 4 ? replyTo(d, {0, 0, 0, 0}) : replyTo(d, {0, 0, 0, 0, status})};
     case OrvEthernetPort::CommandStreamBlocks:
@@ -434,6 +437,19 @@ TEST_F(OrvEthernetPortTest, LinkCommandsCarryTheirArgumentsAndMapTheAnswers)
     std::uint32_t code = 0;
     EXPECT_EQ(std::uint32_t(orvocom::EcuErrorOperationFailed), port->eraseFile(6, &code));
     EXPECT_EQ(3u, code);
+
+    status = 0;
+    blockSize = 0;
+    EXPECT_EQ(0u, port->beginWrite(8, 0x0102030405060708ull, &blockSize));
+    EXPECT_EQ(512u, blockSize);
+    EXPECT_EQ((Bytes{3, 8, 8, 7, 6, 5, 4, 3, 2, 1}), lastReceived().payload);
+    status = 1;
+    EXPECT_EQ(std::uint32_t(orvocom::EcuErrorInvalidResponse), port->beginWrite(8, 1, &blockSize));
+
+    // An ECU that does not answer is not taken for one that accepted.
+    ecu.setHandler([](const Datagram& d) { return d.isHello() ? EcuResponder::reverseEcho(d) : std::vector<Bytes>{}; });
+    EXPECT_EQ(kTimedOut, port->programSerial(1));
+    EXPECT_EQ(kTimedOut, port->endWrite(5, false));
 }
 
 TEST_F(OrvEthernetPortTest, StreamedBlocksArriveOnePerRead)

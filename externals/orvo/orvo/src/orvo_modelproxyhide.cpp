@@ -70,7 +70,8 @@ bool ModelProxyHide::isTopLevelInSource(const ModelIndex& index) const
 
 int ModelProxyHide::rowCount(const ModelIndex& parent) const
 {
-    if (isHidingActive() && sourceModel())
+    // Rows below the top level are the source's, so trees keep their children.
+    if (isHidingActive() && sourceModel() && parent == ModelIndex::invalid())
         return int(m_rowMap.size());
     return ModelProxy::rowCount(parent);
 }
@@ -80,7 +81,7 @@ ModelIndex ModelProxyHide::createIndex(int row, int column, const ModelIndex& pa
     Model* source = sourceModel();
     if (!source || parent == ModelIndex::invalid())
         return ModelIndex(row, column);
-    return source->createIndex(row, column, parent);
+    return source->createIndex(row, column, mapToSource(parent));
 }
 
 ModelIndex ModelProxyHide::mapToSource(const ModelIndex& index) const

@@ -1,6 +1,7 @@
 #include "orvo/orvo_modelselection.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,9 +30,105 @@ bool indexesOverlap(const ModelIndex& a, const ModelIndex& b) noexcept
     return rows && columns && sameNode(a, b);
 }
 
+// Counts of the entries without a node by their row and column, so an overlap test is a few
+// look-ups; entries with a node are compared one by one.
+struct ModelSelection::Lookup
+{
+    std::unordered_map<std::uint64_t, int> cells;
+    std::unordered_map<std::int32_t, int> perRow;
+    std::unordered_map<std::int32_t, int> perColumn;
+    int wholeRows = 0;
+    int wholeColumns = 0;
+    int plain = 0;
+    int withNode = 0;
+
+    static std::uint64_t key(std::int32_t row, std::int32_t column)
+    {
+        return (std::uint64_t(std::uint32_t(row)) << 32) | std::uint32_t(column);
+    }
+    void insert(const ModelIndex& i)
+    {
+        if (i.node()) {
+            ++withNode;
+            return;
+        }
+        ++plain;
+        ++cells[key(i.row(), i.column())];
+        ++perRow[i.row()];
+        ++perColumn[i.column()];
+        wholeRows += i.column() == WholeRow;
+        wholeColumns += i.row() == -1;
+    }
+    bool has(const std::unordered_map<std::int32_t, int>& counts, std::int32_t v) const
+    {
+        auto it = counts.find(v);
+        return it != counts.end() && it->second > 0;
+    }
+    bool overlapsPlain(const ModelIndex& i) const
+    {
+        const std::int32_t r = i.row(), c = i.column();
+        if (r != -1 && c != WholeRow)
+            return cells.count(key(r, c)) || cells.count(key(r, WholeRow)) || cells.count(key(-1, c));
+        if (r != -1)
+            return has(perRow, r) || wholeColumns > 0;
+        if (c != WholeRow)
+            return has(perColumn, c) || wholeRows > 0;
+        return plain > 0;
+    }
+};
+
+namespace {
+constexpr std::size_t LookupThreshold = 24;
+} // namespace
+
+ModelSelection::ModelSelection() = default;
+
 ModelSelection::ModelSelection(const ModelIndex& index)
 {
     select(index);
+}
+
+ModelSelection::ModelSelection(const ModelSelection& other)
+    : m_indexes(other.m_indexes), m_first(other.m_first), m_second(other.m_second)
+{
+}
+
+ModelSelection::ModelSelection(ModelSelection&& other) noexcept
+    : m_indexes(std::move(other.m_indexes)), m_first(std::move(other.m_first)),
+      m_second(std::move(other.m_second)), m_lookup(std::move(other.m_lookup))
+{
+    other.m_indexes.clear();
+}
+
+ModelSelection& ModelSelection::operator=(const ModelSelection& other)
+{
+    if (this != &other) {
+        m_indexes = other.m_indexes;
+        m_first = other.m_first;
+        m_second = other.m_second;
+        changed();
+    }
+    return *this;
+}
+
+ModelSelection& ModelSelection::operator=(ModelSelection&& other) noexcept
+{
+    if (this != &other) {
+        m_indexes = std::move(other.m_indexes);
+        m_first = std::move(other.m_first);
+        m_second = std::move(other.m_second);
+        m_lookup = std::move(other.m_lookup);
+        other.m_indexes.clear();
+        other.changed();
+    }
+    return *this;
+}
+
+ModelSelection::~ModelSelection() = default;
+
+void ModelSelection::changed() noexcept
+{
+    m_lookup.reset();
 }
 
 ModelSelection::ModelSelection(const ModelIndex& first, const ModelIndex& second)
@@ -42,6 +139,7 @@ ModelSelection::ModelSelection(const ModelIndex& first, const ModelIndex& second
 void ModelSelection::swap(ModelSelection& other) noexcept
 {
     m_indexes.swap(other.m_indexes);
+    m_lookup.swap(other.m_lookup);
     std::swap(m_first, other.m_first);
     std::swap(m_second, other.m_second);
 }
@@ -58,8 +156,22 @@ bool ModelSelection::hasRange() const noexcept
 
 bool ModelSelection::contains(const ModelIndex& index) const
 {
-    return std::any_of(m_indexes.begin(), m_indexes.end(),
-                       [&](const ModelIndex& i) { return indexesOverlap(i, index); });
+    auto scan = [&](bool nodesOnly) {
+        return std::any_of(m_indexes.begin(), m_indexes.end(), [&](const ModelIndex& i) {
+            return (!nodesOnly || i.node()) && indexesOverlap(i, index);
+        });
+    };
+    if (m_indexes.size() < LookupThreshold)
+        return scan(false);
+    if (!m_lookup) {
+        m_lookup = std::make_unique<Lookup>();
+        for (const auto& i : m_indexes)
+            m_lookup->insert(i);
+    }
+    // An index without a node overlaps only entries without one, and the other way round.
+    if (!index.node())
+        return m_lookup->overlapsPlain(index);
+    return m_lookup->withNode > 0 && scan(true);
 }
 
 bool ModelSelection::anyOf(const std::function<bool(const ModelIndex&)>& predicate) const
@@ -84,6 +196,8 @@ bool ModelSelection::add(const ModelIndex& index)
     if (index == ModelIndex::invalid() || contains(index))
         return false;
     m_indexes.push_back(index);
+    if (m_lookup)
+        m_lookup->insert(index);
     return true;
 }
 
@@ -100,15 +214,21 @@ bool ModelSelection::remove(const ModelIndex& index)
     if (it == m_indexes.end())
         return false;
     m_indexes.erase(it);
+    changed();
     return true;
 }
 
 void ModelSelection::toggle(const ModelIndex& index)
 {
-    if (contains(index))
+    if (index == ModelIndex::invalid())
+        return; // never an entry
+    if (contains(index)) {
         remove(index);
-    else
-        m_indexes.push_back(index);
+        return;
+    }
+    m_indexes.push_back(index);
+    if (m_lookup)
+        m_lookup->insert(index);
 }
 
 template <class Make>
@@ -197,6 +317,7 @@ void ModelSelection::setRange(const ModelIndex& first, const ModelIndex& second)
 void ModelSelection::clear()
 {
     m_indexes.clear();
+    changed();
     m_first = ModelIndex();
     m_second = ModelIndex();
 }
@@ -204,6 +325,7 @@ void ModelSelection::clear()
 void ModelSelection::removeIf(const std::function<bool(const ModelIndex&)>& predicate)
 {
     m_indexes.erase(std::remove_if(m_indexes.begin(), m_indexes.end(), predicate), m_indexes.end());
+    changed();
 }
 
 bool ModelSelection::offset(const Model* model, int columnDelta, int rowDelta)
@@ -220,12 +342,14 @@ bool ModelSelection::offset(const Model* model, int columnDelta, int rowDelta)
     offsetIndex(*model, m_first, columnDelta, rowDelta);
     offsetIndex(*model, m_second, columnDelta, rowDelta);
     m_indexes.swap(moved.m_indexes);
+    changed();
     return true;
 }
 
 void ModelSelection::toWholeRows()
 {
     removeIf([](const ModelIndex& i) { return i.row() == -1; });
+    changed();
     for (auto& i : m_indexes)
         i.setColumn(WholeRow);
     m_first.setColumn(WholeRow);
@@ -235,6 +359,7 @@ void ModelSelection::toWholeRows()
 void ModelSelection::toWholeColumns()
 {
     removeIf([](const ModelIndex& i) { return i.column() == WholeRow; });
+    changed();
     for (auto& i : m_indexes)
         i.setRow(-1);
     m_first.setRow(-1);

@@ -1,5 +1,7 @@
 #include "orvo/orvo_orvsbport.h"
 
+#include "orvo/orvo_orvsbhiddevice.h"
+
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -7,19 +9,6 @@
 namespace orvo {
 
 namespace {
-
-class NoDevices : public OrvSBPort::DeviceSource
-{
-public:
-    bool find(const String&, std::string&) override
-    {
-        return false;
-    }
-    std::unique_ptr<OrvSBDevice> createDevice() override
-    {
-        return nullptr;
-    }
-};
 
 std::mutex& sourceMutex()
 {
@@ -29,7 +18,7 @@ std::mutex& sourceMutex()
 
 std::shared_ptr<OrvSBPort::DeviceSource>& sourceCell()
 {
-    static std::shared_ptr<OrvSBPort::DeviceSource> source = std::make_shared<NoDevices>();
+    static std::shared_ptr<OrvSBPort::DeviceSource> source = std::make_shared<OrvSBHidDevice::Source>();
     return source;
 }
 
@@ -51,7 +40,7 @@ std::shared_ptr<OrvSBPort::DeviceSource> OrvSBPort::defaultDeviceSource()
 void OrvSBPort::setDefaultDeviceSource(std::shared_ptr<DeviceSource> source)
 {
     std::lock_guard lock(sourceMutex());
-    sourceCell() = source ? std::move(source) : std::make_shared<NoDevices>();
+    sourceCell() = source ? std::move(source) : std::make_shared<OrvSBHidDevice::Source>();
 }
 
 OrvSBPort::OrvSBPort(const Settings& settings, std::shared_ptr<DeviceSource> source)

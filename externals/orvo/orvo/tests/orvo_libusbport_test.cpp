@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <usb.h>
 
+#include "orvo/orvo_logging.h"
 #include "orvo_test_recordingsink.h"
 
 namespace {
@@ -254,6 +255,30 @@ TEST_F(LibUsbPortFake, WriteOutcomes)
         }
         EXPECT_EQ(c.halts, driver->halts);
     }
+}
+
+TEST_F(LibUsbPortFake, FailedWriteLogsLibusbsWords)
+{
+    struct Lines : orvo::logging::LoggerPolicy
+    {
+        explicit Lines(std::vector<std::string>* l) : lines(l) {}
+        void write(const std::string& line) override
+        {
+            lines->push_back(line);
+        }
+        void flush() override {}
+        std::vector<std::string>* lines;
+    };
+    std::vector<std::string> lines;
+    orvo::logging::Logger::install(std::make_unique<orvo::logging::Logger>(std::make_unique<Lines>(&lines)));
+    driver->writeResult = 0;
+    port.write("a", 1, nullptr);
+    EXPECT_TRUE(lines.empty()); // nothing moved is no libusb error
+    driver->writeResult = -19;
+    port.write("a", 1, nullptr);
+    orvo::logging::Logger::uninstall();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("<Error> :usb_bulk_write failed: -19: No such device")) << lines[0];
 }
 
 TEST_F(LibUsbPortFake, UnpluggedDeviceIsNotAliveAndStillReleasedAtClose)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "orvo/orvo_archive.h"
@@ -117,6 +118,9 @@ TEST(ModelSelection, OverlappingEntriesAreRefusedAndToggleNeedsAnExactMatch)
     s.toggle(ModelIndex(4, WholeRow));
     EXPECT_FALSE(s.contains(ModelIndex(4, 0)));
     EXPECT_FALSE(s.remove(ModelIndex(9, 9)));
+    ModelSelection none;
+    none.toggle(ModelIndex());
+    EXPECT_TRUE(none.empty());
 
     // Nodes take part: the same cell under another parent is another cell.
     orvo::RCPtr<Node> a(new Node(1)), b(new Node(1)), c(new Node(2));
@@ -125,6 +129,55 @@ TEST(ModelSelection, OverlappingEntriesAreRefusedAndToggleNeedsAnExactMatch)
     EXPECT_FALSE(tree.add(ModelIndex(0, 0, b.get())));
     EXPECT_TRUE(tree.add(ModelIndex(0, 0, c.get())));
     EXPECT_TRUE(tree.add(ModelIndex(0, 0)));
+}
+
+// Large selections answer overlaps from a lookup; it must agree with the entry-by-entry rule
+// through adds, removals, toggles and copies.
+TEST(ModelSelection, LargeSelectionsAgreeWithTheOverlapRule)
+{
+    std::vector<orvo::RCPtr<Node>> nodes;
+    for (int k : {1, 1, 2, 3})
+        nodes.emplace_back(new Node(k));
+    unsigned x = 7;
+    auto next = [&x](unsigned n) {
+        x = x * 1103515245u + 12345u;
+        return int((x >> 8) % n);
+    };
+    auto randomIndex = [&]() {
+        const int row = next(40) - 1;
+        const int column = next(9) - 1;
+        const int n = next(12);
+        return n < 4 ? ModelIndex(row, column, nodes[std::size_t(n)].get()) : ModelIndex(row, column);
+    };
+    ModelSelection s;
+    for (int step = 0; step < 3000; ++step) {
+        const ModelIndex i = randomIndex();
+        const bool expected =
+            std::any_of(s.begin(), s.end(), [&](const ModelIndex& e) { return orvo::indexesOverlap(e, i); });
+        ASSERT_EQ(s.contains(i), expected) << "step " << step;
+        switch (next(10)) {
+        case 0:
+            s.remove(s.at(std::size_t(next(unsigned(s.size() + 1)))));
+            break;
+        case 1:
+            s.toggle(i);
+            break;
+        case 2:
+            s = ModelSelection(s);
+            break;
+        default:
+            EXPECT_EQ(s.add(i), !expected && i != ModelIndex());
+        }
+    }
+    EXPECT_GT(s.size(), 100u);
+
+    // Selecting a whole grid of rows stays linear in the rows added.
+    ModelSelection all;
+    EXPECT_TRUE(all.addRange(ModelIndex(0, WholeRow), ModelIndex(199999, WholeRow)));
+    EXPECT_EQ(all.size(), 200000u);
+    EXPECT_TRUE(all.contains(ModelIndex(123456, 3)));
+    EXPECT_FALSE(all.contains(ModelIndex(200000, 3)));
+    EXPECT_TRUE(all.contains(ModelIndex(-1, 3)));
 }
 
 TEST(ModelSelection, EqualityIgnoresTheCornersAndMergeSelects)

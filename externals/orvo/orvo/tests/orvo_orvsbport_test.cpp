@@ -54,7 +54,28 @@ protected:
     {
         box = source->add("A1");
         port.setCaptureSink(sink);
+        port.setEncoderHandler([this](const orvo::OrvSBRotaryEncoder&) {
+            std::lock_guard lock(m);
+            ++encoderEvents;
+            cv.notify_all();
+        });
     }
+    /// Returns once every report the box sent so far is queued: an encoder change sent after
+    /// them has been seen.
+    void settle()
+    {
+        std::unique_lock lock(m);
+        const int seen = encoderEvents;
+        lock.unlock();
+        box->push({0, 5, 1, static_cast<std::uint8_t>(++encoderValue)});
+        lock.lock();
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return encoderEvents > seen; }));
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    int encoderEvents = 0;
+    std::uint8_t encoderValue = 0;
 
     std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>();
     std::shared_ptr<FakeOrvSBBox> box;
@@ -65,7 +86,7 @@ protected:
 
 TEST(OrvSBPort, WithoutABoxNothingOpens)
 {
-    OrvSBPort port; // the process's source: no enumerator installed finds no box
+    OrvSBPort port; // the system's HID devices: no pot box is attached here
     EXPECT_EQ(38400u, port.settings().baudRate);
     EXPECT_EQ(CommsErrors(orvo::ErrorInvalidPort), port.open(String("NOBOX")));
     EXPECT_FALSE(port.hasThread());
@@ -107,6 +128,7 @@ TEST_F(OrvSBPortTest, SerialTrafficIsTracedAsItArrives)
 
     port.setReadTimeout(20);
     box->pushSerial({{0, 'o'}, {0, 'k'}});
+    settle();
     char buffer[5] = {};
     unsigned got = 0;
     EXPECT_EQ(orvo::ErrorTimeout | orvo::ErrorIncomplete, port.read(buffer, 5, &got));
@@ -114,6 +136,7 @@ TEST_F(OrvSBPortTest, SerialTrafficIsTracedAsItArrives)
     EXPECT_EQ("ok", std::string(buffer, 2));
 
     box->pushSerial({{0x04, 'x'}});
+    settle();
     got = 9;
     EXPECT_EQ(orvo::ErrorFrame | orvo::ErrorTimeout | orvo::ErrorIncomplete, port.read(buffer, 2, &got));
     EXPECT_EQ(0u, got);
@@ -128,6 +151,7 @@ TEST_F(OrvSBPortTest, SerialTrafficIsTracedAsItArrives)
     std::vector<std::uint8_t> bytes{9};
     box->pushSerial({{0, '1'}});
     box->pushSerial({{0, '2'}});
+    settle();
     EXPECT_EQ(CommsErrors(), port.readAppend(bytes, 2, always));
     EXPECT_EQ((std::vector<std::uint8_t>{9, '1', '2'}), bytes);
 }
@@ -190,6 +214,7 @@ TEST_F(OrvSBPortTest, DrainDiscardsUntilTheLineIsQuiet)
     ASSERT_EQ(CommsErrors(), port.open(String("A1")));
     port.setReadTimeout(0);
     box->pushSerial({{0, 'a'}, {0, 'b'}, {0, 'c'}});
+    settle();
     port.drainLocked(5000, always);
     port.setReadTimeout(5);
     char byte;
@@ -200,6 +225,7 @@ TEST_F(OrvSBPortTest, DrainDiscardsUntilTheLineIsQuiet)
     bool run = false;
     orvo::PortCanRunCheckerBool stopped(&run);
     box->pushSerial({{0, 'd'}});
+    settle();
     port.drainLocked(5000, stopped);
     EXPECT_EQ(CommsErrors(), port.read(&byte, 1, &got));
     EXPECT_EQ('d', byte);

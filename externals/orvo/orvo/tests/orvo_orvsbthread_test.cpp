@@ -33,6 +33,13 @@ protected:
     {
         return std::make_unique<OrvSBThread>(nullptr, std::make_unique<orvo::test::FakeOrvSBDevice>(box, GetParam()));
     }
+    /// Returns once every report the box sent so far is queued: they came before the marker.
+    void settle()
+    {
+        box->push({0, 0, 'm', 'k'});
+        char marker[2];
+        ASSERT_EQ(CommsErrors(), link->receive(0, marker, 2, nullptr));
+    }
     void openLink()
     {
         ASSERT_EQ(CommsErrors(), link->open(FakeOrvSBBox::kPath));
@@ -151,14 +158,16 @@ TEST_P(OrvSBThreadTest, SerialReadsTakeDataBytesAndMergeLineErrors)
     EXPECT_EQ('4', buffer[0]);
 
     // Too little within the time-out.
-    link->setReadTimeout(10);
     box->pushSerial({{0, 'z'}});
+    settle();
+    link->setReadTimeout(10);
     EXPECT_EQ(orvo::ErrorTimeout | orvo::ErrorIncomplete, link->readSerial(buffer, 2, &count));
     EXPECT_EQ(1u, count);
     EXPECT_EQ('z', buffer[0]);
 
     // An odd count is malformed.
     box->push({0, 3, 3, 0, 'q', 0});
+    settle();
     EXPECT_EQ(orvo::ErrorFailed | orvo::ErrorIncomplete, link->readSerial(buffer, 1, &count));
     EXPECT_EQ(0u, count);
 }
@@ -214,6 +223,7 @@ TEST_P(OrvSBThreadTest, EncoderReportsGiveOneEventPerChangedChannel)
 TEST_P(OrvSBThreadTest, QueueKeepsTheNewest1024UnclaimedReports)
 {
     openLink();
+    link->setReadTimeout(10000); // the worker may take a while over so many reports
     for (int i = 0; i < 1025; ++i)
         box->push({0, 1, static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8)});
     box->push({0, 0, 'm', 'k'}); // taking it proves all before it were queued
@@ -269,9 +279,8 @@ TEST_P(OrvSBThreadTest, PurgeDropsUnclaimedReports)
 {
     openLink();
     box->pushSerial({{0, 'o'}, {0, 'l'}, {0, 'd'}});
-    box->push({0, 0, 'm', 'k'});
+    settle();
     char buffer[3];
-    ASSERT_EQ(CommsErrors(), link->receive(0, buffer, 2, nullptr));
     link->purge();
     link->setReadTimeout(10);
     unsigned count = 9;

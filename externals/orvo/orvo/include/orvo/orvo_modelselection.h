@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,16 @@ class Model;
 class ModelSelection
 {
 public:
-    ModelSelection() = default;
+    ModelSelection();
     /// select (index).
     explicit ModelSelection(const ModelIndex& index);
     /// addRange (first, second).
     ModelSelection(const ModelIndex& first, const ModelIndex& second);
-    ModelSelection(const ModelSelection&) = default;
-    ModelSelection(ModelSelection&&) noexcept = default;
-    ModelSelection& operator=(const ModelSelection&) = default;
-    ModelSelection& operator=(ModelSelection&&) noexcept = default;
+    ModelSelection(const ModelSelection& other);
+    ModelSelection(ModelSelection&& other) noexcept;
+    ModelSelection& operator=(const ModelSelection& other);
+    ModelSelection& operator=(ModelSelection&& other) noexcept;
+    ~ModelSelection();
     void swap(ModelSelection& other) noexcept;
 
     std::size_t size() const noexcept
@@ -153,10 +155,16 @@ public:
 private:
     template <class Make>
     bool addRectangle(const ModelIndex& first, const ModelIndex& second, Make make);
+    /// Drops the overlap lookup after changes other than add.
+    void changed() noexcept;
+
+    struct Lookup;
 
     std::deque<ModelIndex> m_indexes;
     ModelIndex m_first;
     ModelIndex m_second;
+    // Built on demand for large selections, so that adding n indexes is not quadratic.
+    mutable std::unique_ptr<Lookup> m_lookup;
 };
 
 /// Same or whole row, same or whole column, and equal nodes.

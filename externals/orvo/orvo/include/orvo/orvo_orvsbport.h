@@ -35,8 +35,9 @@ public:
 
     /// 38400 baud, otherwise the serial-like defaults.
     static Settings defaultSettings();
-    /// The source of ports made without one; until one is installed it finds no box.
+    /// The source of ports made without one: pot boxes among the system's HID devices.
     static std::shared_ptr<DeviceSource> defaultDeviceSource();
+    /// An empty source restores the system's.
     static void setDefaultDeviceSource(std::shared_ptr<DeviceSource> source);
 
     explicit OrvSBPort(const Settings& settings = defaultSettings(), std::shared_ptr<DeviceSource> source = {});
