@@ -2,12 +2,12 @@
 
 #include <iterator>
 
-#include "orvo/orvo_logging.h"
 #include "orvocom/comms/orvocom_comms_ftdiportfactory.h"
 #include "orvocom/comms/orvocom_comms_hidportfactory.h"
 #include "orvocom/comms/orvocom_comms_libusbportfactory.h"
 #include "orvocom/comms/orvocom_comms_orvsbportfactory.h"
 #include "orvocom/comms/orvocom_comms_serialportfactory.h"
+#include "orvocom/comms/orvocom_orvethernetportfactory.h"
 
 namespace {
 
@@ -120,6 +120,18 @@ orvocom::CommsSettings PortChooser::commsSettings() const
     return s;
 }
 
+orvocom::OrvEthernetSettings PortChooser::ethernetSettings() const
+{
+    orvocom::OrvEthernetSettings e = orvocom::OrvEthernetSettings::defaults();
+    e.host = orvo::ToUtf8(text("port/orvethernet/host", e.host.c_str()));
+    const std::uint32_t port = unsignedInteger("port/orvethernet/port", e.port);
+    if (port <= 0xFFFF)
+        e.port = static_cast<std::uint16_t>(port);
+    e.serial = static_cast<std::uint32_t>(integer("port/orvethernet/serial", std::int32_t(e.serial)));
+    e.timeoutAdjust = integer("port/orvethernet/timeout_adjust", e.timeoutAdjust);
+    return e;
+}
+
 orvocom::comms::CanPortSettings PortChooser::canSettings() const
 {
     orvocom::comms::CanPortSettings defaults;
@@ -170,9 +182,7 @@ std::shared_ptr<orvocom::CommsFactory> PortChooser::createFactory() const
     case kTypeLibUsb: return std::make_shared<LibUsbPortFactory>(s, text("port/libusb/name", ""));
     case kTypeFtdi: return std::make_shared<FtdiPortFactory>(s, text("port/ftdi/serial", ""));
     case kTypeHid: return std::make_shared<HIDPortFactory>(s, text("port/hidusb/path", ""));
-    case kTypeEthernet:
-        orvo::logging::logError("Ethernet ports are not available in this build");
-        return nullptr;
+    case kTypeEthernet: return std::make_shared<orvocom::OrvEthernetPortFactory>(s, ethernetSettings());
     default: break;
     }
     if (!isCanType(s.portType))

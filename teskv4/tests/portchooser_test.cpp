@@ -8,6 +8,7 @@
 #include "orvocom/comms/orvocom_comms_libusbportfactory.h"
 #include "orvocom/comms/orvocom_comms_orvsbportfactory.h"
 #include "orvocom/comms/orvocom_comms_serialportfactory.h"
+#include "orvocom/comms/orvocom_orvethernetportfactory.h"
 
 namespace {
 
@@ -166,6 +167,35 @@ TEST_F(PortChooserTest, UsbAndPotBoxKindsTakeTheirOwnKeys)
     ASSERT_NE(nullptr, usb);
     EXPECT_EQ(orvo::String(), usb->deviceName());
     EXPECT_EQ(0u, usb->settings().baudRate) << "a USB link has no baud rate";
+}
+
+TEST_F(PortChooserTest, EthernetStartsFromTheSharedDefaultEndpoint)
+{
+    set("port/selected_type", "Ethernet");
+    auto factory = build<orvocom::OrvEthernetPortFactory>();
+    ASSERT_NE(nullptr, factory);
+    EXPECT_EQ("127.0.0.1", factory->ethernetSettings().host);
+    EXPECT_EQ(37373, factory->ethernetSettings().port);
+    EXPECT_EQ(0u, factory->ethernetSettings().serial);
+    EXPECT_EQ(0, factory->ethernetSettings().timeoutAdjust);
+    EXPECT_EQ(0, factory->settings().serialNumber);
+
+    set("port/orvethernet/host", "ecu.local");
+    set("port/orvethernet/port", std::int32_t(40000));
+    set("port/orvethernet/serial", std::int32_t(1234));
+    set("port/orvethernet/timeout_adjust", std::int32_t(-20));
+    set("port/com/baud", std::int32_t(9600));
+    factory = build<orvocom::OrvEthernetPortFactory>();
+    ASSERT_NE(nullptr, factory);
+    EXPECT_EQ("ecu.local", factory->ethernetSettings().host);
+    EXPECT_EQ(40000, factory->ethernetSettings().port);
+    EXPECT_EQ(1234u, factory->ethernetSettings().serial);
+    EXPECT_EQ(-20, factory->ethernetSettings().timeoutAdjust);
+    EXPECT_EQ(1234, factory->settings().serialNumber);
+    EXPECT_EQ(0u, factory->settings().baudRate) << "only the serial kinds carry a baud rate";
+
+    set("port/orvethernet/port", std::int32_t(70000));
+    EXPECT_EQ(37373, PortChooser(settings).ethernetSettings().port) << "out of range";
 }
 
 TEST_F(PortChooserTest, CanKindsShareOneFactoryAndTheInterfaceComesFromTheCanType)

@@ -1,6 +1,6 @@
 #include "orvocom/comms/orvocom_comms_hidportfactory.h"
 
-#include "orvo/orvo_logging.h"
+#include "orvocom/comms/orvocom_comms_portadapterhid.h"
 
 namespace orvocom::comms {
 
@@ -13,8 +13,7 @@ HIDPortFactory::~HIDPortFactory() = default;
 
 std::unique_ptr<Port> HIDPortFactory::createPort()
 {
-    orvo::logging::logError("HID ports are not available in this build");
-    return nullptr;
+    return std::make_unique<PortAdapterHID>(m_devicePath);
 }
 
 } // namespace orvocom::comms

@@ -1,6 +1,6 @@
 #include "orvocom/comms/orvocom_comms_orvsbportfactory.h"
 
-#include "orvo/orvo_logging.h"
+#include "orvocom/comms/orvocom_comms_portadapterorvsb.h"
 
 namespace orvocom::comms {
 
@@ -24,8 +24,7 @@ OrvSBPortFactory::~OrvSBPortFactory() = default;
 
 std::unique_ptr<Port> OrvSBPortFactory::createPort()
 {
-    orvo::logging::logError("OrvSB ports are not available in this build");
-    return nullptr;
+    return std::make_unique<PortAdapterOrvSB>(m_deviceSerial, m_portSettings);
 }
 
 } // namespace orvocom::comms

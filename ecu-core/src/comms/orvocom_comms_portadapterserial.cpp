@@ -1,15 +1,14 @@
 #include "orvocom/comms/orvocom_comms_portadapterserial.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "orvo/orvo_exception.h"
 #include "orvo/orvo_monitoredport.h"
 #include "orvocom_comms_byteport.h"
 
 namespace orvocom::comms {
 
-PortAdapterSerial::PortAdapterSerial(const orvo::String& name, const orvo::SerialPortBase::Settings& settings)
-    : m_name(name), m_settings(settings), m_port(settings)
+PortAdapterSerial::PortAdapterSerial(const orvo::String& name, const orvo::SerialPortBase::Settings& settings,
+                                     PortLister lister)
+    : m_name(name), m_settings(settings), m_port(settings), m_lister(std::move(lister))
 {
     m_port.protocolTag = orvo::MonitoredPort::kNativeProtocolTag;
 }
@@ -17,6 +16,11 @@ PortAdapterSerial::PortAdapterSerial(const orvo::String& name, const orvo::Seria
 PortAdapterSerial::~PortAdapterSerial()
 {
     m_port.close();
+}
+
+std::vector<orvo::SerialEnum::PortEntry> PortAdapterSerial::systemPorts()
+{
+    return orvo::SerialEnum::listPorts();
 }
 
 std::uint32_t PortAdapterSerial::open()
@@ -75,9 +79,19 @@ void PortAdapterSerial::setCaptureSink(std::shared_ptr<orvo::orvcap::Sink> sink)
 
 bool PortAdapterSerial::isAvailable()
 {
-    // The system's serial devices are its character devices; a vanished one has no node.
-    std::error_code ec;
-    return std::filesystem::is_character_file(std::filesystem::path(orvo::ToUtf8(m_name)), ec);
+    if (!m_lister)
+        return false;
+    try
+    {
+        for (const orvo::SerialEnum::PortEntry& entry : m_lister())
+            if (entry.path == m_name)
+                return true;
+    }
+    catch (const orvo::Exception&)
+    {
+        // Logged where it was raised; a list that cannot be read shows no port.
+    }
+    return false;
 }
 
 void PortAdapterSerial::setTimeout(unsigned ms)

@@ -146,14 +146,21 @@ TEST_F(PortAdapterSerialPty, OpenFailuresAreTranslated)
     EXPECT_EQ(4u, second.open()) << "held by another adapter";
 }
 
-TEST_F(PortAdapterSerialPty, AvailableWhileTheDeviceExists)
+TEST_F(PortAdapterSerialPty, AvailableWhileTheSystemListsIt)
 {
-    orvocom::comms::PortAdapterSerial adapter(orvo::FromUtf8(link), record);
+    std::vector<orvo::SerialEnum::PortEntry> listed{{"/dev/ttyS0", "ttyS0"}, {orvo::FromUtf8(link), "ECU cable"}};
+    orvocom::comms::PortAdapterSerial adapter(orvo::FromUtf8(link), record, [&] { return listed; });
     EXPECT_TRUE(adapter.isAvailable());
-    closePair();
+    listed.pop_back();
     EXPECT_FALSE(adapter.isAvailable());
+
+    const auto unreadable = []() -> std::vector<orvo::SerialEnum::PortEntry> {
+        throw orvo::SerialEnumException("Can't get create device information set.");
+    };
+    orvocom::comms::PortAdapterSerial failing(orvo::FromUtf8(link), record, unreadable);
+    EXPECT_FALSE(failing.isAvailable());
     orvocom::comms::PortAdapterSerial missing(orvo::FromUtf8((dir / "missing").string()), record);
-    EXPECT_FALSE(missing.isAvailable());
+    EXPECT_FALSE(missing.isAvailable()) << "not among the system's ports";
 }
 
 TEST_F(PortAdapterSerialPty, TimeoutAndBaudRateReachTheRecordAndTheOpenPort)

@@ -10,6 +10,7 @@
 #include "orvo/orvo_guardedobject.h"
 #include "orvo/orvo_isettings.h"
 #include "orvocom/comms/orvocom_comms_canportfactory.h"
+#include "orvocom/comms/orvocom_orvethernetsettings.h"
 #include "orvocom/orvocom_commsfactory.h"
 
 class PortChooser
@@ -30,6 +31,9 @@ public:
     int selectedType() const;
     orvocom::CommsSettings commsSettings() const;
     orvocom::comms::CanPortSettings canSettings() const;
+    /// From the process-wide defaults, each value replaced by its setting; an out-of-range
+    /// port number keeps the default.
+    orvocom::OrvEthernetSettings ethernetSettings() const;
     orvo::CanPortID canPortId() const;
 
     /// A new factory for the selected type; empty when the type has no native port.

@@ -1,6 +1,10 @@
 #pragma once
 // The engine's port over a serial line, opened by device name with a fixed settings record.
 
+#include <functional>
+#include <vector>
+
+#include "orvo/orvo_serialenum.h"
 #include "orvo/orvo_serialport.h"
 #include "orvocom/comms/orvocom_comms_port.h"
 
@@ -9,8 +13,15 @@ namespace orvocom::comms {
 class PortAdapterSerial : public Port
 {
 public:
-    PortAdapterSerial(const orvo::String& name, const orvo::SerialPortBase::Settings& settings);
+    /// The serial ports the system lists now; may throw the library's exceptions.
+    using PortLister = std::function<std::vector<orvo::SerialEnum::PortEntry>()>;
+
+    /// `name` is the device path the port opens; presence is asked of the system's list.
+    PortAdapterSerial(const orvo::String& name, const orvo::SerialPortBase::Settings& settings,
+                      PortLister lister = &PortAdapterSerial::systemPorts);
     ~PortAdapterSerial() override;
+
+    static std::vector<orvo::SerialEnum::PortEntry> systemPorts();
 
     std::uint32_t open() override;
     std::uint32_t reopen() override;
@@ -23,7 +34,7 @@ public:
     void purge() override;
     void purgeAndDrain(unsigned ms, bool flag, orvo::PortCanRunChecker& checker) override;
     void setCaptureSink(std::shared_ptr<orvo::orvcap::Sink> sink) override;
-    /// The name is a serial device present now.
+    /// The name is among the serial ports the system lists now.
     bool isAvailable() override;
     void setTimeout(unsigned ms) override;
     unsigned timeout() override;
@@ -51,6 +62,7 @@ private:
     orvo::String m_name;
     orvo::SerialPortBase::Settings m_settings;
     orvo::SerialPort m_port;
+    PortLister m_lister;
 };
 
 } // namespace orvocom::comms
