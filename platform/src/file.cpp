@@ -1,6 +1,7 @@
 #include "orvo/platform/file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csetjmp>
 #include <csignal>
 #include <map>
@@ -339,6 +340,25 @@ bool truncateFile(int fd, std::uint64_t length)
         return false;
     }
     return true;
+}
+
+std::string pathOfFile(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink(link, buffer.data(), buffer.size());
+    if (n <= 0 || std::size_t(n) >= buffer.size() || buffer[0] != '/') {
+        setLastError(n < 0 ? errorFromErrno(errno) : kErrorFileNotFound);
+        return {};
+    }
+    std::string path(buffer.data(), std::size_t(n));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        setLastError(errorFromErrno(errno));
+        return {};
+    }
+    return path;
 }
 
 std::uint64_t mapGranularity()

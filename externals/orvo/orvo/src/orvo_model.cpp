@@ -107,6 +107,12 @@ bool Model::itemChanged(const ModelIndex& index, std::intptr_t a, std::intptr_t 
     return false;
 }
 
+void Model::setText(const ModelIndex& index, int role, const String& text)
+{
+    if (Model* s = sourceModel())
+        s->setText(mapToSource(index), role, text);
+}
+
 ModelIndex Model::find(const String& text, int role, bool exact) const
 {
     if (Model* s = sourceModel())
@@ -153,7 +159,7 @@ std::uint32_t Model::flags(const ModelIndex& index) const
 {
     if (Model* s = sourceModel()) {
         ModelIndex mapped = mapToSource(index);
-        return mapped.row() < 0 ? 0 : s->flags(mapped);
+        return mapped == ModelIndex::invalid() ? 0 : s->flags(mapped);
     }
     return 7;
 }
@@ -265,6 +271,12 @@ void Model::selectionChanged(const ModelSelection& selection)
         s->selectionChanged(mapSelectionToSource(selection));
 }
 
+void Model::applySelection(const ModelSelection& selection)
+{
+    if (Model* s = sourceModel())
+        s->applySelection(mapSelectionToSource(selection));
+}
+
 bool Model::removeRows(const ModelSelection& selection)
 {
     if (Model* s = sourceModel()) {
@@ -290,7 +302,7 @@ bool Model::dropSelection(int mode, const ModelIndex& target, const ModelSelecti
         return false;
     ModelSelection mapped = mapSelectionToSource(selection);
     ModelIndex mappedTarget = mapToSource(target);
-    if (mapped.empty() || mappedTarget.row() < 0)
+    if (mapped.empty() || mappedTarget == ModelIndex::invalid())
         return false;
     ModelSelection sourceResult;
     if (!s->dropSelection(mode, mappedTarget, mapped, result ? &sourceResult : nullptr))
@@ -322,6 +334,13 @@ bool Model::isRowMarked(const ModelIndex& index) const
 {
     if (Model* s = sourceModel())
         return s->isRowMarked(mapToSource(index));
+    return false;
+}
+
+bool Model::isRowExpanded(const ModelIndex& index) const
+{
+    if (Model* s = sourceModel())
+        return s->isRowExpanded(mapToSource(index));
     return false;
 }
 
@@ -367,17 +386,19 @@ ModelIndex Model::mapFromRoot(const ModelIndex& index) const
 }
 
 namespace {
+// Each mapped index that is not the invalid index is selected; with mapCorners the corners are
+// then the mapped corners of the given selection, else those of the last index selected.
 template <class F>
-ModelSelection mapEach(const ModelSelection& selection, F map)
+ModelSelection mapEach(const ModelSelection& selection, F map, bool mapCorners)
 {
     ModelSelection out;
     for (const auto& i : selection) {
         ModelIndex m = map(i);
-        if (m.row() >= 0)
-            out.add(m);
+        if (m != ModelIndex::invalid())
+            out.select(m);
     }
-    out.setCurrent(map(selection.current()));
-    out.setAnchor(map(selection.anchor()));
+    if (mapCorners)
+        out.setRange(map(selection.firstCorner()), map(selection.secondCorner()));
     return out;
 }
 } // namespace
@@ -386,28 +407,28 @@ ModelSelection Model::mapSelectionFromRoot(const ModelSelection& selection) cons
 {
     if (!sourceModel())
         return selection;
-    return mapEach(selection, [this](const ModelIndex& i) { return mapFromRoot(i); });
+    return mapEach(selection, [this](const ModelIndex& i) { return mapFromRoot(i); }, false);
 }
 
 ModelSelection Model::mapSelectionToRoot(const ModelSelection& selection) const
 {
     if (!sourceModel())
         return selection;
-    return mapEach(selection, [this](const ModelIndex& i) { return mapToRoot(i); });
+    return mapEach(selection, [this](const ModelIndex& i) { return mapToRoot(i); }, false);
 }
 
 ModelSelection Model::mapSelectionFromSource(const ModelSelection& selection) const
 {
     if (!sourceModel())
         return selection;
-    return mapEach(selection, [this](const ModelIndex& i) { return mapFromSource(i); });
+    return mapEach(selection, [this](const ModelIndex& i) { return mapFromSource(i); }, true);
 }
 
 ModelSelection Model::mapSelectionToSource(const ModelSelection& selection) const
 {
     if (!sourceModel())
         return selection;
-    return mapEach(selection, [this](const ModelIndex& i) { return mapToSource(i); });
+    return mapEach(selection, [this](const ModelIndex& i) { return mapToSource(i); }, true);
 }
 
 ModelIndex Model::mapIndexToModel(const ModelIndex& index, const Model* target) const
@@ -433,7 +454,7 @@ ModelIndex Model::mapIndexFromModel(const Model* model, const ModelIndex& index)
     if (model == s)
         return mapFromSource(index);
     ModelIndex fromSource = s->mapIndexFromModel(model, index);
-    if (fromSource.row() < 0)
+    if (fromSource == ModelIndex::invalid())
         return ModelIndex();
     return mapFromSource(fromSource);
 }
@@ -478,10 +499,54 @@ void Model::emitRowsRemoved(const ModelIndex& parent, int first, int last)
     rowsRemoved.emit(parent, first, last);
 }
 
+void Model::emitColumnsInserted(const ModelIndex& parent, int first, int last)
+{
+    columnsInserted.emit(parent, first, last);
+}
+
+void Model::emitColumnsRemoved(const ModelIndex& parent, int first, int last)
+{
+    columnsRemoved.emit(parent, first, last);
+}
+
+void Model::emitAboutToReset()
+{
+    aboutToReset.emit();
+}
+
 void Model::notifyReset()
 {
     reset.emit();
     notifyChanged();
+}
+
+bool offsetIndex(const Model& model, ModelIndex& index, int columnDelta, int rowDelta)
+{
+    std::int64_t row = index.row();
+    std::int64_t column = index.column();
+    if (row != -1) {
+        row += rowDelta;
+        if (row < 0)
+            return false;
+    }
+    if (column != -1) {
+        column += columnDelta;
+        if (column < 0)
+            return false;
+    }
+    const ModelIndex parent = model.parent(index);
+    if (column >= model.columnCount(parent) || row >= model.rowCount(parent))
+        return false;
+    ModelIndex moved = model.createIndex(int(row), int(column), parent);
+    if (moved == ModelIndex::invalid())
+        return false;
+    index = std::move(moved);
+    return true;
+}
+
+ModelIndex rootIndexOf(const Model& model, int row, int column)
+{
+    return model.mapToRoot(model.createIndex(row, column, ModelIndex::invalid()));
 }
 
 } // namespace orvo

@@ -4,36 +4,28 @@
 
 namespace orvo {
 
-namespace {
-bool isTopLevel(const ModelIndex& index)
-{
-    return index.node() == nullptr;
-}
-} // namespace
-
 ModelProxyHide::ModelProxyHide() = default;
 
 ModelProxyHide::~ModelProxyHide() = default;
 
-void ModelProxyHide::setPredicate(const Predicate& predicate)
+void ModelProxyHide::setHidePredicate(const Predicate& predicate)
 {
     m_predicate = predicate;
 }
 
-void ModelProxyHide::setSwitchedOn(bool on)
+void ModelProxyHide::setHideEnabled(bool on)
 {
-    m_switchedOn = on ? 1 : 0;
+    m_enabled = on ? 1 : 0;
     rebuild();
     notifyChanged();
 }
 
-bool ModelProxyHide::rebuild()
+bool ModelProxyHide::rebuild(bool notify)
 {
     Model* source = sourceModel();
     if (!source) {
-        const bool had = !m_rowMap.empty();
         m_rowMap.clear();
-        return had;
+        return false;
     }
     if (!isHidingActive())
         return false;
@@ -43,14 +35,15 @@ bool ModelProxyHide::rebuild()
     for (int row = 0; row < n; ++row)
         if (!m_predicate(*source, row))
             m_rowMap.push_back(row);
-    return m_rowMap != m_previousRowMap;
+    const bool changed = m_rowMap != m_previousRowMap;
+    if (changed && notify)
+        notifyChanged();
+    return changed;
 }
 
 void ModelProxyHide::refilter()
 {
-    const bool hadSource = sourceModel() != nullptr;
-    if (rebuild() && hadSource)
-        notifyChanged();
+    rebuild();
 }
 
 int ModelProxyHide::proxyRowToSource(int row) const noexcept
@@ -64,13 +57,21 @@ int ModelProxyHide::sourceRowToProxy(int row) const noexcept
 {
     if (row < 0)
         return row;
-    auto it = std::find(m_rowMap.begin(), m_rowMap.end(), row);
-    return it == m_rowMap.end() ? -1 : int(it - m_rowMap.begin());
+    // The visible rows ascend, so a binary search finds what a linear one would.
+    auto it = std::lower_bound(m_rowMap.begin(), m_rowMap.end(), row);
+    return it == m_rowMap.end() || *it != row ? -1 : int(it - m_rowMap.begin());
+}
+
+bool ModelProxyHide::isTopLevelInSource(const ModelIndex& index) const
+{
+    Model* source = sourceModel();
+    return source && source->parent(index) == ModelIndex::invalid();
 }
 
 int ModelProxyHide::rowCount(const ModelIndex& parent) const
 {
-    if (isHidingActive() && sourceModel() && parent.row() < 0)
+    // Rows below the top level are the source's, so trees keep their children.
+    if (isHidingActive() && sourceModel() && parent == ModelIndex::invalid())
         return int(m_rowMap.size());
     return ModelProxy::rowCount(parent);
 }
@@ -78,9 +79,9 @@ int ModelProxyHide::rowCount(const ModelIndex& parent) const
 ModelIndex ModelProxyHide::createIndex(int row, int column, const ModelIndex& parent) const
 {
     Model* source = sourceModel();
-    if (!source || parent.row() < 0)
+    if (!source || parent == ModelIndex::invalid())
         return ModelIndex(row, column);
-    return mapFromSource(source->createIndex(row, column, mapToSource(parent)));
+    return source->createIndex(row, column, mapToSource(parent));
 }
 
 ModelIndex ModelProxyHide::mapToSource(const ModelIndex& index) const
@@ -88,17 +89,65 @@ ModelIndex ModelProxyHide::mapToSource(const ModelIndex& index) const
     Model* source = sourceModel();
     if (!source)
         return ModelIndex();
-    if (!isHidingActive() || !isTopLevel(index) || index.row() < 0)
+    if (!isHidingActive() || !isTopLevelInSource(index))
+        return index;
+    if (index == ModelIndex::invalid())
         return index;
     return source->createIndex(proxyRowToSource(index.row()), index.column(), ModelIndex::invalid());
 }
 
 ModelIndex ModelProxyHide::mapFromSource(const ModelIndex& index) const
 {
-    if (!isHidingActive() || !isTopLevel(index) || index.row() < 0)
+    if (!isHidingActive() || !isTopLevelInSource(index))
         return index;
+    if (index.row() < 0)
+        return index; // the root and whole columns
+    // A hidden cell maps nowhere, not to a whole column.
     const int row = sourceRowToProxy(index.row());
     return row < 0 ? ModelIndex() : ModelIndex(row, index.column());
+}
+
+ModelIndex ModelProxyHide::mapFromRoot(const ModelIndex& index) const
+{
+    if (!sourceModel())
+        return ModelIndex();
+    return ModelProxy::mapFromRoot(index);
+}
+
+ModelSelection ModelProxyHide::mapSelectionFromRoot(const ModelSelection& selection) const
+{
+    Model* source = sourceModel();
+    if (!source)
+        return selection;
+    ModelSelection fromRoot = source->mapSelectionFromRoot(selection);
+    if (!isHidingActive())
+        return fromRoot;
+    ModelSelection out;
+    for (const auto& i : fromRoot) {
+        ModelIndex m = mapFromSource(i);
+        if (m != ModelIndex::invalid())
+            out.select(m);
+    }
+    return out;
+}
+
+ModelSelection ModelProxyHide::mapSelectionToRoot(const ModelSelection& selection) const
+{
+    Model* source = sourceModel();
+    if (!source)
+        return selection;
+    if (!isHidingActive())
+        return source->mapSelectionToRoot(selection);
+    ModelSelection inSource;
+    for (const auto& i : selection) {
+        if (i.row() >= int(m_rowMap.size()))
+            continue;
+        if (i.row() < 0)
+            inSource.select(i);
+        else
+            inSource.select(ModelIndex(m_rowMap[std::size_t(i.row())], i.column()));
+    }
+    return source->mapSelectionToRoot(inSource);
 }
 
 void ModelProxyHide::emitSourceChanged(Model* newSource)
@@ -109,73 +158,48 @@ void ModelProxyHide::emitSourceChanged(Model* newSource)
 
 void ModelProxyHide::onSourceRowsInserted(const ModelIndex& parent, int first, int last)
 {
-    if (!isHidingActive() || !sourceModel()) {
+    if (!m_enabled || !sourceModel()) {
         emitRowsInserted(parent, first, last);
         return;
     }
-    if (parent.row() >= 0) {
-        const ModelIndex mapped = mapFromSource(parent);
-        if (mapped.row() >= 0)
-            emitRowsInserted(mapped, first, last);
-        return;
-    }
-    rebuild();
-    // Proxy rows of the new source rows ascend with them, so each one-row insert is in place.
-    for (int row = first; row <= last; ++row) {
-        const int p = sourceRowToProxy(row);
-        if (p >= 0)
-            emitRowsInserted(ModelIndex::invalid(), p, p);
-    }
+    // Every proxy row after the new ones moves: views start over.
+    emitAboutToReset();
+    rebuild(false);
+    notifyReset();
 }
 
 void ModelProxyHide::onSourceRowsRemoved(const ModelIndex& parent, int first, int last)
 {
-    if (!isHidingActive() || !sourceModel()) {
+    if (!m_enabled || !sourceModel()) {
         emitRowsRemoved(parent, first, last);
         return;
     }
-    if (parent.row() >= 0) {
-        const ModelIndex mapped = mapFromSource(parent);
-        if (mapped.row() >= 0)
-            emitRowsRemoved(mapped, first, last);
-        return;
-    }
-    // Positions in the old map, found before it is rebuilt; announced from the highest down.
-    std::vector<int> gone;
-    for (int row = first; row <= last; ++row) {
-        const int p = sourceRowToProxy(row);
-        if (p >= 0)
-            gone.push_back(p);
-    }
-    rebuild();
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
-        emitRowsRemoved(ModelIndex::invalid(), *it, *it);
+    emitAboutToReset();
+    rebuild(false);
+    notifyReset();
 }
 
 void ModelProxyHide::onSourceColumnsInserted(const ModelIndex& parent, int first, int last)
 {
-    columnsInserted.emit(mapFromSource(parent), first, last);
+    emitColumnsInserted(mapFromSource(parent), first, last);
 }
 
 void ModelProxyHide::onSourceColumnsRemoved(const ModelIndex& parent, int first, int last)
 {
-    columnsRemoved.emit(mapFromSource(parent), first, last);
+    emitColumnsRemoved(mapFromSource(parent), first, last);
 }
 
 void ModelProxyHide::onSourceChanged(const ModelSelection& selection, const Model* model)
 {
-    // A changed row may now be hidden or shown: then every index moved.
-    if (rebuild()) {
-        notifyChanged();
-        return;
-    }
+    // A changed row may now be hidden or shown.
+    rebuild();
     ModelProxy::onSourceChanged(selection, model);
 }
 
 void ModelProxyHide::onSourceReset()
 {
-    // Views re-read on reset, so the map must already fit the new rows.
-    rebuild();
+    // Views re-read on reset, so the rows must already fit the new source.
+    rebuild(false);
     ModelProxy::onSourceReset();
 }
 

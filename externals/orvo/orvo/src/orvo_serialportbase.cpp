@@ -9,14 +9,19 @@ bool SerialPortBase::Settings::operator==(const Settings& o) const
     return std::memcmp(this, &o, sizeof(Settings)) == 0;
 }
 
+double SerialPortBase::characterTimeMs(const Settings& settings)
+{
+    const std::uint32_t dataBits = settings.dataBits <= DataBits7 ? 5 + settings.dataBits : 8;
+    const std::uint32_t bits =
+        dataBits + 1 + (settings.parity != ParityNone ? 1 : 0) + (settings.stopBits != StopBitsOne ? 2 : 1);
+    if (settings.baudRate == 0)
+        return 0;
+    return static_cast<double>(bits * 1000 / settings.baudRate);
+}
+
 double SerialPortBase::byteTimeMs()
 {
-    const std::uint32_t dataBits = m_settings.dataBits <= DataBits7 ? 5 + m_settings.dataBits : 8;
-    const std::uint32_t bits = dataBits + 1 + (m_settings.parity != ParityNone ? 1 : 0) +
-                               (m_settings.stopBits != StopBitsOne ? 2 : 1);
-    if (m_settings.baudRate == 0)
-        return 0;
-    return static_cast<double>(bits * 1000 / m_settings.baudRate);
+    return characterTimeMs(m_settings);
 }
 
 void SerialPortBase::setReadTimeout(unsigned ms)

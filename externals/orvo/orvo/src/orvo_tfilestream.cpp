@@ -6,145 +6,106 @@
 #include <unistd.h>
 
 #include "orvo/orvo_stringarg.h"
-#include "orvo/orvo_winapiexception.h"
-#include "orvo/platform/file.h"
 
 namespace orvo {
 
 namespace {
 
-platform::FileOpenRequest requestFromFlags(std::uint32_t flags)
+constexpr int kTempMode = 0xED;
+
+String freshTempPath()
 {
-    platform::FileOpenRequest r;
-    const bool read = (flags & 0x1) || (flags & 0x10);
-    const bool write = flags & 0x2;
-    const bool create = flags & 0x8;
-    r.readAccess = read;
-    r.writeAccess = write || create || (!read && !write);
-    if (flags & 0x4) {
-        r.share = (flags & 0x20) ? (platform::kShareRead | platform::kShareWrite)
-                                 : (platform::kShareRead | platform::kShareWrite | platform::kShareDelete);
-        if (flags & 0x100) {
-            r.share &= ~std::uint32_t(platform::kShareWrite);
-            r.share |= platform::kShareRead;
-        }
+    const char* dir = std::getenv("TMPDIR");
+    const std::string base = dir && *dir ? dir : "/tmp";
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        const std::string path = base + "/orvo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        if (::access(path.c_str(), F_OK) != 0 || attempt >= 100)
+            return FromUtf8(path);
     }
-    if (create)
-        r.disposition = platform::FileDisposition::CreateAlways;
-    else if (read && write)
-        r.disposition = platform::FileDisposition::OpenAlways;
-    else if (read)
-        r.disposition = platform::FileDisposition::OpenExisting;
-    else
-        r.disposition = platform::FileDisposition::TruncateExisting;
-    r.temporary = flags & 0x40;
-    r.deleteOnClose = flags & 0x80;
-    r.sequential = flags & 0x8000000;
-    return r;
 }
 
 } // namespace
 
-TFileStream::TFileStream(const String& path, std::uint32_t flags)
+TFileStream::TFileStream(const String& path, std::uint32_t mode) : m_file(path.toStdWString(), int(mode)) {}
+
+TFileStream::TFileStream(const std::string& path, std::uint32_t mode) : m_file(path, int(mode)) {}
+
+TFileStream::TFileStream(FileHandle handle) : m_file(std::move(handle)) {}
+
+void TFileStream::open(const String& path, std::uint32_t mode)
 {
-    open(path, flags);
+    m_file.open(path.toStdWString(), int(mode));
 }
 
-TFileStream::TFileStream(const std::string& path, std::uint32_t flags)
+void TFileStream::open(const std::string& path, std::uint32_t mode)
 {
-    open(path, flags);
+    m_file.open(path, int(mode));
 }
 
-TFileStream::~TFileStream()
+bool TFileStream::seek(std::int64_t offset, int origin)
 {
-    close();
+    return m_file.seek(offset, origin);
 }
 
-void TFileStream::open(const std::string& path, std::uint32_t flags)
+void TFileStream::read(void* buffer, std::uint32_t count)
 {
-    open(String(path.c_str()), flags);
+    m_file.readAll(buffer, count);
 }
 
-void TFileStream::open(const String& path, std::uint32_t flags)
+void TFileStream::write(const void* buffer, std::uint32_t count)
 {
-    close();
-    const int fd = platform::openFile(ToUtf8(path), requestFromFlags(flags));
-    if (fd < 0)
-        throw WinApiException(translate(String("Failed to open file '%0'")).arg(path), platform::lastError());
-    m_handle = fd;
-    m_path = path;
-    m_mode = flags;
-}
-
-std::int64_t TFileStream::seek(std::int64_t offset, int origin)
-{
-    const std::int64_t r = platform::seekFile(m_handle, offset, origin);
-    if (r < 0)
-        throw EStreamError(translate(String("Failed to seek in stream: ")) + WinApiException::systemText(platform::lastError()));
-    return r;
-}
-
-void TFileStream::read(void* buffer, std::size_t count)
-{
-    const std::int64_t n = platform::readFile(m_handle, buffer, count);
-    if (n < 0)
-        throw EReadError(translate(String("Failed to read from stream: ")) + WinApiException::systemText(platform::lastError()));
-    if (std::size_t(n) != count)
-        throw EReadError(translate(String("Failed to read from stream: End of stream")));
-}
-
-void TFileStream::write(const void* buffer, std::size_t count)
-{
-    const std::int64_t n = platform::writeFile(m_handle, buffer, count);
-    if (n < 0 || std::size_t(n) != count)
-        throw EWriteError(translate(String("Failed to write to stream: ")) + WinApiException::systemText(platform::lastError()));
+    m_file.writeAll(buffer, count);
 }
 
 std::uint64_t TFileStream::size() const
 {
-    const std::int64_t s = platform::fileSize(m_handle);
-    if (s < 0)
-        throw EReadError(translate(String("Failed to get file size: ")) + WinApiException::systemText(platform::lastError()));
-    return std::uint64_t(s);
+    return m_file.size();
 }
 
 std::uint64_t TFileStream::position() const
 {
-    const std::int64_t p = platform::seekFile(m_handle, 0, 1);
-    return p < 0 ? 0 : std::uint64_t(p);
+    return m_file.position();
 }
 
 void TFileStream::flush()
 {
-    if (m_handle >= 0)
-        platform::flushFile(m_handle);
+    m_file.flush();
 }
 
 bool TFileStream::isOpen() const
 {
-    return m_handle >= 0;
+    return m_file.valid();
 }
 
 void TFileStream::close()
 {
-    if (m_handle >= 0) {
-        platform::closeFile(m_handle);
-        m_handle = -1;
-    }
+    m_file.close();
 }
 
-TempFileStream::TempFileStream()
+std::unique_ptr<TStream> TFileStream::clone() const
 {
-    const char* dir = std::getenv("TMPDIR");
-    std::string base = dir && *dir ? dir : "/tmp";
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0;; ++attempt) {
-        const std::string path = base + "/orvo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        if (::access(path.c_str(), F_OK) == 0 && attempt < 100)
-            continue;
-        open(path, ModeRead | ModeWrite | ModeCreate | ModeTemporary | ModeDeleteOnClose);
-        return;
-    }
+    return std::make_unique<TFileStream>(FileHandle(m_file));
+}
+
+TempFileStream::TempFileStream(const String& path) : m_path(path)
+{
+    open(path, kTempMode);
+}
+
+TempFileStream::TempFileStream() : TempFileStream(freshTempPath()) {}
+
+TempFileStream::~TempFileStream()
+{
+    const std::string p = ToUtf8(m_path);
+    if (!p.empty() && ::access(p.c_str(), F_OK) == 0)
+        ::unlink(p.c_str());
+    close();
+}
+
+std::unique_ptr<TStream> TempFileStream::clone() const
+{
+    throw Exception(translate(String("Can't clone a temporary file stream")));
 }
 
 } // namespace orvo

@@ -25,8 +25,7 @@ std::uint32_t EcuDefHash_SHA1::digestFieldSize() const
 
 std::vector<std::uint8_t> EcuDefHash_SHA1::compute(orvo::TStream& stream, std::uint32_t length) const
 {
-    const std::uint64_t start = stream.position();
-    orvo::TStreamSlice slice(stream, start, start + length);
+    orvo::TStreamSlice slice(stream, length);
     std::vector<std::uint8_t> digest(20);
     orvo::StreamHash::sha1(slice, digest.data());
     return digest;
@@ -39,8 +38,7 @@ std::uint32_t EcuDefHash_SHA256::digestFieldSize() const
 
 std::vector<std::uint8_t> EcuDefHash_SHA256::compute(orvo::TStream& stream, std::uint32_t length) const
 {
-    const std::uint64_t start = stream.position();
-    orvo::TStreamSlice slice(stream, start, start + length);
+    orvo::TStreamSlice slice(stream, length);
     std::vector<std::uint8_t> digest(32);
     orvo::StreamHash::sha256(slice, digest.data());
     return digest;

@@ -10,6 +10,7 @@ using orvo::Model;
 using orvo::ModelIndex;
 using orvo::ModelSelection;
 using orvo::String;
+using orvo::Variant;
 
 struct CountedNode : orvo::ModelPrivate
 {
@@ -175,34 +176,126 @@ TEST(ModelProxy, ForwardsMapsAndFollowsSource)
     EXPECT_EQ(proxy->rowCount(ModelIndex()), 0);
 }
 
-TEST(ModelSelection, JsonRoundTripRangesAndErrors)
+// Records what reaches the root of a chain through the defaults that only forward.
+class RecordingList : public ListModel
 {
+public:
+    mutable ModelIndex headerAsked;
+    ModelIndex textSet;
+    ModelSelection applied;
+    Variant headerData(const ModelIndex& index, int role) const override
+    {
+        headerAsked = index;
+        return ListModel::headerData(index, role);
+    }
+    void setText(const ModelIndex& index, int, const String&) override
+    {
+        textSet = index;
+    }
+    void applySelection(const ModelSelection& selection) override
+    {
+        applied = selection;
+    }
+};
+
+TEST(ModelProxy, ChainForwardsHeadersTextAndSelectionsToTheRoot)
+{
+    orvo::RefCountedGuardedPtr<RecordingList> list(new RecordingList);
+    list->rows = {String("a"), String("b"), String("c"), String("d")};
+    orvo::RefCountedGuardedPtr<SkipFirstProxy> inner(new SkipFirstProxy), outer(new SkipFirstProxy);
+    inner->setSourceModel(list.get());
+    outer->setSourceModel(inner.get());
+
+    // The column is mapped, the row is the one asked.
+    EXPECT_EQ(outer->headerData(ModelIndex(0, 3), 5).toString(), String("col3"));
+    EXPECT_EQ(list->headerAsked, ModelIndex(0, 3));
+    outer->setText(ModelIndex(1, 0), 5, String("x"));
+    EXPECT_EQ(list->textSet, ModelIndex(3, 0));
+
     ModelSelection s;
-    s.select(ModelIndex(3, -1));
-    s.select(ModelIndex(1, 2));
-    s.setAnchor(ModelIndex(3, -1));
-    ModelSelection back;
-    ASSERT_TRUE(back.readJson(s.toJson()).ok);
-    EXPECT_EQ(back.size(), 5u); // the range (1,2)..(3,-1) covers whole rows 1..3, then the two indices
-    EXPECT_TRUE(back.contains(ModelIndex(2, -1)));
-    EXPECT_TRUE(back.contains(ModelIndex(1, 2)));
+    s.add(ModelIndex(0, 0));
+    s.add(ModelIndex(1, 0));
+    s.setRange(ModelIndex(1, 0), ModelIndex(0, 0));
+    outer->applySelection(s);
+    EXPECT_EQ(list->applied.rows(), (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(list->applied.firstCorner(), ModelIndex(3, 0));
+    EXPECT_EQ(list->applied.secondCorner(), ModelIndex(2, 0));
 
-    ModelSelection list;
-    ASSERT_TRUE(list.readJson("[4, [5], [6, 1]]").ok);
-    EXPECT_EQ(list.at(0), ModelIndex(4, -1));
-    EXPECT_EQ(list.at(1), ModelIndex(5, -1));
-    EXPECT_EQ(list.at(2), ModelIndex(6, 1));
-    EXPECT_EQ(list.at(9), ModelIndex());
+    // To the root the corners are those of the last index mapped.
+    const ModelSelection toRoot = outer->mapSelectionToRoot(s);
+    EXPECT_EQ(toRoot.firstCorner(), ModelIndex(3, 0));
+    EXPECT_EQ(toRoot.secondCorner(), ModelIndex(3, 0));
+    const ModelSelection back = outer->mapSelectionFromModel(list.get(), list->applied);
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(outer->mapSelectionToModel(s, inner.get()).rows(), (std::vector<std::int32_t>{1, 2}));
 
-    ModelSelection rect;
-    ASSERT_TRUE(rect.readJson("{\"other\": {\"a\": [1]}, \"range\": [[0, 0], [1, 1]]}").ok);
-    EXPECT_EQ(rect.size(), 4u);
+    EXPECT_EQ(outer->mapToRoot(ModelIndex(0, 1)), ModelIndex(2, 1));
+    EXPECT_EQ(outer->mapFromRoot(ModelIndex(3, 1)), ModelIndex(1, 1));
+    EXPECT_EQ(outer->mapFromRoot(ModelIndex(1, 1)), ModelIndex());
+    EXPECT_EQ(orvo::rootIndexOf(*outer, 1, 0), ModelIndex(3, 0));
 
-    ModelSelection kept(ModelIndex(9, 9));
-    const auto bad = kept.readJson("{\"indices\": [1,\n 2,, ]}");
-    EXPECT_FALSE(bad.ok);
-    EXPECT_EQ(bad.line, 2);
-    EXPECT_EQ(kept.size(), 1u); // a failed read loses nothing
+    orvo::RefCountedGuardedPtr<PlainModel> stranger(new PlainModel);
+    EXPECT_EQ(outer->mapIndexToModel(ModelIndex(1, 0), outer.get()), ModelIndex(1, 0));
+    EXPECT_EQ(outer->mapIndexToModel(ModelIndex(1, 0), stranger.get()), ModelIndex());
+    EXPECT_EQ(outer->mapIndexFromModel(stranger.get(), ModelIndex(1, 0)), ModelIndex());
+    EXPECT_TRUE(outer->mapSelectionToModel(s, stranger.get()).empty());
+
+    // Losing the source in the middle of the chain makes the outer proxy a model without a source.
+    inner.reset();
+    EXPECT_EQ(outer->sourceModel(), nullptr);
+    EXPECT_EQ(outer->rowCount(ModelIndex()), 0);
+    EXPECT_EQ(outer->columnCount(ModelIndex()), 1);
+    EXPECT_EQ(outer->flags(ModelIndex(0, 0)), 7u);
+    EXPECT_EQ(outer->rootModel(), outer.get());
+}
+
+TEST(ModelProxy, SettingASourceAnnouncesItThenAChange)
+{
+    orvo::RefCountedGuardedPtr<ListModel> a(new ListModel), b(new ListModel);
+    orvo::RefCountedGuardedPtr<SkipFirstProxy> proxy(new SkipFirstProxy);
+    std::vector<std::string> events;
+    proxy->sourceChanged.connect([&](Model* self, Model* s) {
+        events.push_back(self == proxy.get() ? (s == a.get() ? "source a" : "source other") : "?");
+    });
+    proxy->changed.connect([&](const ModelSelection& sel, const Model*) { events.push_back(sel.empty() ? "chg" : "chg sel"); });
+    proxy->reset.connect([&] { events.push_back("reset"); });
+    proxy->aboutToReset.connect([&] { events.push_back("about"); });
+    proxy->setSourceModel(a.get());
+    proxy->setSourceModel(a.get()); // reconnects: still one delivery per source signal
+    a->emitAboutToReset();
+    a->notifyReset();
+    proxy->setSourceModel(b.get());
+    a->notifyChanged(); // the old source is no longer heard
+    EXPECT_EQ(events, (std::vector<std::string>{"source a", "chg", "source a", "chg", "about", "reset", "chg", "chg",
+                                                "source other", "chg"}));
+}
+
+TEST(Model, OffsetIndexStaysInsideTheParent)
+{
+    orvo::RefCountedGuardedPtr<ListModel> list(new ListModel);
+    list->rows = {String("a"), String("b"), String("c")};
+    struct Case
+    {
+        const char* name;
+        ModelIndex index;
+        int dc, dr;
+        bool ok;
+        ModelIndex expected;
+    };
+    const Case cases[] = {
+        {"down", ModelIndex(0, 0), 0, 2, true, ModelIndex(2, 0)},
+        {"past the last row", ModelIndex(1, 0), 0, 2, false, ModelIndex(1, 0)},
+        {"above the first row", ModelIndex(0, 0), 0, -1, false, ModelIndex(0, 0)},
+        {"past the only column", ModelIndex(0, 0), 1, 0, false, ModelIndex(0, 0)},
+        {"a whole row keeps its column", ModelIndex(0, -1), 5, 1, true, ModelIndex(1, -1)},
+        {"a whole column keeps its row", ModelIndex(-1, 0), 0, 7, true, ModelIndex(-1, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelIndex i = c.index;
+        EXPECT_EQ(orvo::offsetIndex(*list, i, c.dc, c.dr), c.ok);
+        EXPECT_EQ(i, c.expected);
+    }
 }
 
 TEST(ModelSelection, UnselectableIndexesAreRemovedInOrder)

@@ -5,6 +5,7 @@
 #include "orvo/orvo_modelproxysort.h"
 #include "orvo/orvo_settingsproperties.h"
 #include "orvo/orvo_randomaccessmodel.h"
+#include "orvo_modelsignalrecorder.h"
 #include "orvo_modeltesthelpers.h"
 
 namespace {
@@ -51,62 +52,112 @@ std::vector<int> mapOf(const orvo::ModelProxyHide& p)
     return std::vector<int>(p.rowMap().begin(), p.rowMap().end());
 }
 
-TEST(ModelProxyHide, RowMapAndActivation)
+TEST(ModelProxyHide, HiddenRowsMapNowhere)
 {
     ChainModel base;
     for (int i = 0; i < 5; ++i)
         base.append(ChainRec{String() << i, i});
     orvo::ModelProxyHide hide;
     hide.setSourceModel(&base);
-    EXPECT_EQ(hide.rowCount(), 5); // switched on but no predicate
+    EXPECT_EQ(hide.rowCount(), 5); // enabled but no predicate: a pass-through
     EXPECT_FALSE(hide.isHidingActive());
+    EXPECT_EQ(hide.mapFromSource(ModelIndex(3, 1)), ModelIndex(3, 1));
 
-    hide.setPredicate([](const orvo::Model&, int row) { return row % 2 == 0; });
-    orvo::test::ModelEventLog log(hide);
+    hide.setHidePredicate([](const orvo::Model&, int row) { return row == 1 || row == 3; });
+    orvo::test::ModelSignalRecorder log(hide);
     hide.refilter();
-    EXPECT_EQ(mapOf(hide), (std::vector<int>{1, 3}));
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"chg"}));
-    EXPECT_EQ(hide.proxyRowToSource(0), 1);
-    EXPECT_EQ(hide.proxyRowToSource(2), -1);
+    EXPECT_EQ(mapOf(hide), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"changed"}));
+    hide.refilter();
+    EXPECT_TRUE(log.take().empty()); // the same rows: quiet
+
+    EXPECT_EQ(hide.rowCount(), 3);
+    EXPECT_EQ(hide.text(ModelIndex(1, 0)), "2");
+    EXPECT_EQ(hide.mapToSource(ModelIndex(2, 1)), ModelIndex(4, 1));
+    EXPECT_EQ(hide.mapToSource(ModelIndex(3, 1)), ModelIndex(-1, 1)); // beyond the visible rows
+    EXPECT_EQ(hide.mapToSource(ModelIndex()), ModelIndex());
+    EXPECT_EQ(hide.mapFromSource(ModelIndex(4, 1)), ModelIndex(2, 1));
+    EXPECT_EQ(hide.mapFromSource(ModelIndex(3, 2)), ModelIndex()); // not a whole column
+    EXPECT_EQ(hide.mapFromSource(ModelIndex(-1, 2)), ModelIndex(-1, 2));
+    EXPECT_EQ(hide.mapFromSource(ModelIndex(3, -1)), ModelIndex());
     EXPECT_EQ(hide.proxyRowToSource(-1), -1);
-    EXPECT_EQ(hide.sourceRowToProxy(3), 1);
-    EXPECT_EQ(hide.sourceRowToProxy(2), -1);
-    EXPECT_EQ(hide.sourceRowToProxy(-1), -1);
-    EXPECT_EQ(hide.rowCount(), 2);
-    EXPECT_EQ(hide.text(ModelIndex(1, 0)), "3");
+    EXPECT_EQ(hide.sourceRowToProxy(2), 1);
+    EXPECT_EQ(hide.sourceRowToProxy(3), -1);
 
-    hide.refilter();
-    EXPECT_TRUE(log.take().empty()); // same map
-    hide.setPredicate([](const orvo::Model&, int row) { return row % 2 == 0 || row == 3; });
-    hide.refilter();
-    EXPECT_EQ(mapOf(hide), (std::vector<int>{1}));
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"chg"}));
+    ModelSelection s;
+    s.select(ModelIndex(2, 0));
+    s.select(ModelIndex(0, -1));
+    s.add(ModelIndex(7, 0)); // beyond the visible rows: dropped
+    const ModelSelection toRoot = hide.mapSelectionToRoot(s);
+    EXPECT_EQ(toRoot.rows(), (std::vector<std::int32_t>{0, 4}));
+    EXPECT_EQ(toRoot.firstCorner(), ModelIndex(0, -1));
+    ModelSelection rootSel;
+    for (int r : {3, 4, 1, 2})
+        rootSel.add(ModelIndex(r, 0));
+    EXPECT_EQ(hide.mapSelectionFromRoot(rootSel).rows(), (std::vector<std::int32_t>{1, 2}));
 
-    hide.setSwitchedOn(false);
+    hide.setHideEnabled(false);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"changed"}));
     EXPECT_EQ(hide.rowCount(), 5);
     EXPECT_EQ(hide.mapToSource(ModelIndex(4, 1)), ModelIndex(4, 1));
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"chg"}));
-    base.append(ChainRec{"5", 5});
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"ins -1:5-5", "chg"})); // passed through
-    hide.setSwitchedOn(true);
-    EXPECT_EQ(mapOf(hide), (std::vector<int>{1, 5}));
+    EXPECT_EQ(hide.mapSelectionFromRoot(rootSel), rootSel);
 }
 
-TEST(ModelProxyHide, SourceGoneLeavesAnEmptyMap)
+TEST(ModelProxyHide, RowSignalsResetWhileEnabledAndPassWhileDisabled)
+{
+    ChainModel base;
+    for (int i = 0; i < 4; ++i)
+        base.append(ChainRec{String() << i, i % 2 ? -i : i});
+    orvo::ModelProxyHide hide;
+    hide.setHidePredicate(&hideNegative);
+    hide.setSourceModel(&base);
+    EXPECT_EQ(mapOf(hide), (std::vector<int>{0, 2}));
+    orvo::test::ModelSignalRecorder log(hide);
+
+    base.append(ChainRec{"4", 4});
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"aboutToReset", "reset", "changed", "changed"}));
+    EXPECT_EQ(mapOf(hide), (std::vector<int>{0, 2, 4}));
+    base.removeRow(0);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"aboutToReset", "reset", "changed", "changed"}));
+    EXPECT_EQ(mapOf(hide), (std::vector<int>{1, 3}));
+
+    // A changed value that hides a row: the rows change first, then the cell change arrives mapped.
+    base.setData(ModelIndex(1, 1), Variant(-7), 6);
+    EXPECT_EQ(mapOf(hide), (std::vector<int>{3}));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"changed"}));
+    base.setData(ModelIndex(3, 0), Variant("x"), 6);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"changed 0,0"}));
+
+    base.emitColumnsInserted(ModelIndex(), 2, 3);
+    base.emitColumnsRemoved(ModelIndex(), 2, 2);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"columnsInserted -1:2-3", "columnsRemoved -1:2-2"}));
+
+    hide.setHideEnabled(false);
+    log.take();
+    base.append(ChainRec{"5", 5});
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"rowsInserted -1:4-4", "changed"}));
+    base.removeRow(0);
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"rowsRemoved -1:0-0", "changed"}));
+    hide.setHideEnabled(true);
+    EXPECT_EQ(mapOf(hide), (std::vector<int>{2, 3}));
+}
+
+TEST(ModelProxyHide, SourceGoneLeavesNoRows)
 {
     orvo::ModelProxyHide hide;
-    hide.setPredicate([](const orvo::Model&, int) { return false; });
+    hide.setHidePredicate([](const orvo::Model&, int) { return false; });
     {
         ChainModel base;
         base.append(ChainRec{"a", 1});
         hide.setSourceModel(&base);
         EXPECT_EQ(hide.rowMap().size(), 1u);
     }
-    orvo::test::ModelEventLog log(hide);
+    orvo::test::ModelSignalRecorder log(hide);
     hide.refilter();
     EXPECT_TRUE(hide.rowMap().empty());
     EXPECT_EQ(hide.rowCount(), 0);
     EXPECT_EQ(hide.mapToSource(ModelIndex(0, 0)), ModelIndex());
+    EXPECT_EQ(hide.mapFromRoot(ModelIndex(0, 0)), ModelIndex());
     EXPECT_TRUE(log.events.empty());
 }
 
@@ -151,8 +202,8 @@ protected:
     ChainModel base;
     orvo::ModelProxyHide hide;
     orvo::ModelProxySort sort;
-    orvo::test::ModelEventLog hideLog{hide};
-    orvo::test::ModelEventLog sortLog{sort};
+    orvo::test::ModelSignalRecorder hideLog{hide};
+    orvo::test::ModelSignalRecorder sortLog{sort};
 };
 
 TEST_F(ProxyChain, MapsBothWaysAcrossChanges)
@@ -160,32 +211,38 @@ TEST_F(ProxyChain, MapsBothWaysAcrossChanges)
     expectConsistent("fdcb");
     EXPECT_EQ(sort.mapIndexFromModel(&base, ModelIndex(1, 0)), ModelIndex()); // "a" is hidden
 
+    // The hiding proxy turns every row signal into a reset; the sort proxy passes it on.
+    const std::vector<std::string> hideReset{"aboutToReset", "reset", "changed", "changed"};
+    const std::vector<std::string> sortReset{"aboutToReset", "reset", "changed", "changed", "changed"};
     base.append(ChainRec{"g", 5});
     expectConsistent("gfdcb");
-    EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"ins -1:4-4", "chg"}));
-    EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"reset", "chg", "chg"}));
+    EXPECT_EQ(hideLog.take(), hideReset);
+    EXPECT_EQ(sortLog.take(), sortReset);
 
-    base.insertItem(0, ChainRec{"z", -9}); // hidden: no row signal on the proxies
+    base.insertItem(0, ChainRec{"z", -9}); // hidden, but every proxy row below it is another source row now
     expectConsistent("gfdcb");
-    EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"chg"}));
-    EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"chg"}));
+    EXPECT_EQ(hideLog.take(), hideReset);
+    EXPECT_EQ(sortLog.take(), sortReset);
 
-    base.removeRow(3); // "f", row 1 of hide
+    base.removeRow(3); // "f"
     expectConsistent("gdcb");
-    EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"rem -1:1-1", "chg"}));
-    EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"reset", "chg", "chg"}));
+    EXPECT_EQ(hideLog.take(), hideReset);
+    EXPECT_EQ(sortLog.take(), sortReset);
 
-    base.setData(ModelIndex(1, 1), Variant(-5), 6); // "d" becomes hidden
+    base.setData(ModelIndex(1, 1), Variant(-5), 6); // "d" becomes hidden; the hidden cell maps nowhere
     expectConsistent("gcb");
-    EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"chg"}));
+    EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"changed"}));
+    EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"changed"}));
 
     base.setData(ModelIndex(2, 1), Variant(7), 6); // "a" shows again
     expectConsistent("gcba");
+    EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"changed", "changed 0,1"}));
+    EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"changed", "changed 3,1"}));
 
     base.setData(ModelIndex(2, 0), Variant("h"), 6); // renamed: re-sorted, selection mapped
     expectConsistent("hgcb");
-    EXPECT_EQ(hideLog.take().back(), "chg 0");
-    EXPECT_EQ(sortLog.take().back(), "chg 0");
+    EXPECT_EQ(hideLog.take(), (std::vector<std::string>{"changed 0,0"}));
+    EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"changed 0,0"}));
 
     ModelSelection two;
     two.select(sort.createIndex(1, 0));
@@ -200,7 +257,7 @@ TEST_F(ProxyChain, MapsBothWaysAcrossChanges)
     sortLog.take();
     base.clear();
     expectConsistent("");
-    EXPECT_EQ(sortLog.take(), (std::vector<std::string>{"rem -1:1-1", "rem -1:0-0", "chg"})); // passed through
+    EXPECT_EQ(sortLog.take(), sortReset);
 }
 
 TEST_F(ProxyChain, SortStateAndModeNames)

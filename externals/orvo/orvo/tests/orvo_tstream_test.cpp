@@ -3,13 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
 using orvo::EReadError;
 using orvo::EWriteError;
+using orvo::String;
 
-TEST(TStream, MemoryStreamsReadExactlyOrThrow)
+template <class E, class F>
+E expectThrow(F&& f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e;
+    }
+    ADD_FAILURE() << "nothing thrown";
+    return E(String("none"), -1);
+}
+
+TEST(TStream, MemoryStreamsReadExactlyOrThrowAndKeepTheirPosition)
 {
     const char data[] = "0123456789";
     orvo::TConstMemRefStream s(data, 10);
@@ -17,87 +31,198 @@ TEST(TStream, MemoryStreamsReadExactlyOrThrow)
     s.read(buf, 4);
     EXPECT_EQ(std::string(buf, 4), "0123");
     EXPECT_EQ(s.remaining(), 6);
-    try {
-        s.read(buf, 7);
-        FAIL() << "short read accepted";
-    } catch (const EReadError& e) {
-        EXPECT_EQ(e.message(), orvo::String("Failed to read from stream"));
-    }
-    EXPECT_EQ(s.position(), 4u) << "a failed read must not move the position";
-    EXPECT_THROW(s.write("x", 1), EWriteError);
+    const auto e = expectThrow<EReadError>([&] { s.read(buf, 7); });
+    EXPECT_EQ(e.message(), String("Failed to read from stream"));
+    EXPECT_EQ(e.code(), 38);
+    EXPECT_EQ(s.position(), 4u);
 
-    s.seek(3, 2);
-    EXPECT_EQ(s.position(), 13u);
-    EXPECT_EQ(s.remaining(), -3);
-    EXPECT_THROW(s.seek(-1, 0), orvo::EStreamError);
+    const auto w = expectThrow<EWriteError>([&] { s.write("x", 1); });
+    EXPECT_EQ(w.message(), String("Failed to write to read-only stream"));
+    EXPECT_EQ(w.code(), 19);
 }
 
-TEST(TStream, MemRefWritesInPlaceWithinItsSize)
+TEST(TStream, MemorySeekStaysWithinZeroAndTheSize)
+{
+    char data[10] = {};
+    orvo::TMemRefStream s(data, 10);
+    struct Case
+    {
+        const char* name;
+        std::int64_t offset;
+        int origin;
+        bool ok;
+        std::uint64_t after; // from position 3
+    } cases[] = {
+        {"to the end from the start", 10, 0, true, 10},
+        {"past the end", 11, 0, false, 3},
+        {"before the start", -1, 0, false, 3},
+        {"back to the start from the end", -10, 2, true, 0},
+        {"past the end from the end", 1, 2, false, 3},
+        {"relative", 4, 1, true, 7},
+        {"relative before the start", -4, 1, false, 3},
+        {"unknown origin does not move", 5, 5, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(s.seek(3, 0));
+        EXPECT_EQ(s.seek(c.offset, c.origin), c.ok);
+        EXPECT_EQ(s.position(), c.after);
+    }
+}
+
+TEST(TStream, MemRefWritesInPlaceWithinItsSizeAndClonesShareTheMemory)
 {
     char data[4] = {'a', 'b', 'c', 'd'};
     orvo::TMemRefStream s(data, 4);
     s.seek(1, 0);
     s.write("XY", 2);
     EXPECT_EQ(std::string(data, 4), "aXYd");
-    EXPECT_THROW(s.write("12", 2), EWriteError);
+    const auto e = expectThrow<EWriteError>([&] { s.write("12", 2); });
+    EXPECT_EQ(e.code(), 38);
     EXPECT_EQ(std::string(data, 4), "aXYd");
+    EXPECT_EQ(s.position(), 3u);
+
+    auto c = s.clone();
+    EXPECT_EQ(c->position(), 3u);
+    c->write("!", 1);
+    EXPECT_EQ(std::string(data, 4), "aXY!");
+    EXPECT_EQ(s.position(), 3u) << "the clone has its own position";
 }
 
-TEST(TStream, DynamicStreamGrowsUpToItsLimit)
+TEST(TStream, DynamicStreamsStopAtTheSizeLimitWithoutStoringAnything)
+{
+    orvo::TDynamicMemStream d;
+    orvo::TStdStringStream t;
+    for (orvo::TStream* s : {static_cast<orvo::TStream*>(&d), static_cast<orvo::TStream*>(&t)}) {
+        s->writeBuffer({1, 2, 3});
+        ASSERT_TRUE(s->seek(0, 2));
+        const std::vector<std::uint8_t> big(orvo::TDynamicMemStream::kSizeLimit - 4, 7);
+        s->writeBuffer(big);
+        s->writeUInt8(9); // ends exactly at the limit
+        EXPECT_EQ(s->size(), 0xFFFFFFu);
+        ASSERT_TRUE(s->seek(-1, 2));
+        try {
+            s->write("ab", 2);
+            ADD_FAILURE() << "grew past the limit";
+        } catch (const std::domain_error& e) {
+            EXPECT_STREQ(e.what(), "Resize of buffer exceeds size limit");
+        }
+        EXPECT_EQ(s->size(), 0xFFFFFFu);
+        EXPECT_EQ(s->position(), 0xFFFFFEu);
+        EXPECT_EQ(s->readUInt8(), 9u) << "nothing of the failing write was stored";
+    }
+}
+
+TEST(TStream, DynamicStreamGrowsToTheWriteEndAndClonesCopy)
 {
     orvo::TDynamicMemStream s;
     s.writeBuffer({1, 2, 3});
-    s.seek(5, 0);
-    s.write("\x09", 1);
-    EXPECT_EQ(s.buffer(), (std::vector<std::uint8_t>{1, 2, 3, 0, 0, 9}));
+    EXPECT_EQ(s.capacity(), 3u);
+    s.writeBuffer({4, 5, 6});
+    EXPECT_EQ(s.capacity(), 6u) << "the new end when larger than double";
+    s.writeUInt8(7);
+    EXPECT_EQ(s.capacity(), 12u) << "doubled";
+    EXPECT_EQ(s.size(), 7u);
 
-    s.seek(std::int64_t(orvo::TDynamicMemStream::kSizeLimit) - 1, 0);
-    s.write("z", 1);
-    EXPECT_EQ(s.size(), orvo::TDynamicMemStream::kSizeLimit);
-    try {
-        s.write("z", 1);
-        FAIL() << "grew past the limit";
-    } catch (const EWriteError& e) {
-        EXPECT_EQ(e.message(), orvo::String("Resize of buffer exceeds size limit"));
-    }
-    EXPECT_EQ(s.size(), orvo::TDynamicMemStream::kSizeLimit);
+    auto c = s.clone();
+    c->seek(0, 0);
+    c->writeUInt8(0xEE);
+    EXPECT_EQ(s.buffer()[0], 1u) << "a clone copies the buffer";
+    EXPECT_EQ(c->size(), s.size());
 }
 
-TEST(TStream, StdStringStreamOverwritesAndExtends)
+TEST(TStream, LittleEndianHelpersAndReadBytes)
 {
-    orvo::TStdStringStream s("hello");
-    s.seek(3, 0);
-    s.write("p!!", 3);
-    EXPECT_EQ(s.str(), "help!!");
+    orvo::TDynamicMemStream s;
+    s.writeUInt8(0x01);
+    s.writeUInt16(0x0302);
+    s.writeUInt32(0x07060504);
+    s.writeUInt64(0x0F0E0D0C0B0A0908ull);
+    s.writeUInt16BigEndian(0x1011);
+    std::vector<std::uint8_t> expected;
+    for (int i = 1; i <= 0x11; ++i)
+        expected.push_back(std::uint8_t(i));
+    EXPECT_EQ(s.buffer(), expected);
+
+    s.seek(0, 0);
+    EXPECT_EQ(s.readUInt8(), 0x01u);
+    EXPECT_EQ(s.readUInt16(), 0x0302u);
+    EXPECT_EQ(s.readUInt32(), 0x07060504u);
+    EXPECT_EQ(s.readUInt64(), 0x0F0E0D0C0B0A0908ull);
+    std::string out = "keep";
+    const auto e = expectThrow<EReadError>([&] { s.readBytes(out, 3); });
+    EXPECT_EQ(e.message(), String("Failed to read from stream: End of stream"));
+    EXPECT_EQ(e.code(), 38);
+    EXPECT_EQ(out, "keep");
+    s.readBytes(out, 2);
+    EXPECT_EQ(out, "\x10\x11");
 }
 
-TEST(TStream, SliceIsAWindowOntoItsBase)
+TEST(TStream, CopyFromMovesTheCountInChunks)
 {
-    orvo::TStdStringStream base("abcdefghij");
-    orvo::TStreamSlice slice(base, 2, 6);
-    EXPECT_EQ(slice.size(), 4u);
-    EXPECT_EQ(slice.remaining(), 4);
-    char buf[4];
-    slice.read(buf, 4);
-    EXPECT_EQ(std::string(buf, 4), "cdef");
-    EXPECT_EQ(slice.remaining(), 0);
-    EXPECT_THROW(slice.read(buf, 1), EReadError) << "reading past the window's end";
+    std::string text(20000, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = char(i * 7);
+    orvo::TStdStringStream source(text);
+    source.seek(100, 0);
+    orvo::TDynamicMemStream target;
+    target.copyFrom(source, 19000);
+    EXPECT_EQ(std::string(target.buffer().begin(), target.buffer().end()), text.substr(100, 19000));
+    EXPECT_EQ(source.position(), 19100u);
+    EXPECT_THROW(target.copyFrom(source, 1000), EReadError);
+}
 
-    slice.seek(-1, 2);
-    slice.write("X", 1);
-    EXPECT_EQ(base.str(), "abcdeXghij");
-    EXPECT_THROW(slice.write("YY", 2), EWriteError);
-    EXPECT_EQ(base.str(), "abcdeXghij");
+TEST(TStream, SliceCountsFromItsBeginInTheSource)
+{
+    std::string text(300, 'x');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = char(i);
+    orvo::TStdStringStream source(text);
+    source.seek(50, 0);
+    orvo::TStreamSlice slice(source, 100);
+    EXPECT_EQ(slice.size(), 100u);
+    EXPECT_EQ(slice.position(), 0u);
+
+    source.seek(120, 0);
+    EXPECT_TRUE(slice.seek(0, 1));
+    EXPECT_EQ(source.position(), 50u) << "origin 1 counts from the begin too";
+    EXPECT_TRUE(slice.seek(10, 2));
+    EXPECT_EQ(source.position(), 140u);
+    EXPECT_EQ(slice.position(), 90u);
+    EXPECT_FALSE(slice.seek(101, 0));
+    EXPECT_FALSE(slice.seek(-1, 2));
+    EXPECT_EQ(source.position(), 140u);
+    EXPECT_TRUE(slice.seek(75, 7)) << "other origins take a source position";
+    EXPECT_EQ(source.position(), 75u);
+
+    slice.seek(0, 0);
+    char buf[101];
+    const auto e = expectThrow<EReadError>([&] { slice.read(buf, 101); });
+    EXPECT_EQ(e.message(), String("Failed to read from stream: End of stream"));
+    EXPECT_EQ(e.code(), 38);
+    slice.read(buf, 100);
+    EXPECT_EQ(std::string(buf, 100), text.substr(50, 100));
+
+    slice.write("ab", 2); // past the end: not prevented
+    EXPECT_EQ(source.str().substr(150, 2), "ab");
 }
 
 TEST(TStream, CloneIsNotImplementedByDefault)
 {
-    orvo::TDynamicMemStream s;
+    struct Plain : orvo::TStream
+    {
+        bool seek(std::int64_t, int) override { return false; }
+        void read(void*, std::uint32_t) override {}
+        void write(const void*, std::uint32_t) override {}
+        std::uint64_t size() const override { return 0; }
+        std::uint64_t position() const override { return 0; }
+    } s;
+    EXPECT_TRUE(s.isOpen());
     try {
         (void)s.clone();
         FAIL();
-    } catch (const orvo::EStreamError& e) {
-        EXPECT_EQ(e.message(), orvo::String("Stream clone not implemented"));
+    } catch (const orvo::Exception& e) {
+        EXPECT_EQ(e.message(), String("Stream clone not implemented"));
     }
 }
 

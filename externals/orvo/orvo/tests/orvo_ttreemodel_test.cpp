@@ -219,10 +219,13 @@ TEST_F(TreeModel, ProxiesOverATree)
     EXPECT_EQ(sort.mapIndexToModel(c, model), top(2));
 
     orvo::test::ModelEventLog events(sort);
+    // The hiding proxy turns source row signals into a reset.
+    const std::vector<std::string> reset{"reset", "chg", "chg", "chg"};
     model->appendChild(makeNode("c2").get(), model->node(top(2)));
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"ins 1:1-1", "chg"}));
+    EXPECT_EQ(events.take(), reset);
+    EXPECT_EQ(sort.text(sort.createIndex(1, 0, c)), "c2");
     model->appendChild(makeNode("d").get());
-    EXPECT_EQ(events.take(), (std::vector<std::string>{"ins -1:2-2", "chg"}));
+    EXPECT_EQ(events.take(), reset);
 
     sort.setSort(0, orvo::ModelSortMode::Descending); // only the top level shows while sorting
     EXPECT_EQ(sort.text(sort.createIndex(0, 0)), "d");

@@ -65,6 +65,8 @@ std::int64_t seekFile(int fd, std::int64_t offset, int origin);
 std::int64_t fileSize(int fd);
 bool flushFile(int fd);
 bool truncateFile(int fd, std::uint64_t length);
+/// The path an open descriptor refers to; empty when it has none (deleted, not a file).
+std::string pathOfFile(int fd);
 
 /// Allocation granularity of views (offsets must be multiples of it).
 std::uint64_t mapGranularity();

@@ -69,6 +69,10 @@ public:
     {
         return m_views;
     }
+    TFileStream& stream()
+    {
+        return m_stream;
+    }
 
 private:
     struct View

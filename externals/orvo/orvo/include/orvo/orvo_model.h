@@ -40,6 +40,7 @@ public:
     virtual Variant rowHeaderData(const ModelIndex& index, int role = RoleDisplay) const;
     virtual bool setRowHeaderData(const ModelIndex& index, const Variant& value, int role = RoleEdit);
     virtual bool itemChanged(const ModelIndex& index, std::intptr_t a, std::intptr_t b);
+    virtual void setText(const ModelIndex& index, int role, const String& text);
     /// Exact comparison with `exact`, else without regard to case; searches column 0.
     virtual ModelIndex find(const String& text, int role, bool exact) const;
     virtual int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const;
@@ -62,6 +63,8 @@ public:
     virtual bool isExpanded(const ModelIndex& index) const;
     virtual void setExpanded(const ModelIndex& index, bool expanded);
     virtual void selectionChanged(const ModelSelection& selection);
+    /// Hands a view's selection down to the root model.
+    virtual void applySelection(const ModelSelection& selection);
     virtual bool removeRows(const ModelSelection& selection);
     virtual bool moveRows(const ModelSelection& selection, int offset);
     virtual bool dropSelection(int mode, const ModelIndex& target, const ModelSelection& selection,
@@ -69,6 +72,7 @@ public:
     virtual int compare(const ModelIndex& a, const ModelIndex& b) const;
     virtual bool isValid(const ModelIndex& index) const;
     virtual bool isRowMarked(const ModelIndex& index) const;
+    virtual bool isRowExpanded(const ModelIndex& index) const;
     virtual Model* rootModel();
     virtual Model* sourceModel() const;
     virtual ModelIndex mapToSource(const ModelIndex& index) const;
@@ -87,6 +91,9 @@ public:
 
     void emitRowsInserted(const ModelIndex& parent, int first, int last);
     void emitRowsRemoved(const ModelIndex& parent, int first, int last);
+    void emitColumnsInserted(const ModelIndex& parent, int first, int last);
+    void emitColumnsRemoved(const ModelIndex& parent, int first, int last);
+    void emitAboutToReset();
     /// Emits reset, then notifyChanged().
     void notifyReset();
 
@@ -113,5 +120,11 @@ private:
 
     int m_notifyDepth = 0;
 };
+
+/// Moves the index inside its parent; whole rows and whole columns keep that part. False, and
+/// the index unchanged, when the result falls outside the parent.
+bool offsetIndex(const Model& model, ModelIndex& index, int columnDelta, int rowDelta);
+/// The root-model index of a top-level cell of the model.
+ModelIndex rootIndexOf(const Model& model, int row, int column);
 
 } // namespace orvo

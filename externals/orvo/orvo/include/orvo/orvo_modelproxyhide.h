@@ -1,6 +1,6 @@
 #pragma once
-// A proxy that hides the top-level source rows a predicate picks. Rows below the top level
-// pass unchanged.
+// A proxy that hides the top-level source rows a predicate picks. While switched off, or
+// without a predicate, it passes everything through.
 
 #include <cstdint>
 #include <deque>
@@ -20,25 +20,38 @@ public:
     ~ModelProxyHide() override;
 
     /// Does not refilter by itself.
-    void setPredicate(const Predicate& predicate);
+    void setHidePredicate(const Predicate& predicate);
+    void setPredicate(const Predicate& predicate)
+    {
+        setHidePredicate(predicate);
+    }
+    bool isHideEnabled() const noexcept
+    {
+        return m_enabled != 0;
+    }
     bool isSwitchedOn() const noexcept
     {
-        return m_switchedOn != 0;
+        return isHideEnabled();
     }
     /// Refilters, then notifyChanged().
-    void setSwitchedOn(bool on);
-    /// Switched on and holding a predicate.
+    void setHideEnabled(bool on);
+    void setSwitchedOn(bool on)
+    {
+        setHideEnabled(on);
+    }
+    /// Enabled and holding a predicate.
     bool isHidingActive() const noexcept
     {
-        return m_switchedOn != 0 && bool(m_predicate);
+        return m_enabled != 0 && bool(m_predicate);
     }
-    /// Rebuilds the row map; notifyChanged() when it changed.
+    /// Rebuilds the visible rows; notifyChanged() when they changed.
     void refilter();
 
-    /// -1 when the row is negative or beyond the row map.
+    /// -1 when the row is negative or beyond the visible rows.
     int proxyRowToSource(int row) const noexcept;
     /// Negative rows unchanged; -1 for a hidden row.
     int sourceRowToProxy(int row) const noexcept;
+    /// The source rows shown, ascending.
     const std::deque<std::int32_t>& rowMap() const noexcept
     {
         return m_rowMap;
@@ -48,6 +61,9 @@ public:
     ModelIndex createIndex(int row, int column, const ModelIndex& parent = ModelIndex::invalid()) const override;
     ModelIndex mapToSource(const ModelIndex& index) const override;
     ModelIndex mapFromSource(const ModelIndex& index) const override;
+    ModelIndex mapFromRoot(const ModelIndex& index) const override;
+    ModelSelection mapSelectionFromRoot(const ModelSelection& selection) const override;
+    ModelSelection mapSelectionToRoot(const ModelSelection& selection) const override;
     void emitSourceChanged(Model* newSource) override;
     void onSourceRowsInserted(const ModelIndex& parent, int first, int last) override;
     void onSourceRowsRemoved(const ModelIndex& parent, int first, int last) override;
@@ -57,10 +73,11 @@ public:
     void onSourceReset() override;
 
 private:
-    /// True when the row map changed.
-    bool rebuild();
+    /// True when the visible rows changed; then notifyChanged() when asked to.
+    bool rebuild(bool notify = true);
+    bool isTopLevelInSource(const ModelIndex& index) const;
 
-    std::uint8_t m_switchedOn = 1;
+    std::uint8_t m_enabled = 1;
     Predicate m_predicate;
     std::deque<std::int32_t> m_rowMap;
     std::deque<std::int32_t> m_previousRowMap;

@@ -3,6 +3,7 @@
 // it passes everything through; while it sorts only the top level shows.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "orvo/orvo_modelproxy.h"
@@ -71,12 +72,20 @@ public:
 
 private:
     void ensureSorted() const;
+    bool before(Model& source, int a, int b) const;
+    /// Moves the rows a change names to their new places; false when the map must be rebuilt.
+    bool resortChangedRows(const ModelSelection& selection);
+    void moveChangedRow(Model& source, int row);
+    int proxyRowOf(int sourceRow) const;
+    void refreshInverse() const;
 
     int m_column = -1;
     ModelSortMode m_mode = ModelSortMode::None;
     mutable bool m_sorted = false;
     mutable std::vector<int> m_rowMap;     // proxy row -> source row
-    mutable std::vector<int> m_inverseMap; // source row -> proxy row
+    mutable std::vector<int> m_inverseMap; // source row -> proxy row when last placed
+    mutable std::vector<int> m_movedAt;    // source row -> its entry in m_moves, or -1
+    mutable std::vector<std::pair<int, int>> m_moves; // single-row moves, from and to
 };
 
 } // namespace orvo

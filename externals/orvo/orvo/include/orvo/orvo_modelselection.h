@@ -1,7 +1,11 @@
 #pragma once
-// The selected indexes of a model, with a current and an anchor index.
+// The selected cells, rows or columns of one model, plus the two corners of the last range or
+// single index selected. A value type: grids keep it, models announce changes with it and
+// proxies translate it along their chain.
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,14 +14,23 @@
 
 namespace orvo {
 
+class Archive;
 class Model;
 
 class ModelSelection
 {
 public:
-    ModelSelection() = default;
-    /// Holds one index, which becomes current and anchor.
+    ModelSelection();
+    /// select (index).
     explicit ModelSelection(const ModelIndex& index);
+    /// addRange (first, second).
+    ModelSelection(const ModelIndex& first, const ModelIndex& second);
+    ModelSelection(const ModelSelection& other);
+    ModelSelection(ModelSelection&& other) noexcept;
+    ModelSelection& operator=(const ModelSelection& other);
+    ModelSelection& operator=(ModelSelection&& other) noexcept;
+    ~ModelSelection();
+    void swap(ModelSelection& other) noexcept;
 
     std::size_t size() const noexcept
     {
@@ -33,39 +46,82 @@ public:
     {
         return at(0);
     }
+    const ModelIndex& firstCorner() const noexcept
+    {
+        return m_first;
+    }
+    const ModelIndex& secondCorner() const noexcept
+    {
+        return m_second;
+    }
+    /// Both corners are valid.
+    bool hasRange() const noexcept;
+    /// Older names of the two corners.
     const ModelIndex& current() const noexcept
     {
-        return m_current;
+        return m_first;
     }
     const ModelIndex& anchor() const noexcept
     {
-        return m_anchor;
+        return m_second;
     }
     void setCurrent(const ModelIndex& index)
     {
-        m_current = index;
+        m_first = index;
     }
     void setAnchor(const ModelIndex& index)
     {
-        m_anchor = index;
+        m_second = index;
     }
 
-    /// Adds the index and makes it current and anchor.
-    void select(const ModelIndex& index);
-    /// Adds the index without touching current and anchor.
-    void add(const ModelIndex& index);
-    void clear();
-    /// The rows of the selected indexes, sorted, without duplicates.
-    std::vector<std::int32_t> rows() const;
+    /// Some entry overlaps the index: same or whole row, same or whole column, equal node.
     bool contains(const ModelIndex& index) const;
+    bool anyOf(const std::function<bool(const ModelIndex&)>& predicate) const;
+    /// The rows (0 or more) of the entries, ascending, without repetitions.
+    std::vector<std::int32_t> rows() const;
+
+    /// Appends the index unless it is invalid or overlaps an entry; the corners stay.
+    bool add(const ModelIndex& index);
+    /// Both corners become the index, then add (index).
+    void select(const ModelIndex& index);
+    /// Erases the first entry exactly equal to the index.
+    bool remove(const ModelIndex& index);
+    /// Removes an exact match when some entry overlaps the index; otherwise appends it.
+    void toggle(const ModelIndex& index);
+    /// Adds the rectangle between the two indexes; the corners become (first, second).
+    bool addRange(const ModelIndex& first, const ModelIndex& second);
+    /// As addRange, each index built by the model's createIndex under the root.
+    bool addRange(const ModelIndex& first, const ModelIndex& second, const Model* model);
+    /// Removes by exact match every index of the rectangle; the corners stay.
+    bool removeRange(const ModelIndex& first, const ModelIndex& second, const Model* model);
+    /// select of every index of the other selection, in its order.
+    void merge(const ModelSelection& other);
+    void setRange(const ModelIndex& first, const ModelIndex& second);
+    void clear();
+    void removeIf(const std::function<bool(const ModelIndex&)>& predicate);
+    /// Moves every entry inside its parent; when one cannot move, false and nothing changes.
+    bool offset(const Model* model, int columnDelta, int rowDelta);
+    void toWholeRows();
+    /// Entries holding a node throw "ModelIndex::setRow suspicious state".
+    void toWholeColumns();
 
     /// True when some index is no longer selectable in the model (row out of range or flag bit 0 clear).
     bool hasUnselectable(const Model& model) const;
     /// Removes the indexes that are no longer selectable; true when any was removed.
     bool removeUnselectable(const Model& model);
 
-    /// {"range":[current, anchor], "indices":[...]}, each index a row or [row, column].
-    std::string toJson() const;
+    /// {"range":[path,path],"indices":[path,...]}; a path holds one [row,column] per level.
+    std::string toJson(const Model* model = nullptr) const;
+
+    struct TextResult
+    {
+        bool success = true;
+        int line = 0;
+        int column = 0;
+        String message;
+    };
+    /// Reads the text form into this selection; on a syntax error nothing changes.
+    TextResult fromText(const std::string& text, const Model* model = nullptr);
 
     struct JsonResult
     {
@@ -74,9 +130,11 @@ public:
         int line = 1;
         int column = 0;
     };
-    /// Reads a selection from its JSON text; on a syntax error this selection is left as it
-    /// was and the error position is returned. With a model, indexes come from its createIndex.
+    /// Replaces this selection by the one of the text; on a syntax error nothing changes.
     JsonResult readJson(const std::string& text, const Model* model = nullptr);
+
+    /// Count, then row and column of every index, then the two corners, all unnamed.
+    void serialize(Archive& archive);
 
     std::deque<ModelIndex>::const_iterator begin() const
     {
@@ -87,12 +145,29 @@ public:
         return m_indexes.end();
     }
 
+    /// The indexes position by position; the corners are not compared.
     bool operator==(const ModelSelection& other) const;
+    bool operator!=(const ModelSelection& other) const
+    {
+        return !(*this == other);
+    }
 
 private:
+    template <class Make>
+    bool addRectangle(const ModelIndex& first, const ModelIndex& second, Make make);
+    /// Drops the overlap lookup after changes other than add.
+    void changed() noexcept;
+
+    struct Lookup;
+
     std::deque<ModelIndex> m_indexes;
-    ModelIndex m_current;
-    ModelIndex m_anchor;
+    ModelIndex m_first;
+    ModelIndex m_second;
+    // Built on demand for large selections, so that adding n indexes is not quadratic.
+    mutable std::unique_ptr<Lookup> m_lookup;
 };
+
+/// Same or whole row, same or whole column, and equal nodes.
+bool indexesOverlap(const ModelIndex& a, const ModelIndex& b) noexcept;
 
 } // namespace orvo

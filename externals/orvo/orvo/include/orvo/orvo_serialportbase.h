@@ -91,6 +91,8 @@ public:
 
     /// Whole milliseconds per character; 0 at a baud rate of 0.
     double byteTimeMs() override;
+    /// The same rule for any record (ports that keep one without deriving from this class).
+    static double characterTimeMs(const Settings& settings);
 
     void setReadTimeout(unsigned ms);
     void setSettings(const Settings& settings);

@@ -1,9 +1,10 @@
 #pragma once
-// File streams over a platform file handle, opened with the library's open-mode flags.
+// File streams over a FileHandle, opened with the library's open-mode bits.
 
 #include <cstdint>
 #include <string>
 
+#include "orvo/orvo_filehandle.h"
 #include "orvo/orvo_string.h"
 #include "orvo/orvo_tstream.h"
 
@@ -25,51 +26,67 @@ public:
         ModeSequential = 0x8000000,
     };
 
+    /// Without a file.
     TFileStream() = default;
     /// Throws WinApiException "Failed to open file '%0'" with the system's error code.
-    TFileStream(const String& path, std::uint32_t flags);
-    TFileStream(const std::string& path, std::uint32_t flags);
+    TFileStream(const String& path, std::uint32_t mode);
+    TFileStream(const std::string& path, std::uint32_t mode);
+    explicit TFileStream(FileHandle handle);
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
-    ~TFileStream() override;
 
-    void open(const String& path, std::uint32_t flags);
-    void open(const std::string& path, std::uint32_t flags);
+    /// Opens and remembers the path (clones reopen it).
+    void open(const String& path, std::uint32_t mode);
+    void open(const std::string& path, std::uint32_t mode);
 
-    std::int64_t seek(std::int64_t offset, int origin) override;
-    void read(void* buffer, std::size_t count) override;
-    void write(const void* buffer, std::size_t count) override;
+    bool seek(std::int64_t offset, int origin) override;
+    void read(void* buffer, std::uint32_t count) override;
+    void write(const void* buffer, std::uint32_t count) override;
     std::uint64_t size() const override;
     std::uint64_t position() const override;
     void flush() override;
     bool isOpen() const override;
     void close() override;
+    /// The same file opened again with the same mode, at position 0.
+    std::unique_ptr<TStream> clone() const override;
 
     /// The platform descriptor, -1 when closed.
     int handle() const
     {
-        return m_handle;
+        return m_file.handle();
     }
+    FileHandle& fileHandle()
+    {
+        return m_file;
+    }
+    const FileHandle& fileHandle() const
+    {
+        return m_file;
+    }
+
+private:
+    FileHandle m_file;
+};
+
+/// A temporary file opened with mode 0xED (deleted when closed); the destructor also deletes
+/// it by path. It cannot be cloned.
+class TempFileStream : public TFileStream
+{
+public:
+    explicit TempFileStream(const String& path);
+    /// A new file in the temporary folder.
+    TempFileStream();
+    ~TempFileStream() override;
+
+    std::unique_ptr<TStream> clone() const override;
+
     const String& path() const
     {
         return m_path;
     }
-    std::uint32_t mode() const
-    {
-        return m_mode;
-    }
 
 private:
-    int m_handle = -1;
     String m_path;
-    std::uint32_t m_mode = 0;
-};
-
-/// A file in the temporary folder, removed when the stream closes.
-class TempFileStream : public TFileStream
-{
-public:
-    TempFileStream();
 };
 
 } // namespace orvo

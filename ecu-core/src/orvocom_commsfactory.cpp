@@ -1,0 +1,7 @@
+#include "orvocom/orvocom_commsfactory.h"
+
+namespace orvocom {
+
+CommsFactory::~CommsFactory() = default;
+
+} // namespace orvocom

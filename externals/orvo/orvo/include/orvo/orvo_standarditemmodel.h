@@ -1,0 +1,60 @@
+#pragma once
+// The general-purpose list model of dialogs that show a few rows of text, icons and check marks
+// without a model class of their own: one counted StandardModelItem per row.
+
+#include <vector>
+
+#include "orvo/orvo_randomaccessmodel.h"
+#include "orvo/orvo_standardmodelitem.h"
+
+namespace orvo {
+
+/// One column whose display text is the item's text in column 0; the model answers the cells itself.
+struct StandardModelItemTraits : FieldTraits<RCPtr<StandardModelItem>>
+{
+    StandardModelItemTraits();
+};
+
+class StandardItemModel : public DequeModel<RCPtr<StandardModelItem>, StandardModelItemTraits>
+{
+public:
+    /// No rows, one empty column name.
+    StandardItemModel();
+    ~StandardItemModel() override;
+
+    /// Replaces the names (their number is the column count), then notifyChanged().
+    void setColumnNames(const std::vector<String>& names);
+    /// Replaces the first name, then notifyChanged(); nothing without names.
+    void setColumnName(const String& name);
+    /// Resizes the name list.
+    void setColumnCount(int count);
+    const std::vector<String>& columnNames() const noexcept
+    {
+        return m_names;
+    }
+
+    /// Null outside the rows.
+    StandardModelItem* itemAt(int row) const;
+    /// The row's item, or its column item when it has column items or the column is not 0.
+    StandardModelItem* itemAt(const ModelIndex& index) const;
+    /// The role-10 value of the cell; GUI code turns it into a bitmap.
+    Variant iconValueAt(const ModelIndex& index) const;
+
+    String text(const ModelIndex& index, int role = RoleDisplay) const override;
+    Variant data(const ModelIndex& index, int role = RoleDisplay) const override;
+    int columnCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
+    String columnName(int column, const ModelIndex& parent = ModelIndex::invalid()) const override;
+    std::uint32_t flags(const ModelIndex& index) const override;
+    int columnSpan(const ModelIndex& index) const override;
+    int rowSpan(const ModelIndex& index) const override;
+    /// Orders by the items' texts in the column.
+    void sort(int column, int mode) override;
+
+protected:
+    bool setCell(const ModelIndex& index, const Variant& value, int role) override;
+
+private:
+    std::vector<String> m_names;
+};
+
+} // namespace orvo

@@ -1,0 +1,46 @@
+#pragma once
+// Builds the comms factory of the port the user selected, from the "port/" user settings. The
+// selected type is stored as text ("COM", "ORVSB", ...); an unknown text selects nothing.
+
+#include <functional>
+#include <memory>
+
+#include "orvo/orvo_canport.h"
+#include "orvo/orvo_canportid.h"
+#include "orvo/orvo_guardedobject.h"
+#include "orvo/orvo_isettings.h"
+#include "orvocom/comms/orvocom_comms_canportfactory.h"
+#include "orvocom/orvocom_commsfactory.h"
+
+class PortChooser
+{
+public:
+    /// Makes the CAN port of an interface; none installed makes CAN connections fail to open.
+    using CanPortMaker = std::function<orvo::RefCountedGuardedPtr<orvo::CanPort>(const orvo::CanPortID&)>;
+
+    explicit PortChooser(const orvo::ISettings& settings, CanPortMaker canPortMaker = {});
+
+    /// -1 for the empty text and any text not in the table; the match is case-sensitive.
+    static int portTypeFromText(const orvo::String& text);
+    /// The empty text for a value outside the table.
+    static orvo::String portTypeText(int type);
+    /// A port-type key ("port/selected_type", "port/can/type") as its code.
+    int readPortType(const orvo::String& key) const;
+
+    int selectedType() const;
+    orvocom::CommsSettings commsSettings() const;
+    orvocom::comms::CanPortSettings canSettings() const;
+    orvo::CanPortID canPortId() const;
+
+    /// A new factory for the selected type; empty when the type has no native port.
+    std::shared_ptr<orvocom::CommsFactory> createFactory() const;
+
+private:
+    orvo::String text(const char* key, const char* defaultValue) const;
+    std::int32_t integer(const char* key, std::int32_t defaultValue) const;
+    std::uint32_t unsignedInteger(const char* key, std::uint32_t defaultValue) const;
+    bool boolean(const char* key, bool defaultValue) const;
+
+    const orvo::ISettings& m_settings;
+    CanPortMaker m_canPortMaker;
+};

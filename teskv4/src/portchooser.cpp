@@ -1,0 +1,184 @@
+#include "teskv4/portchooser.h"
+
+#include <iterator>
+
+#include "orvo/orvo_logging.h"
+#include "orvocom/comms/orvocom_comms_ftdiportfactory.h"
+#include "orvocom/comms/orvocom_comms_hidportfactory.h"
+#include "orvocom/comms/orvocom_comms_libusbportfactory.h"
+#include "orvocom/comms/orvocom_comms_orvsbportfactory.h"
+#include "orvocom/comms/orvocom_comms_serialportfactory.h"
+
+namespace {
+
+// Indexed by the port-type code.
+const char* const kPortTypeTexts[] = {
+    "COM",      "ORVSB",  "USB",       "Simulator",  "FTDI",   "HID",   "PCAN",   "Ethernet",
+    "TandrixCAN", "DebugCAN", "XcpCAN", "KvaserCAN", "orvCAN_UDP", "XcpTCP", "XcpUDP",
+};
+
+constexpr int kTypeSerial = 0;
+constexpr int kTypeOrvSB = 1;
+constexpr int kTypeLibUsb = 2;
+constexpr int kTypeFtdi = 4;
+constexpr int kTypeHid = 5;
+constexpr int kTypePCan = 6;
+constexpr int kTypeEthernet = 7;
+constexpr int kTypeTandrixCan = 8;
+constexpr int kTypeKvaserCan = 11;
+constexpr int kTypeCanUdp = 12;
+
+bool isCanType(int type)
+{
+    return type == kTypePCan || type == kTypeTandrixCan || type == kTypeKvaserCan || type == kTypeCanUdp;
+}
+
+} // namespace
+
+PortChooser::PortChooser(const orvo::ISettings& settings, CanPortMaker canPortMaker)
+    : m_settings(settings), m_canPortMaker(std::move(canPortMaker))
+{
+}
+
+int PortChooser::portTypeFromText(const orvo::String& text)
+{
+    if (text.empty())
+        return -1;
+    for (int i = 0; i < int(std::size(kPortTypeTexts)); ++i)
+        if (text == kPortTypeTexts[i])
+            return i;
+    return -1;
+}
+
+orvo::String PortChooser::portTypeText(int type)
+{
+    if (type < 0 || type >= int(std::size(kPortTypeTexts)))
+        return orvo::String();
+    return kPortTypeTexts[type];
+}
+
+int PortChooser::readPortType(const orvo::String& key) const
+{
+    const orvo::Variant value = m_settings.valueForKey(key, orvo::Variant());
+    if (value.type() != orvo::Variant::Type::String && value.type() != orvo::Variant::Type::Utf8)
+        return -1;
+    return portTypeFromText(value.toString());
+}
+
+orvo::String PortChooser::text(const char* key, const char* defaultValue) const
+{
+    return m_settings.valueForKey(key, orvo::Variant(defaultValue)).toString();
+}
+
+std::int32_t PortChooser::integer(const char* key, std::int32_t defaultValue) const
+{
+    bool ok = false;
+    const std::int32_t value = m_settings.valueForKey(key, orvo::Variant(defaultValue)).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+std::uint32_t PortChooser::unsignedInteger(const char* key, std::uint32_t defaultValue) const
+{
+    bool ok = false;
+    const std::uint32_t value = m_settings.valueForKey(key, orvo::Variant(defaultValue)).toUInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool PortChooser::boolean(const char* key, bool defaultValue) const
+{
+    bool ok = false;
+    const bool value = m_settings.valueForKey(key, orvo::Variant(defaultValue)).toBool(&ok);
+    return ok ? value : defaultValue;
+}
+
+int PortChooser::selectedType() const
+{
+    return readPortType("port/selected_type");
+}
+
+orvocom::CommsSettings PortChooser::commsSettings() const
+{
+    orvocom::CommsSettings s;
+    s.selectedName = text("port/selected_name", "");
+    s.portType = selectedType();
+    if (boolean("port/timeout_multiplier_enable", false))
+    {
+        bool ok = false;
+        const double m = m_settings.valueForKey("port/timeout_multiplier", orvo::Variant(1.0)).toDouble(&ok);
+        s.timeoutMultiplier = ok ? m : 1.0;
+    }
+    switch (s.portType)
+    {
+    case kTypeSerial: s.baudRate = unsignedInteger("port/com/baud", 0); break;
+    case kTypeOrvSB: s.baudRate = unsignedInteger("port/orvsb/baud", 0); break;
+    // The HID link takes the FTDI adapter's rate.
+    case kTypeFtdi:
+    case kTypeHid: s.baudRate = unsignedInteger("port/ftdi/baud", 0); break;
+    case kTypeEthernet: s.serialNumber = integer("port/orvethernet/serial", 0); break;
+    default: break;
+    }
+    return s;
+}
+
+orvocom::comms::CanPortSettings PortChooser::canSettings() const
+{
+    orvocom::comms::CanPortSettings defaults;
+    orvocom::comms::CanPortSettings s;
+    s.bitRate = unsignedInteger("port/can/bitrate", defaults.bitRate);
+    s.rxId = orvo::CanId(unsignedInteger("port/can/rxid", defaults.rxId.value()));
+    s.txId = orvo::CanId(unsignedInteger("port/can/txid", defaults.txId.value()));
+    return s;
+}
+
+orvo::CanPortID PortChooser::canPortId() const
+{
+    orvo::CanPortType type = orvo::CanPortType::PCan;
+    std::int32_t channel = 0;
+    switch (readPortType("port/can/type"))
+    {
+    case kTypePCan: channel = integer("port/can/pcan_id", 0); break;
+    case kTypeTandrixCan:
+        type = orvo::CanPortType::Tandrix;
+        channel = integer("port/can/tandrix_id", 0);
+        break;
+    case kTypeKvaserCan:
+        type = orvo::CanPortType::Kvaser;
+        channel = integer("port/can/kvaser_id", 0);
+        break;
+    case kTypeCanUdp:
+        type = orvo::CanPortType::Udp;
+        channel = integer("port/can/orvcanudp_id", 0);
+        break;
+    default: break;
+    }
+    return orvo::CanPortID(text("port/selected_name", ""), type, channel);
+}
+
+std::shared_ptr<orvocom::CommsFactory> PortChooser::createFactory() const
+{
+    using namespace orvocom::comms;
+    const orvocom::CommsSettings s = commsSettings();
+    switch (s.portType)
+    {
+    case kTypeSerial:
+    {
+        auto factory = std::make_shared<SerialPortFactory>(s, text("port/com/name", "COM1"));
+        factory->setPulseRts(boolean("port/pulse_rts", true));
+        return factory;
+    }
+    case kTypeOrvSB: return std::make_shared<OrvSBPortFactory>(s, text("port/orvsb/serial", "99999"));
+    case kTypeLibUsb: return std::make_shared<LibUsbPortFactory>(s, text("port/libusb/name", ""));
+    case kTypeFtdi: return std::make_shared<FtdiPortFactory>(s, text("port/ftdi/serial", ""));
+    case kTypeHid: return std::make_shared<HIDPortFactory>(s, text("port/hidusb/path", ""));
+    case kTypeEthernet:
+        orvo::logging::logError("Ethernet ports are not available in this build");
+        return nullptr;
+    default: break;
+    }
+    if (!isCanType(s.portType))
+        return nullptr;
+    CanPortFactory::PortMaker maker;
+    if (m_canPortMaker)
+        maker = [make = m_canPortMaker, id = canPortId()] { return make(id); };
+    return std::make_shared<CanPortFactory>(s, std::move(maker), canSettings());
+}
