@@ -54,7 +54,7 @@ void BM_RawToReal(benchmark::State& state)
     const auto values = rawValues(type);
     for (auto _ : state) {
         for (const auto& v : values)
-            benchmark::DoNotOptimize(convert(s, v));
+            benchmark::DoNotOptimize(convert(s, v, orvocom::AxesVar::empty(), nullptr));
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
 }
@@ -67,10 +67,10 @@ void BM_RealToRaw(benchmark::State& state)
     const auto convert = orvocom::selectRealToRaw(s);
     std::vector<Var> values;
     for (const auto& v : rawValues(type))
-        values.push_back(toReal(s, v));
+        values.push_back(toReal(s, v, orvocom::AxesVar::empty(), nullptr));
     for (auto _ : state) {
         for (const auto& v : values)
-            benchmark::DoNotOptimize(convert(s, v));
+            benchmark::DoNotOptimize(convert(s, v, orvocom::AxesVar::empty(), nullptr));
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
 }

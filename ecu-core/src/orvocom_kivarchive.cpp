@@ -96,6 +96,8 @@ void KivArchive::readText(orvo::String& text)
     if (utf8Text()) {
         if (n > MaxTextBytes)
             throw orvo::ArchiveException(orvo::String("Archive appears to be corrupted"));
+        if (!canRead(n, 1))
+            throw orvo::ArchiveReadFailException();
         std::string bytes(n, '\0');
         readBytes(bytes.data(), n);
         text = orvo::FromUtf8(bytes);

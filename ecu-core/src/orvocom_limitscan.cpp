@@ -93,4 +93,34 @@ Var scanMinimumReal(const LimitScanSubject& subject, std::int32_t depth, AxesVar
         [](const Var& current, const Var& v) { return current < v; });
 }
 
+void realLimits(const LimitScanSubject& subject, const Var& rawMinimum, const Var& rawMaximum, Var& smallest,
+                Var& largest, bool uniformLimits, std::int32_t axisCount, const ICalibration* calibration)
+{
+    if (uniformLimits || axisCount <= 0) {
+        smallest = subject.rawToReal(rawMinimum, AxesVar::empty(), calibration);
+        largest = subject.rawToReal(rawMaximum, AxesVar::empty(), calibration);
+        return;
+    }
+    AxesVar position{std::size_t(axisCount)};
+    scanRealLimits(subject, rawMinimum, rawMaximum, smallest, largest, 0, position, axisCount, calibration);
+}
+
+Var maximumReal(const LimitScanSubject& subject, bool uniformLimits, std::int32_t axisCount,
+                const ICalibration* calibration)
+{
+    if (uniformLimits || axisCount <= 0)
+        return subject.elementMaximumReal(AxesVar::empty(), calibration);
+    AxesVar position{std::size_t(axisCount)};
+    return scanMaximumReal(subject, 0, position, axisCount, calibration);
+}
+
+Var minimumReal(const LimitScanSubject& subject, bool uniformLimits, std::int32_t axisCount,
+                const ICalibration* calibration)
+{
+    if (uniformLimits || axisCount <= 0)
+        return subject.elementMinimumReal(AxesVar::empty(), calibration);
+    AxesVar position{std::size_t(axisCount)};
+    return scanMinimumReal(subject, 0, position, axisCount, calibration);
+}
+
 } // namespace orvocom

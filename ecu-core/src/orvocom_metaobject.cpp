@@ -14,6 +14,22 @@ EcuDataRef MetaObject::getComCode(const AxesVar&, const ICalibration*) const
     return EcuDataRef{};
 }
 
+const orvo::units::UnitID& MetaObject::noUnits()
+{
+    static const orvo::units::UnitID none;
+    return none;
+}
+
+const orvo::units::UnitID& MetaObject::getUnits(const ICalibration*) const
+{
+    return noUnits();
+}
+
+const orvo::units::UnitID& MetaObject::getBaseUnits() const
+{
+    return noUnits();
+}
+
 std::uint32_t MetaObject::getByteSize(const ICalibration* calibration) const
 {
     const std::int64_t count = getElementCount(calibration);

@@ -15,10 +15,27 @@ enum class RawVariant { Floating, Signed, Unsigned };
 
 const Var kUndefined;
 
-template <C Case>
-Var computeRawToReal(const Scaling& s, const Var& v)
+// Raw values of an inverted lookup are moved to the byte position of the channel's raw values.
+Var alignToChannel(const Var& v, std::uint32_t own, std::uint32_t channel, bool towardsChannel)
 {
-    if constexpr (Case == C::Reciprocal) {
+    if (isFloatingType(v.type) || own == channel)
+        return v;
+    const bool widen = towardsChannel ? own < channel : own > channel;
+    const unsigned bits = 8 * (own < channel ? channel - own : own - channel);
+    return widen ? shiftLeft(v, bits) : shiftRight(v, bits);
+}
+
+template <C Case>
+Var computeRawToReal(const Scaling& s, const Var& v, const ICalibration* cal)
+{
+    if constexpr (Case == C::AxisChannel) {
+        if (!s.axisChannel)
+            return v;
+        return s.axisChannel->toReal(alignToChannel(v, s.elementByteSize, s.axisChannel->elementByteSize(), true),
+                                     AxesVar::empty(), cal);
+    } else if constexpr (Case == C::Table) {
+        return s.table ? s.table->toReal(v, AxesVar::empty(), cal) : v;
+    } else if constexpr (Case == C::Reciprocal) {
         const double d = toDouble(v) + s.offsetAsDouble();
         if (d == 0.0)
             return kUndefined;
@@ -41,22 +58,33 @@ Var computeRawToReal(const Scaling& s, const Var& v)
     }
 }
 
-template <C Case, bool Masked, bool Round>
-Var rawToReal(const Scaling& s, const Var& value)
+template <C Case, bool Masked, bool Round, bool WithUserScalar>
+Var rawToReal(const Scaling& s, const Var& value, const AxesVar& position, const ICalibration* cal)
 {
     Var v = value;
     if constexpr (Masked)
         v.payload &= s.elementMask;
-    v = computeRawToReal<Case>(s, v);
+    v = computeRawToReal<Case>(s, v, cal);
+    if constexpr (WithUserScalar) {
+        if (s.userScalar && s.userScalar->alive())
+            v = s.userScalar->toReal(v, position, cal);
+    }
     if constexpr (Round)
         v = converterRound(v);
     return v;
 }
 
 template <C Case>
-Var computeRealToRaw(const Scaling& s, const Var& r)
+Var computeRealToRaw(const Scaling& s, const Var& r, const ICalibration* cal)
 {
-    if constexpr (Case == C::Reciprocal) {
+    if constexpr (Case == C::AxisChannel) {
+        if (!s.axisChannel)
+            return r;
+        return alignToChannel(s.axisChannel->toRaw(r, AxesVar::empty(), cal), s.elementByteSize,
+                              s.axisChannel->elementByteSize(), false);
+    } else if constexpr (Case == C::Table) {
+        return s.table ? s.table->toRaw(r, AxesVar::empty(), cal) : r;
+    } else if constexpr (Case == C::Reciprocal) {
         if (r.payload == 0)
             return kUndefined;
         double w = s.multiplierAsDouble() / toDouble(r) - s.offsetAsDouble();
@@ -81,11 +109,15 @@ Var computeRealToRaw(const Scaling& s, const Var& r)
     }
 }
 
-template <C Case, RawVariant V>
-Var realToRaw(const Scaling& s, const Var& r)
+template <C Case, RawVariant V, bool WithUserScalar>
+Var realToRaw(const Scaling& s, const Var& real, const AxesVar& position, const ICalibration* cal)
 {
-    Var w = computeRealToRaw<Case>(s, r);
-    if constexpr (V == RawVariant::Signed) {
+    Var r = real;
+    if constexpr (WithUserScalar)
+        r = s.userScalar->toRaw(r, position, cal);
+    Var w = computeRealToRaw<Case>(s, r, cal);
+    if constexpr (Case == C::AxisChannel || Case == C::Table) {
+    } else if constexpr (V == RawVariant::Signed) {
         w = converterRound(w);
     } else if constexpr (V == RawVariant::Unsigned) {
         if (w.type != Var::Undefined && w < Var(0, Var::UInt32))
@@ -96,22 +128,44 @@ Var realToRaw(const Scaling& s, const Var& r)
     return applyFieldMask(clampToRawType(w, s.rawType), s.codec);
 }
 
-template <C Case>
+template <C Case, bool U>
 Converter pickRawToReal(bool masked, bool round)
 {
     if (masked)
-        return round ? &rawToReal<Case, true, true> : &rawToReal<Case, true, false>;
-    return round ? &rawToReal<Case, false, true> : &rawToReal<Case, false, false>;
+        return round ? &rawToReal<Case, true, true, U> : &rawToReal<Case, true, false, U>;
+    return round ? &rawToReal<Case, false, true, U> : &rawToReal<Case, false, false, U>;
+}
+
+template <C Case>
+Converter pickRawToReal(const Scaling& s, bool masked, bool round)
+{
+    if (!s.userScalar)
+        return pickRawToReal<Case, false>(masked, round);
+    if (!s.userScalar->alive())
+        return nullptr;
+    return pickRawToReal<Case, true>(masked, round);
+}
+
+template <C Case, bool U>
+Converter pickRealToRaw(const Scaling& s)
+{
+    if constexpr (Case == C::AxisChannel || Case == C::Table)
+        return &realToRaw<Case, RawVariant::Floating, U>;
+    if (isFloatingType(s.rawType))
+        return &realToRaw<Case, RawVariant::Floating, U>;
+    if (s.isSigned)
+        return &realToRaw<Case, RawVariant::Signed, U>;
+    return &realToRaw<Case, RawVariant::Unsigned, U>;
 }
 
 template <C Case>
 Converter pickRealToRaw(const Scaling& s)
 {
-    if (isFloatingType(s.rawType))
-        return &realToRaw<Case, RawVariant::Floating>;
-    if (s.isSigned)
-        return &realToRaw<Case, RawVariant::Signed>;
-    return &realToRaw<Case, RawVariant::Unsigned>;
+    if (!s.userScalar)
+        return pickRealToRaw<Case, false>(s);
+    if (!s.userScalar->alive())
+        return nullptr;
+    return pickRealToRaw<Case, true>(s);
 }
 
 } // namespace
@@ -130,6 +184,10 @@ void Scaling::setOffset(const Var& v)
 
 ScalingCase scalingCase(const Scaling& s)
 {
+    if (s.invertLookup)
+        return C::AxisChannel;
+    if (s.table)
+        return C::Table;
     const bool floating = isFloatingType(s.multiplier().type) && isFloatingType(s.offset().type);
     if (s.reciprocal)
         return floating ? C::Reciprocal : C::ReciprocalTyped;
@@ -145,13 +203,15 @@ Converter selectRawToReal(const Scaling& s, bool masked)
 {
     const bool round = !s.fractionalReal;
     switch (scalingCase(s)) {
-    case C::Reciprocal: return pickRawToReal<C::Reciprocal>(masked, round);
-    case C::ReciprocalTyped: return pickRawToReal<C::ReciprocalTyped>(masked, round);
-    case C::Identity: return pickRawToReal<C::Identity>(masked, round);
-    case C::IdentityDivisor: return pickRawToReal<C::IdentityDivisor>(masked, round);
-    case C::Linear: return pickRawToReal<C::Linear>(masked, round);
-    case C::LinearTyped: return pickRawToReal<C::LinearTyped>(masked, round);
-    case C::LinearDivisor: return pickRawToReal<C::LinearDivisor>(masked, round);
+    case C::AxisChannel: return pickRawToReal<C::AxisChannel>(s, masked, round);
+    case C::Table: return pickRawToReal<C::Table>(s, masked, round);
+    case C::Reciprocal: return pickRawToReal<C::Reciprocal>(s, masked, round);
+    case C::ReciprocalTyped: return pickRawToReal<C::ReciprocalTyped>(s, masked, round);
+    case C::Identity: return pickRawToReal<C::Identity>(s, masked, round);
+    case C::IdentityDivisor: return pickRawToReal<C::IdentityDivisor>(s, masked, round);
+    case C::Linear: return pickRawToReal<C::Linear>(s, masked, round);
+    case C::LinearTyped: return pickRawToReal<C::LinearTyped>(s, masked, round);
+    case C::LinearDivisor: return pickRawToReal<C::LinearDivisor>(s, masked, round);
     }
     return nullptr;
 }
@@ -159,6 +219,8 @@ Converter selectRawToReal(const Scaling& s, bool masked)
 Converter selectRealToRaw(const Scaling& s)
 {
     switch (scalingCase(s)) {
+    case C::AxisChannel: return pickRealToRaw<C::AxisChannel>(s);
+    case C::Table: return pickRealToRaw<C::Table>(s);
     case C::Reciprocal: return pickRealToRaw<C::Reciprocal>(s);
     case C::ReciprocalTyped: return pickRealToRaw<C::ReciprocalTyped>(s);
     case C::Identity: return pickRealToRaw<C::Identity>(s);
@@ -168,6 +230,28 @@ Converter selectRealToRaw(const Scaling& s)
     case C::LinearDivisor: return pickRealToRaw<C::LinearDivisor>(s);
     }
     return nullptr;
+}
+
+void ConverterCache::synchronise(std::int32_t changeCounter)
+{
+    if (changeCounter != m_changeCounter) {
+        m_changeCounter = changeCounter;
+        clear();
+    }
+}
+
+void ConverterCache::clear()
+{
+    m_rawToReal = nullptr;
+    m_realToRaw = nullptr;
+}
+
+void ConverterCache::pick(const Scaling& s, bool masked)
+{
+    if (m_rawToReal)
+        return;
+    m_rawToReal = selectRawToReal(s, masked);
+    m_realToRaw = selectRealToRaw(s);
 }
 
 Var clampToRawType(const Var& v, std::uint32_t rawType)

@@ -1,6 +1,7 @@
 #include "orvocom/orvocom_userscalar.h"
 
 #include "orvocom/orvocom_ecuitemcollection.h"
+#include "orvocom/orvocom_vararithmetic.h"
 
 #include "orvo/orvo_stringarg.h"
 
@@ -42,6 +43,45 @@ void UserScalar::setChainedScalarIndex(std::int32_t index, const EcuItemCollecti
             throw RecursiveUserScalarException();
         }
     }
+}
+
+void UserScalar::refreshScalingRecord()
+{
+    m_record.reset();
+    m_record.multiplier = m_fixedMultiplier.payload == 0 ? Var(1, Var::Int32) : m_fixedMultiplier;
+    m_record.offset = m_fixedOffset;
+    if (!m_unitConversion.isIdentity()) {
+        m_record.unitConversion = true;
+        m_record.unitMultiplier = m_unitConversion.multiplier;
+        m_record.unitOffset = m_unitConversion.offset;
+    }
+}
+
+Var UserScalar::scale(const Var& value, const AxesVar& position, const ICalibration* calibration,
+                      const EcuItemCollection& userScalars)
+{
+    if (!m_active)
+        return value;
+    refreshScalingRecord();
+    const LinearScale units = m_record.unitScale();
+    Var r = m_record.scale().apply(value);
+    if (UserScalar* next = getChainedScalar(userScalars))
+        r = next->scale(r, position, calibration, userScalars);
+    return units.isIdentity() ? r : units.apply(r);
+}
+
+Var UserScalar::unscale(const Var& value, const AxesVar& position, const ICalibration* calibration,
+                        const EcuItemCollection& userScalars)
+{
+    if (!m_active)
+        return value;
+    refreshScalingRecord();
+    const LinearScale own = m_record.scale();
+    const LinearScale units = m_record.unitScale();
+    Var r = units.isIdentity() ? value : units.applyInverse(value);
+    if (UserScalar* next = getChainedScalar(userScalars))
+        r = next->unscale(r, position, calibration, userScalars);
+    return (r - own.offset) / own.multiplier;
 }
 
 } // namespace orvocom

@@ -113,4 +113,21 @@ TEST(LimitScan, PositionSmallerThanAxisCountIsNeverOverrun)
     EXPECT_EQ(position.axisCount(), 3u);
 }
 
+TEST(LimitScan, UniformLimitsConvertOnceWithoutExchange)
+{
+    Subject s;
+    s.points = {8};
+    s.factor = [](const AxesVar& p) { return p.axisCount() == 0 ? -1.0 : (p.index(0) == 3 ? 5.0 : 1.0); };
+    Var smallest, largest;
+    orvocom::realLimits(s, Var(1, Var::UInt32), Var(100, Var::UInt32), smallest, largest, true, 1, nullptr);
+    EXPECT_EQ(s.conversions, 2);
+    EXPECT_DOUBLE_EQ(orvocom::toDouble(smallest), -1.0);
+    EXPECT_DOUBLE_EQ(orvocom::toDouble(largest), -100.0);
+    orvocom::realLimits(s, Var(1, Var::UInt32), Var(100, Var::UInt32), smallest, largest, false, 1, nullptr);
+    EXPECT_DOUBLE_EQ(orvocom::toDouble(largest), 500.0);
+    EXPECT_DOUBLE_EQ(orvocom::toDouble(orvocom::maximumReal(s, false, 1, nullptr)), 500.0);
+    EXPECT_DOUBLE_EQ(orvocom::toDouble(orvocom::maximumReal(s, false, 0, nullptr)), -100.0);
+    EXPECT_DOUBLE_EQ(orvocom::toDouble(orvocom::minimumReal(s, true, 1, nullptr)), -1.0);
+}
+
 } // namespace

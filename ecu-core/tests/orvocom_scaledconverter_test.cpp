@@ -37,14 +37,14 @@ Var toRaw(const orvocom::Scaling& s, const Var& real)
 {
     const auto c = orvocom::selectRealToRaw(s);
     EXPECT_NE(c, nullptr);
-    return c(s, real);
+    return c(s, real, orvocom::AxesVar::empty(), nullptr);
 }
 
 Var toReal(const orvocom::Scaling& s, const Var& raw, bool masked = false)
 {
     const auto c = orvocom::selectRawToReal(s, masked);
     EXPECT_NE(c, nullptr);
-    return c(s, raw);
+    return c(s, raw, orvocom::AxesVar::empty(), nullptr);
 }
 
 std::uint64_t bitsOf(float f)
@@ -280,6 +280,102 @@ TEST(ScaledConverter, BitFieldRawTypeIsMaskedAndSignExtended)
     s.codec = orvo::FieldCodec(nibble);
     EXPECT_EQ(std::int64_t(toRaw(s, Var::fromDouble(-3.0)).payload), -3);
     EXPECT_EQ(toRaw(s, Var::fromDouble(9.0)).payload, neg(-7)); // 0x09 in 4 bits reads as -7
+}
+
+// Scales by a factor (x * f) and back (x / f); can be marked gone.
+class Stage : public orvocom::ConversionStage
+{
+public:
+    explicit Stage(double factor, std::uint32_t size = 0) : factor(factor), size(size) {}
+    Var toReal(const Var& v, const orvocom::AxesVar& p, const orvocom::ICalibration*) const override
+    {
+        lastPosition = p;
+        return Var::fromDouble(orvocom::toDouble(v) * factor);
+    }
+    Var toRaw(const Var& v, const orvocom::AxesVar&, const orvocom::ICalibration*) const override
+    {
+        return isRawChannel ? Var(std::uint64_t(orvocom::toDouble(v) / factor), Var::UInt16)
+                            : Var::fromDouble(orvocom::toDouble(v) / factor);
+    }
+    bool alive() const override { return live; }
+    std::uint32_t elementByteSize() const override { return size; }
+
+    double factor;
+    std::uint32_t size;
+    bool live = true;
+    bool isRawChannel = false;
+    mutable orvocom::AxesVar lastPosition;
+};
+
+TEST(ScaledConverter, UserScalarStageRunsBeforeRoundingAndIsUndoneFirst)
+{
+    auto s = scaling(Var::UInt8, Var::fromDouble(0.5), Var::fromDouble(10.0));
+    s.fractionalReal = false;
+    Stage user(3.0);
+    s.userScalar = &user;
+    orvocom::AxesVar at(1);
+    at.setIndex(0, 4);
+    const auto r2r = orvocom::selectRawToReal(s, false);
+    ASSERT_NE(r2r, nullptr);
+    // (3 * 0.5 + 10) * 3 = 34.5, rounded after the user scalar
+    EXPECT_EQ(orvocom::toDouble(r2r(s, Var(3, Var::UInt8), at, nullptr)), 35.0);
+    EXPECT_EQ(user.lastPosition, at);
+    // 34.5 / 3 = 11.5; (11.5 - 10) / 0.5 = 3
+    EXPECT_EQ(toRaw(s, Var::fromDouble(34.5)).payload, 3u);
+
+    user.live = false;
+    EXPECT_EQ(orvocom::selectRawToReal(s, false), nullptr);
+    EXPECT_EQ(orvocom::selectRealToRaw(s), nullptr);
+}
+
+TEST(ScaledConverter, InvertedLookupAlignsToTheChannelsElementSize)
+{
+    auto s = scaling(Var::UInt8);
+    Stage channel(1.0, 2);
+    channel.isRawChannel = true;
+    s.invertLookup = true;
+    s.axisChannel = &channel;
+    s.table = &channel; // the axis channel comes first
+    EXPECT_EQ(orvocom::scalingCase(s), orvocom::ScalingCase::AxisChannel);
+    EXPECT_EQ(orvocom::toDouble(toReal(s, Var(0x12, Var::UInt8))), double(0x1200));
+    EXPECT_EQ(toRaw(s, Var::fromDouble(double(0x3400))).payload, 0x34u);
+
+    s.axisChannel = nullptr;
+    EXPECT_EQ(toReal(s, Var(0x12, Var::UInt8)).payload, 0x12u);
+}
+
+TEST(ScaledConverter, TableCaseUsesTheTableBothWays)
+{
+    auto s = scaling(Var::UInt16, Var::fromDouble(100.0), Var::fromDouble(7.0));
+    Stage table(0.25);
+    s.table = &table;
+    EXPECT_EQ(orvocom::scalingCase(s), orvocom::ScalingCase::Table);
+    EXPECT_EQ(orvocom::toDouble(toReal(s, Var(8, Var::UInt16))), 2.0);
+    const Var raw = toRaw(s, Var::fromDouble(2.0));
+    EXPECT_EQ(raw.type, Var::UInt16);
+    EXPECT_EQ(raw.payload, 8u);
+}
+
+TEST(ScaledConverter, CacheIsDroppedWhenTheDefinitionChangesOrOnRequest)
+{
+    auto s = scaling(Var::UInt8, Var::fromDouble(1.0), Var::fromDouble(0.0));
+    orvocom::ConverterCache cache;
+    cache.synchronise(1);
+    cache.pick(s, false);
+    ASSERT_NE(cache.rawToReal(), nullptr);
+    EXPECT_EQ(cache.rawToReal(), orvocom::selectRawToReal(s, false));
+    s.setOffset(Var::fromDouble(5.0));
+    cache.pick(s, false); // still the identity converter until dropped
+    EXPECT_EQ(orvocom::toDouble(cache.rawToReal()(s, Var(1, Var::UInt8), orvocom::AxesVar::empty(), nullptr)), 1.0);
+    cache.synchronise(1);
+    EXPECT_NE(cache.rawToReal(), nullptr);
+    cache.synchronise(2);
+    EXPECT_EQ(cache.rawToReal(), nullptr);
+    EXPECT_EQ(cache.realToRaw(), nullptr);
+    cache.pick(s, false);
+    EXPECT_EQ(orvocom::toDouble(cache.rawToReal()(s, Var(1, Var::UInt8), orvocom::AxesVar::empty(), nullptr)), 6.0);
+    cache.clear();
+    EXPECT_EQ(cache.rawToReal(), nullptr);
 }
 
 } // namespace

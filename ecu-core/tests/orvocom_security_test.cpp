@@ -145,6 +145,8 @@ TEST(Security, VisitorsAndClones)
     s.chars[1].setDataRef(EcuDataRef{5, 1, 0});
     std::unique_ptr<orvocom::SecurityChar> copy(s.chars[1].clone());
     EXPECT_EQ(copy->getName(), orvo::String("Security1"));
+    EXPECT_TRUE(copy->getUnits(nullptr).isEmpty());
+    EXPECT_EQ(&copy->getBaseUnits(), &s.chars[0].getUnits(nullptr));
     EXPECT_EQ(copy->dataRef(), s.chars[1].dataRef());
 }
 

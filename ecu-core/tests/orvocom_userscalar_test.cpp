@@ -100,4 +100,33 @@ TEST(UserScalar, KindsAndClones)
     EXPECT_NE(dynamic_cast<orvocom::DutyCycleScalar*>(dcopy.get()), nullptr);
 }
 
+TEST(UserScalar, ScaleChainsAndUnitsAndUnscaleUndoesThem)
+{
+    EcuItemCollection table;
+    UserScalar* first = addScalar(table, L"First");
+    UserScalar* second = addScalar(table, L"Second");
+    first->setFixedScaling(orvocom::Var::fromDouble(2.0), orvocom::Var::fromDouble(10.0));
+    second->setFixedScaling(orvocom::Var::fromDouble(0.5), orvocom::Var::fromDouble(-1.0));
+    first->setChainedScalarIndex(second->getIndex(), table);
+    // degrees C to degrees F on top: * 1.8 + 32
+    first->setUnitConversion({orvocom::Var::fromDouble(1.8), orvocom::Var::fromDouble(32.0)});
+
+    const orvocom::AxesVar& at = orvocom::AxesVar::empty();
+    // ((5 * 2 + 10) * 0.5 - 1) * 1.8 + 32 = 48.2
+    const orvocom::Var real = first->scale(orvocom::Var::fromDouble(5.0), at, nullptr, table);
+    EXPECT_NEAR(orvocom::toDouble(real), 48.2, 1e-12);
+    EXPECT_TRUE(first->scalingRecord().unitConversion);
+    EXPECT_NEAR(orvocom::toDouble(first->unscale(real, at, nullptr, table)), 5.0, 1e-12);
+
+    first->setActive(false);
+    EXPECT_EQ(first->scale(orvocom::Var::fromDouble(5.0), at, nullptr, table).payload,
+              orvocom::Var::fromDouble(5.0).payload);
+
+    second->setFixedScaling(orvocom::Var(0, orvocom::Var::UInt32), orvocom::Var(3, orvocom::Var::Int32));
+    second->refreshScalingRecord();
+    EXPECT_EQ(second->scalingRecord().multiplier.type, orvocom::Var::Int32);
+    EXPECT_EQ(second->scalingRecord().multiplier.payload, 1u);
+    EXPECT_FALSE(second->scalingRecord().unitConversion);
+}
+
 } // namespace

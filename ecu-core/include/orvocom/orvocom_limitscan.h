@@ -33,4 +33,13 @@ Var scanMaximumReal(const LimitScanSubject& subject, std::int32_t depth, AxesVar
 Var scanMinimumReal(const LimitScanSubject& subject, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
                     const ICalibration* calibration);
 
+/// The limit queries of a scaled object: with uniform limits or no axes the raw range converted
+/// once at the empty position (not exchanged), else the scans over a position for every axis.
+void realLimits(const LimitScanSubject& subject, const Var& rawMinimum, const Var& rawMaximum, Var& smallest,
+                Var& largest, bool uniformLimits, std::int32_t axisCount, const ICalibration* calibration);
+Var maximumReal(const LimitScanSubject& subject, bool uniformLimits, std::int32_t axisCount,
+                const ICalibration* calibration);
+Var minimumReal(const LimitScanSubject& subject, bool uniformLimits, std::int32_t axisCount,
+                const ICalibration* calibration);
+
 } // namespace orvocom

@@ -7,6 +7,7 @@
 
 #include "orvo/orvo_guardedobject.h"
 #include "orvo/orvo_string.h"
+#include "orvo/orvo_units_unitid.h"
 #include "orvo/orvo_visitor.h"
 #include "orvocom/orvocom_axesvar.h"
 #include "orvocom/orvocom_ecudataref.h"
@@ -45,6 +46,10 @@ public:
     virtual std::int32_t getOldNameCount() const { return 0; }
     virtual orvo::String getOldName(std::int32_t) const { return {}; }
     virtual std::int32_t getElementPadding() const { return 0; }
+    /// The process-wide empty units unless a class has units of its own.
+    virtual const orvo::units::UnitID& getUnits(const ICalibration* calibration) const;
+    virtual const orvo::units::UnitID& getBaseUnits() const;
+    static const orvo::units::UnitID& noUnits();
     /// Element count x (element size + padding) - padding.
     virtual std::uint32_t getByteSize(const ICalibration* calibration) const;
 };

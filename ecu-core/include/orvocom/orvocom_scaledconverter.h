@@ -5,9 +5,26 @@
 #include <cstdint>
 
 #include "orvo/orvocom_var.h"
+#include "orvocom/orvocom_axesvar.h"
 #include "orvocom/orvocom_fieldcodec.h"
 
 namespace orvocom {
+
+class ICalibration;
+
+/// A conversion a scaled object lends its converters: its user scalar (scale / unscale), its
+/// conversion table, or the channel that feeds its axis (at the empty position).
+class ConversionStage
+{
+public:
+    virtual ~ConversionStage() = default;
+    virtual Var toReal(const Var& value, const AxesVar& position, const ICalibration* calibration) const = 0;
+    virtual Var toRaw(const Var& value, const AxesVar& position, const ICalibration* calibration) const = 0;
+    /// False once the object behind the stage is gone.
+    virtual bool alive() const { return true; }
+    /// Element byte size of the axis channel.
+    virtual std::uint32_t elementByteSize() const { return 0; }
+};
 
 /// The scaling a converter reads. Set multiplier and offset through their setters so that
 /// the double copies the floating converters use stay equal to them.
@@ -32,6 +49,12 @@ public:
     /// Lowest elementByteSize * 8 bits; ANDed into raw values by masked converters.
     std::uint64_t elementMask = 0xFFFFFFFFull;
     orvo::FieldCodec codec;
+    /// A table used as an inverted lookup through axisChannel.
+    bool invertLookup = false;
+    /// Stages not owned here; null when the object has none (or its user scalar is disabled).
+    const ConversionStage* axisChannel = nullptr;
+    const ConversionStage* table = nullptr;
+    const ConversionStage* userScalar = nullptr;
 
 private:
     Var m_multiplier = Var::fromDouble(1.0);
@@ -40,14 +63,44 @@ private:
     double m_offsetAsDouble = 0.0;
 };
 
-enum class ScalingCase { Reciprocal, ReciprocalTyped, Identity, IdentityDivisor, Linear, LinearTyped, LinearDivisor };
+enum class ScalingCase {
+    AxisChannel,
+    Table,
+    Reciprocal,
+    ReciprocalTyped,
+    Identity,
+    IdentityDivisor,
+    Linear,
+    LinearTyped,
+    LinearDivisor
+};
 
-/// Null is "none": no specialised converter applies.
-using Converter = Var (*)(const Scaling&, const Var&);
+/// Null is "none": no specialised converter applies and the general conversion must run.
+using Converter = Var (*)(const Scaling&, const Var&, const AxesVar&, const ICalibration*);
 
 ScalingCase scalingCase(const Scaling& s);
+/// None when the user scalar's object is gone.
 Converter selectRawToReal(const Scaling& s, bool masked);
 Converter selectRealToRaw(const Scaling& s);
+
+/// The two converters a scaled object keeps, dropped when its definition's change counter moves
+/// or a scaling property changes (clear).
+class ConverterCache
+{
+public:
+    /// Empties both entries when the counter differs from the one recorded.
+    void synchronise(std::int32_t changeCounter);
+    void clear();
+    /// Picks both when the raw-to-real entry is empty.
+    void pick(const Scaling& s, bool masked);
+    Converter rawToReal() const { return m_rawToReal; }
+    Converter realToRaw() const { return m_realToRaw; }
+
+private:
+    Converter m_rawToReal = nullptr;
+    Converter m_realToRaw = nullptr;
+    std::int32_t m_changeCounter = 0;
+};
 
 /// Saturates into the raw type (none for double); the undefined value stays undefined.
 Var clampToRawType(const Var& v, std::uint32_t rawType);

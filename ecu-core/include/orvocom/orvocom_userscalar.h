@@ -53,8 +53,32 @@ public:
     ScalingRecord& scalingRecord() { return m_record; }
     const ScalingRecord& scalingRecord() const { return m_record; }
 
+    bool isActive() const { return m_active; }
+    void setActive(bool active) { m_active = active; }
+    void setFixedScaling(const Var& multiplier, const Var& offset)
+    {
+        m_fixedMultiplier = multiplier;
+        m_fixedOffset = offset;
+    }
+    /// The unit stage from the scalar's units to the display units; none when they are the same.
+    void setUnitConversion(const LinearScale& conversion) { m_unitConversion = conversion; }
+
+    /// Refills the scaling record; a zero multiplier becomes the int32 value 1.
+    void refreshScalingRecord();
+    /// value * multiplier + offset, then the chained scalar, then the unit stage. An inactive
+    /// scalar passes the value through.
+    Var scale(const Var& value, const AxesVar& position, const ICalibration* calibration,
+              const EcuItemCollection& userScalars);
+    /// The unit stage removed first, then the chained scalar, then (value - offset) / multiplier.
+    Var unscale(const Var& value, const AxesVar& position, const ICalibration* calibration,
+                const EcuItemCollection& userScalars);
+
 private:
     std::int32_t m_chainedScalarIndex = -1;
+    bool m_active = true;
+    Var m_fixedMultiplier = Var::fromDouble(1.0);
+    Var m_fixedOffset = Var::fromDouble(0.0);
+    LinearScale m_unitConversion{Var(1, Var::UInt32), Var(0, Var::UInt32)};
     ScalingRecord m_record;
 };
 
