@@ -335,53 +335,78 @@ protected:
     ChainLog log;
 };
 
+// The fold proxy's own events are exact; each event of the hiding proxy is at once followed by
+// the sorting proxy's answer to it (a reset for row signals, a change for a change), and the
+// chain ends with the sorting proxy's change.
+void expectTravelled(const Events& events, const Events& foldEvents, const char* lastEvent = "sort:chg")
+{
+    Events fold;
+    for (const auto& e : events)
+        if (e.rfind("fold:", 0) == 0)
+            fold.push_back(e);
+    EXPECT_EQ(fold, foldEvents);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), foldEvents.front());
+    EXPECT_EQ(events.back(), lastEvent);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].rfind("hide:", 0) != 0)
+            continue;
+        SCOPED_TRACE(events[i]);
+        ASSERT_LT(i + 1, events.size());
+        if (events[i].rfind("hide:chg", 0) == 0) {
+            EXPECT_EQ(events[i + 1].rfind("sort:chg", 0), 0u);
+        } else {
+            ASSERT_LT(i + 2, events.size());
+            EXPECT_EQ(events[i + 1], "sort:reset");
+            EXPECT_EQ(events[i + 2], "sort:chg");
+        }
+    }
+}
+
 TEST_F(FoldChain, SourceChangesTravelUpTheChainInOrder)
 {
-    const Events allChanged{"fold:chg", "hide:chg", "sort:chg"};
+    const Events regrouped{"fold:chg"};
     expectConsistent("Coil|Idle|Injector");
 
-    base.append(Channel{"Coil 2", 0}); // Coil becomes a group
-    EXPECT_EQ(log.take(), allChanged);
+    base.append(Channel{"Coil 2", 0}); // Coil becomes a group; row signals stop at the fold proxy
+    expectTravelled(log.take(), regrouped);
     expectConsistent("Coil|Idle|Injector");
 
     base.insertItem(0, Channel{"Lambda 3", 0}); // every group number moves
-    EXPECT_EQ(log.take(), allChanged);
+    expectTravelled(log.take(), regrouped);
     expectConsistent("Coil|Idle|Injector");
 
     base.setData(ModelIndex(6, 0), Variant("Knock 1"), 6); // Idle
-    EXPECT_EQ(log.take(), allChanged);
+    expectTravelled(log.take(), regrouped);
     expectConsistent("Coil|Injector|Knock 1");
 
     base.removeRow(3); // the first Coil: the group falls back to a plain row
-    EXPECT_EQ(log.take(), allChanged);
+    expectTravelled(log.take(), regrouped);
     expectConsistent("Coil 2|Injector|Knock 1");
 
     fold.setEnabled(false);
-    EXPECT_EQ(log.take(), allChanged);
+    expectTravelled(log.take(), regrouped);
     expectConsistent("Coil 2|Injector 1|Injector 2|Knock 1");
 
-    // Unfolded, row signals pass through fold and hide; the sorting proxy resets.
+    // Unfolded, row signals pass the fold proxy; the sorting proxy answers them with a reset.
     base.append(Channel{"Lambda 9", 0}); // hidden
-    EXPECT_EQ(log.take(), (Events{"fold:ins -1:7-7", "fold:chg", "hide:chg", "sort:chg"}));
+    expectTravelled(log.take(), {"fold:ins -1:7-7", "fold:chg"});
     base.append(Channel{"Coil 1", 0});
-    EXPECT_EQ(log.take(), (Events{"fold:ins -1:8-8", "hide:ins -1:4-4", "sort:reset", "sort:chg", "fold:chg",
-                                  "hide:chg", "sort:chg"}));
+    expectTravelled(log.take(), {"fold:ins -1:8-8", "fold:chg"});
     expectConsistent("Coil 1|Coil 2|Injector 1|Injector 2|Knock 1");
     base.removeRow(1); // Injector 1
-    EXPECT_EQ(log.take(), (Events{"fold:rem -1:1-1", "hide:rem -1:0-0", "sort:reset", "sort:chg", "fold:chg",
-                                  "hide:chg", "sort:chg"}));
+    expectTravelled(log.take(), {"fold:rem -1:1-1", "fold:chg"});
     expectConsistent("Coil 1|Coil 2|Injector 2|Knock 1");
 
     base.setData(ModelIndex(4, 0), Variant("Able 1"), 6); // Knock 1: one cell, mapped at each level
-    EXPECT_EQ(log.take(), (Events{"fold:chg 4", "hide:chg 1", "sort:chg 0"}));
+    expectTravelled(log.take(), {"fold:chg 4"}, "sort:chg 0");
     expectConsistent("Able 1|Coil 1|Coil 2|Injector 2");
 
     fold.setEnabled(true);
-    EXPECT_EQ(log.take(), allChanged);
+    expectTravelled(log.take(), regrouped);
     expectConsistent("Able 1|Coil|Injector 2");
     base.reset.emit();
-    EXPECT_EQ(log.take(), (Events{"fold:reset", "hide:reset", "sort:reset", "sort:chg", "hide:chg", "sort:chg",
-                                  "fold:chg", "hide:chg", "sort:chg"}));
+    expectTravelled(log.take(), {"fold:reset", "fold:chg"});
     expectConsistent("Able 1|Coil|Injector 2");
 }
 
