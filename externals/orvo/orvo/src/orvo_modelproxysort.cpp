@@ -88,8 +88,13 @@ void ModelProxySort::ensureSorted() const
     if (n > 1 && isSorting()) {
         try {
             // Merge sort stays inside the range even when a source's compare is inconsistent.
-            std::stable_sort(m_rowMap.begin(), m_rowMap.end(),
-                             [&](int a, int b) { return before(*source, a, b); });
+            const int column = m_column;
+            const bool ascending = m_mode == ModelSortMode::Ascending;
+            std::stable_sort(m_rowMap.begin(), m_rowMap.end(), [source, column, ascending](int a, int b) {
+                const int c = source->compare(source->createIndex(a, column, ModelIndex::invalid()),
+                                              source->createIndex(b, column, ModelIndex::invalid()));
+                return ascending ? c < 0 : c > 0;
+            });
         } catch (...) {
             // Values that do not order leave the source order.
             std::iota(m_rowMap.begin(), m_rowMap.end(), 0);

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "orvo/orvo_modelproxyhide.h"
+#include "orvo/orvo_modelproxysort.h"
+#include "orvo/orvo_modelproxytree.h"
 #include "orvo/orvo_randomaccessmodel.h"
 #include "orvo_modeltesthelpers.h"
 
@@ -243,6 +246,191 @@ TEST(ModelProxyFold, WithoutSourceItIsEmpty)
     EXPECT_EQ(fold.mapToSource(fold.createIndex(0, 0)), ModelIndex());
     EXPECT_EQ(fold.mapFromSource(ModelIndex(0, 0)), ModelIndex());
     EXPECT_EQ(fold.mapFromRoot(ModelIndex(0, 0)), ModelIndex());
+}
+
+// Records what several models emit, in the order it is emitted, each entry named by its model.
+class ChainLog
+{
+public:
+    void watch(orvo::Model& model, const std::string& name)
+    {
+        model.rowsInserted.connect([this, name](const ModelIndex& p, int a, int b) { add(name + ":ins", p, a, b); });
+        model.rowsRemoved.connect([this, name](const ModelIndex& p, int a, int b) { add(name + ":rem", p, a, b); });
+        model.reset.connect([this, name] { events.push_back(name + ":reset"); });
+        model.changed.connect([this, name](const ModelSelection& s) {
+            std::string e = name + ":chg";
+            for (const auto& i : s)
+                e += " " + std::to_string(i.row());
+            events.push_back(e);
+        });
+    }
+    std::vector<std::string> take()
+    {
+        return std::exchange(events, {});
+    }
+
+private:
+    void add(const std::string& what, const ModelIndex& p, int a, int b)
+    {
+        events.push_back(what + " " + std::to_string(p.row()) + ":" + std::to_string(a) + "-" + std::to_string(b));
+    }
+    std::vector<std::string> events;
+};
+
+std::string shown(const orvo::Model& m)
+{
+    std::string out;
+    for (int row = 0; row < m.rowCount(); ++row)
+        out += (row ? "|" : "") + m.text(m.createIndex(row, 0)).ToStdString();
+    return out;
+}
+
+using Events = std::vector<std::string>;
+
+// Sort over hide over fold over a container, stacked before the container changes.
+class FoldChain : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* t : {"Injector 1", "Injector 2", "Coil", "Lambda 1", "Lambda 2", "Idle"})
+            base.append(Channel{t, 0});
+        // Logs first, so that each model's entry comes before what its listeners emit in turn.
+        log.watch(fold, "fold");
+        log.watch(hide, "hide");
+        log.watch(sort, "sort");
+        hide.setPredicate([](const orvo::Model& m, int row) { return m.text(m.createIndex(row, 0)).StartsWith("Lambda"); });
+        fold.setSourceModel(&base);
+        hide.setSourceModel(&fold);
+        sort.setSourceModel(&hide);
+        sort.setSort(0, orvo::ModelSortMode::Ascending);
+        log.take();
+    }
+
+    // Every shown row reaches the container and comes back; group rows end in the fold proxy.
+    void expectConsistent(const char* expected)
+    {
+        EXPECT_EQ(shown(sort), expected);
+        for (int p = 0; p < sort.rowCount(); ++p) {
+            SCOPED_TRACE(p);
+            const ModelIndex s = sort.createIndex(p, 0);
+            const ModelIndex b = sort.mapIndexToModel(s, &base);
+            if (b.row() < 0) {
+                const ModelIndex group = sort.mapIndexToModel(s, &fold);
+                EXPECT_GT(fold.rowCount(group), 1);
+                EXPECT_EQ(fold.groups()[std::size_t(group.row())].title, sort.text(s));
+                continue;
+            }
+            EXPECT_EQ(base.text(b), sort.text(s));
+            EXPECT_EQ(sort.mapToRoot(s), b);
+            EXPECT_EQ(sort.mapIndexFromModel(&base, b), s);
+            EXPECT_EQ(sort.mapFromRoot(b), s);
+        }
+    }
+
+    Channels base;
+    orvo::ModelProxyFold fold;
+    orvo::ModelProxyHide hide;
+    orvo::ModelProxySort sort;
+    ChainLog log;
+};
+
+// The fold proxy's own events are exact; each event of the hiding proxy is at once followed by
+// the sorting proxy's answer to it (a reset for row signals, a change for a change), and the
+// chain ends with the sorting proxy's change.
+void expectTravelled(const Events& events, const Events& foldEvents, const char* lastEvent = "sort:chg")
+{
+    Events fold;
+    for (const auto& e : events)
+        if (e.rfind("fold:", 0) == 0)
+            fold.push_back(e);
+    EXPECT_EQ(fold, foldEvents);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), foldEvents.front());
+    EXPECT_EQ(events.back(), lastEvent);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].rfind("hide:", 0) != 0)
+            continue;
+        SCOPED_TRACE(events[i]);
+        ASSERT_LT(i + 1, events.size());
+        if (events[i].rfind("hide:chg", 0) == 0) {
+            EXPECT_EQ(events[i + 1].rfind("sort:chg", 0), 0u);
+        } else {
+            ASSERT_LT(i + 2, events.size());
+            EXPECT_EQ(events[i + 1], "sort:reset");
+            EXPECT_EQ(events[i + 2], "sort:chg");
+        }
+    }
+}
+
+TEST_F(FoldChain, SourceChangesTravelUpTheChainInOrder)
+{
+    const Events regrouped{"fold:chg"};
+    expectConsistent("Coil|Idle|Injector");
+
+    base.append(Channel{"Coil 2", 0}); // Coil becomes a group; row signals stop at the fold proxy
+    expectTravelled(log.take(), regrouped);
+    expectConsistent("Coil|Idle|Injector");
+
+    base.insertItem(0, Channel{"Lambda 3", 0}); // every group number moves
+    expectTravelled(log.take(), regrouped);
+    expectConsistent("Coil|Idle|Injector");
+
+    base.setData(ModelIndex(6, 0), Variant("Knock 1"), 6); // Idle
+    expectTravelled(log.take(), regrouped);
+    expectConsistent("Coil|Injector|Knock 1");
+
+    base.removeRow(3); // the first Coil: the group falls back to a plain row
+    expectTravelled(log.take(), regrouped);
+    expectConsistent("Coil 2|Injector|Knock 1");
+
+    fold.setEnabled(false);
+    expectTravelled(log.take(), regrouped);
+    expectConsistent("Coil 2|Injector 1|Injector 2|Knock 1");
+
+    // Unfolded, row signals pass the fold proxy; the sorting proxy answers them with a reset.
+    base.append(Channel{"Lambda 9", 0}); // hidden
+    expectTravelled(log.take(), {"fold:ins -1:7-7", "fold:chg"});
+    base.append(Channel{"Coil 1", 0});
+    expectTravelled(log.take(), {"fold:ins -1:8-8", "fold:chg"});
+    expectConsistent("Coil 1|Coil 2|Injector 1|Injector 2|Knock 1");
+    base.removeRow(1); // Injector 1
+    expectTravelled(log.take(), {"fold:rem -1:1-1", "fold:chg"});
+    expectConsistent("Coil 1|Coil 2|Injector 2|Knock 1");
+
+    base.setData(ModelIndex(4, 0), Variant("Able 1"), 6); // Knock 1: one cell, mapped at each level
+    expectTravelled(log.take(), {"fold:chg 4"}, "sort:chg 0");
+    expectConsistent("Able 1|Coil 1|Coil 2|Injector 2");
+
+    fold.setEnabled(true);
+    expectTravelled(log.take(), regrouped);
+    expectConsistent("Able 1|Coil|Injector 2");
+    base.reset.emit();
+    expectTravelled(log.take(), {"fold:reset", "fold:chg"});
+    expectConsistent("Able 1|Coil|Injector 2");
+}
+
+// A folded list drawn flat with its groups opened, as a picker does.
+TEST_F(FoldChain, FlattenedFoldedList)
+{
+    orvo::ModelProxyTree tree;
+    tree.setSourceModel(&fold);
+    EXPECT_EQ(shown(tree), "Injector|Coil|Lambda|Idle");
+    EXPECT_TRUE(tree.expand(tree.createIndex(2, 0)));
+    EXPECT_EQ(shown(tree), "Injector|Coil|Lambda|Lambda 1|Lambda 2|Idle");
+    EXPECT_EQ(tree.indentLevel(tree.createIndex(4, 0)), 1);
+    EXPECT_EQ(tree.mapToRoot(tree.createIndex(4, 1)), ModelIndex(4, 1));
+    EXPECT_EQ(tree.mapFromRoot(ModelIndex(3, 0)), tree.createIndex(3, 0));
+    EXPECT_EQ(tree.mapToRoot(tree.createIndex(2, 0)), ModelIndex()); // the group row
+
+    ChainLog treeLog;
+    treeLog.watch(tree, "tree");
+    base.append(Channel{"Lambda 3", 0});
+    EXPECT_EQ(treeLog.take(), (Events{"tree:chg"}));
+    EXPECT_EQ(shown(tree), "Injector|Coil|Lambda|Lambda 1|Lambda 2|Lambda 3|Idle");
+    EXPECT_EQ(tree.mapFromRoot(ModelIndex(6, 0)), tree.createIndex(5, 0));
+    tree.expandAll(true);
+    EXPECT_EQ(shown(tree), "Injector|Injector 1|Injector 2|Coil|Lambda|Lambda 1|Lambda 2|Lambda 3|Idle");
 }
 
 } // namespace

@@ -101,11 +101,14 @@ TEST(ModelProxySort, EditedRowsLandWhereAFullStableResortPutsThem)
             }
             const std::vector<int> expected = resorted(previous, base, mode);
             ASSERT_EQ(shownRows(sort), expected);
-            if (!several)
+            if (!several) {
                 ASSERT_EQ(expected[std::size_t(announced)], row); // the row's new place was announced
-            if (step % 50 == 0 || step > 590) // the reverse map, however many moves are pending
-                for (int p = 0; p < int(expected.size()); ++p)
+            }
+            if (step % 50 == 0 || step > 590) { // the reverse map, however many moves are pending
+                for (int p = 0; p < int(expected.size()); ++p) {
                     ASSERT_EQ(sort.mapFromSource(base.createIndex(expected[std::size_t(p)], 1)), ModelIndex(p, 1));
+                }
+            }
             previous = expected;
         }
     }

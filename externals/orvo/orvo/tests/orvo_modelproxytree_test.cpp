@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "orvo/orvo_modelproxysubtree.h"
@@ -235,6 +236,92 @@ TEST_F(TreeProxy, StateComesBackFromTheSourceAfterResetAndReattach)
     EXPECT_EQ(names(proxy), "A a1 B b1 a2 a21");
     EXPECT_EQ(result.rows(), (std::vector<std::int32_t>{4}));
     expectConsistent();
+}
+
+// Random expansions and source edits against a walk of the tree itself: a row shows when every
+// ancestor is expanded, and the tree's record of setExpanded says which are. A listener that
+// keeps only a row count from the row signals must always agree with the proxy.
+TEST_F(TreeProxy, RandomEditsKeepTheFlatListAndItsSignalsRight)
+{
+    std::vector<TreeNode*> nodes;
+    std::function<void(TreeNode*)> collect = [&](TreeNode* n) {
+        for (int i = 0; i < n->childCount(); ++i) {
+            nodes.push_back(n->child(i));
+            collect(n->child(i));
+        }
+    };
+    std::function<void(const orvo::TreeModelNode*, std::string&)> walk = [&](const orvo::TreeModelNode* n,
+                                                                            std::string& out) {
+        for (int i = 0; i < n->childCount(); ++i) {
+            const auto* c = static_cast<const TreeNode*>(n->childAt(i));
+            out += (out.empty() ? "" : " ") + c->value.name.ToStdString();
+            if (tree.remembered.count(c))
+                walk(c, out);
+        }
+    };
+    int listenerRows = proxy.rowCount();
+    bool signalsAgree = true;
+    proxy.rowsInserted.connect([&](const ModelIndex& p, int a, int b) {
+        signalsAgree = signalsAgree && p.row() < 0 && a >= 0 && a <= listenerRows && b >= a;
+        listenerRows += b - a + 1;
+        signalsAgree = signalsAgree && listenerRows == proxy.rowCount();
+    });
+    proxy.rowsRemoved.connect([&](const ModelIndex& p, int a, int b) {
+        signalsAgree = signalsAgree && p.row() < 0 && a >= 0 && b >= a && b < listenerRows;
+        listenerRows -= b - a + 1;
+        signalsAgree = signalsAgree && listenerRows == proxy.rowCount();
+    });
+    proxy.changed.connect([&](const ModelSelection&, const orvo::Model*) { listenerRows = proxy.rowCount(); });
+
+    unsigned x = 4242;
+    auto next = [&x](int below) {
+        x = x * 1103515245u + 12345u;
+        return below > 0 ? int((x >> 8) % unsigned(below)) : 0;
+    };
+    int made = 0;
+    std::vector<orvo::RCPtr<TreeNode>> keep; // no address of a remembered node is reused
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        nodes.clear();
+        collect(tree.root());
+        const int shownRows = proxy.rowCount();
+        switch (next(6)) {
+        case 0:
+        case 1:
+            proxy.expand(flat(next(shownRows)));
+            break;
+        case 2:
+            proxy.collapse(flat(next(shownRows)));
+            break;
+        case 3:
+            proxy.toggle(flat(next(shownRows)));
+            break;
+        case 4: {
+            TreeNode* parent = nodes.empty() || next(4) == 0 ? tree.root() : nodes[std::size_t(next(int(nodes.size())))];
+            const std::string name = "n" + std::to_string(++made);
+            auto fresh = makeNode(name.c_str());
+            if (next(2))
+                fresh->insertChild(-1, makeNode((name + "c").c_str()).get());
+            parent->insertChild(next(parent->childCount() + 1), fresh.get(), &tree);
+            keep.push_back(fresh);
+            break;
+        }
+        default:
+            if (nodes.size() > 4) {
+                keep.emplace_back(nodes[std::size_t(next(int(nodes.size())))]);
+                tree.detach(keep.back().get());
+            }
+            break;
+        }
+        std::string expected;
+        walk(tree.root(), expected);
+        ASSERT_EQ(names(proxy), expected);
+        ASSERT_TRUE(signalsAgree);
+        ASSERT_EQ(listenerRows, proxy.rowCount());
+        if (step % 20 == 0)
+            expectConsistent();
+    }
+    EXPECT_GT(proxy.rowCount(), 5);
 }
 
 class SubTreeProxy : public TreeProxy
