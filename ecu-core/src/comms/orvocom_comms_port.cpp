@@ -1,5 +1,8 @@
 #include "orvocom/comms/orvocom_comms_port.h"
 
+#include "orvocom/comms/orvocom_comms_portcustomfileistream.h"
+#include "orvocom/comms/orvocom_comms_portcustomfileostream.h"
+
 #include "orvocom/orvocom_ecuerror.h"
 
 namespace orvocom::comms {
@@ -96,7 +99,7 @@ bool Port::canReadFile(int)
     return false;
 }
 
-std::shared_ptr<FileInputStream> Port::openFileReader(int)
+orvo::RCPtr<PortCustomFileIStream> Port::openFileReader(int)
 {
     return nullptr;
 }
@@ -106,7 +109,7 @@ bool Port::canWriteFile(int)
     return false;
 }
 
-std::shared_ptr<FileOutputStream> Port::openFileWriter(int)
+orvo::RCPtr<PortCustomFileOStream> Port::openFileWriter(int)
 {
     return nullptr;
 }

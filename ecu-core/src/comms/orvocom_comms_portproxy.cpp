@@ -1,5 +1,8 @@
 #include "orvocom/comms/orvocom_comms_portproxy.h"
 
+#include "orvocom/comms/orvocom_comms_portcustomfileistream.h"
+#include "orvocom/comms/orvocom_comms_portcustomfileostream.h"
+
 #include <utility>
 
 namespace orvocom::comms {
@@ -121,7 +124,7 @@ bool PortProxy::canReadFile(int kind)
     return m_target->canReadFile(kind);
 }
 
-std::shared_ptr<FileInputStream> PortProxy::openFileReader(int kind)
+orvo::RCPtr<PortCustomFileIStream> PortProxy::openFileReader(int kind)
 {
     return m_target->openFileReader(kind);
 }
@@ -131,7 +134,7 @@ bool PortProxy::canWriteFile(int kind)
     return m_target->canWriteFile(kind);
 }
 
-std::shared_ptr<FileOutputStream> PortProxy::openFileWriter(int kind)
+orvo::RCPtr<PortCustomFileOStream> PortProxy::openFileWriter(int kind)
 {
     return m_target->openFileWriter(kind);
 }

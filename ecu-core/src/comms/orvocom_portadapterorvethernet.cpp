@@ -2,6 +2,10 @@
 
 #include "orvocom/comms/orvocom_orvethernetasync.h"
 #include "orvocom/comms/orvocom_orvethernetdatagram.h"
+#include "orvocom/comms/orvocom_orvethernetportcoprofirmwareostream.h"
+#include "orvocom/comms/orvocom_orvethernetportfileistream.h"
+#include "orvocom/comms/orvocom_orvethernetportfileostream.h"
+#include "orvocom/comms/orvocom_orvethernetportlogandsetupistream.h"
 #include "orvocom/orvocom_ecuerror.h"
 
 namespace orvocom {
@@ -156,6 +160,26 @@ void PortAdapterOrvEthernet::setExpectedReplyLength(unsigned length)
 bool PortAdapterOrvEthernet::canReadFile(int kind)
 {
     return kind >= comms::FileLog && kind <= comms::FileLoggerBaseSetup;
+}
+
+orvo::RCPtr<comms::PortCustomFileIStream> PortAdapterOrvEthernet::openFileReader(int kind)
+{
+    OrvEthernetPort* port = m_port.get();
+    if (port == nullptr || !canReadFile(kind))
+        return nullptr;
+    if (kind == comms::FileLog)
+        return orvo::RCPtr<comms::PortCustomFileIStream>(new OrvEthernetPortLogAndSetupIStream(*port));
+    return orvo::RCPtr<comms::PortCustomFileIStream>(new OrvEthernetPortFileIStream(*port, std::uint8_t(kind)));
+}
+
+orvo::RCPtr<comms::PortCustomFileOStream> PortAdapterOrvEthernet::openFileWriter(int kind)
+{
+    OrvEthernetPort* port = m_port.get();
+    if (port == nullptr || !canWriteFile(kind))
+        return nullptr;
+    if (kind == comms::FileFirmware)
+        return orvo::RCPtr<comms::PortCustomFileOStream>(new OrvEthernetPortCoProFirmwareOStream(*port));
+    return orvo::RCPtr<comms::PortCustomFileOStream>(new OrvEthernetPortFileOStream(*port, std::uint8_t(kind)));
 }
 
 bool PortAdapterOrvEthernet::canWriteFile(int kind)

@@ -10,6 +10,7 @@
 
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvocom/comms/orvocom_comms_portproxy.h"
+#include "orvocom/comms/orvocom_comms_portcustomfileostream.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST_F(PortAdapterTest, BaseDefaultsAndProxyForwarding)
     int dummy = 0;
     EXPECT_EQ(1u, port.executeSpecial(*reinterpret_cast<const orvocom::comms::Request*>(&dummy), always));
     EXPECT_FALSE(port.canReadFile(orvocom::comms::FileLog));
-    EXPECT_EQ(nullptr, port.openFileWriter(orvocom::comms::FileFirmware));
+    EXPECT_EQ(nullptr, port.openFileWriter(orvocom::comms::FileFirmware).get());
 
     orvocom::comms::PortProxy proxy(&port);
     port.echo = true;

@@ -14,6 +14,8 @@
 #include "orvocom/comms/orvocom_gpsbeaconstartline.h"
 #include "orvocom/comms/orvocom_comms_orvocomms.h"
 #include "orvocom/comms/orvocom_orvethernetasync.h"
+#include "orvocom/comms/orvocom_orvethernetportcoprofirmwareostream.h"
+#include "orvocom/comms/orvocom_orvethernetportlogandsetupistream.h"
 #include "orvocom/comms/orvocom_orvethernetbroadcastlistenersvc.h"
 #include "orvocom/comms/orvocom_orvethernetportfactory.h"
 #include "orvocom/comms/orvocom_portadapterorvethernet.h"
@@ -537,6 +539,35 @@ TEST(OrvEthernetPortFactory, MakesClosedAdaptersOverItsSettingsAndNativeEngines)
     auto* native = dynamic_cast<orvocom::comms::OrvoComms*>(engine.get());
     ASSERT_NE(nullptr, native);
     EXPECT_EQ(factory.get(), native->factory().get());
+}
+
+} // namespace
+
+namespace {
+
+// Every readable and writable kind gets its own stream class; the rest get none.
+TEST(PortAdapterOrvEthernet, HandsOutTheStreamOfEachFileKind)
+{
+    orvocom::PortAdapterOrvEthernet adapter{orvocom::OrvEthernetSettings()};
+    for (int kind = 0; kind <= 15; ++kind)
+    {
+        SCOPED_TRACE(kind);
+        const orvo::RCPtr<orvocom::comms::PortCustomFileIStream> reader = adapter.openFileReader(kind);
+        EXPECT_EQ(adapter.canReadFile(kind), reader.get() != nullptr);
+        if (reader)
+        {
+            const bool combined = dynamic_cast<orvocom::OrvEthernetPortLogAndSetupIStream*>(reader.get()) != nullptr;
+            EXPECT_EQ(kind == orvocom::comms::FileLog, combined);
+            EXPECT_EQ(kind == orvocom::comms::FileLog, reader->isLogFile());
+        }
+        const orvo::RCPtr<orvocom::comms::PortCustomFileOStream> writer = adapter.openFileWriter(kind);
+        EXPECT_EQ(adapter.canWriteFile(kind), writer.get() != nullptr);
+        if (writer)
+        {
+            const bool firmware = dynamic_cast<orvocom::OrvEthernetPortCoProFirmwareOStream*>(writer.get()) != nullptr;
+            EXPECT_EQ(kind == orvocom::comms::FileFirmware, firmware);
+        }
+    }
 }
 
 } // namespace

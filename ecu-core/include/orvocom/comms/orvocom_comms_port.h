@@ -10,6 +10,7 @@
 
 #include "orvo/orvo_commserror.h"
 #include "orvo/orvo_portcanrunchecker.h"
+#include "orvo/orvo_rcobject.h"
 #include "orvo/orvo_string.h"
 
 namespace orvo::orvcap {
@@ -19,8 +20,8 @@ class Sink;
 namespace orvocom::comms {
 
 class Request;
-class FileInputStream;
-class FileOutputStream;
+class PortCustomFileIStream;
+class PortCustomFileOStream;
 
 enum PortResult : std::uint32_t
 {
@@ -131,9 +132,9 @@ public:
     virtual int portType() = 0;
     virtual void setExpectedReplyLength(unsigned length);
     virtual bool canReadFile(int kind);
-    virtual std::shared_ptr<FileInputStream> openFileReader(int kind);
+    virtual orvo::RCPtr<PortCustomFileIStream> openFileReader(int kind);
     virtual bool canWriteFile(int kind);
-    virtual std::shared_ptr<FileOutputStream> openFileWriter(int kind);
+    virtual orvo::RCPtr<PortCustomFileOStream> openFileWriter(int kind);
     /// 1 when the link does not handle the request.
     virtual std::uint32_t executeSpecial(const Request& request, orvo::PortCanRunChecker& checker);
     /// Either pointer may be null; false (and nothing written) when the link has no address.

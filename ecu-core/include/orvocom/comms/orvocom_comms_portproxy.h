@@ -39,9 +39,9 @@ public:
     int portType() override;
     void setExpectedReplyLength(unsigned length) override;
     bool canReadFile(int kind) override;
-    std::shared_ptr<FileInputStream> openFileReader(int kind) override;
+    orvo::RCPtr<PortCustomFileIStream> openFileReader(int kind) override;
     bool canWriteFile(int kind) override;
-    std::shared_ptr<FileOutputStream> openFileWriter(int kind) override;
+    orvo::RCPtr<PortCustomFileOStream> openFileWriter(int kind) override;
     std::uint32_t executeSpecial(const Request& request, orvo::PortCanRunChecker& checker) override;
     bool getAddress(std::string* host, std::uint16_t* port) override;
     std::uint32_t setAddress(const std::string& host, std::uint16_t port) override;

@@ -49,7 +49,10 @@ public:
     int portType() override;
     void setExpectedReplyLength(unsigned length) override;
     bool canReadFile(int kind) override;
+    /// Kind 1 is the combined log-and-setup file; null while the port is gone or for kinds it cannot read.
+    orvo::RCPtr<comms::PortCustomFileIStream> openFileReader(int kind) override;
     bool canWriteFile(int kind) override;
+    orvo::RCPtr<comms::PortCustomFileOStream> openFileWriter(int kind) override;
     bool getAddress(std::string* host, std::uint16_t* port) override;
     /// Reconnects, also when the address is unchanged.
     std::uint32_t setAddress(const std::string& host, std::uint16_t port) override;

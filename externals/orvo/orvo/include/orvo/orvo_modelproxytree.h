@@ -28,7 +28,7 @@ public:
     void expandTo(const ModelIndex& rootIndex);
     /// The ancestors of the row whose source flags lack bit 0x10.
     int indentLevel(const ModelIndex& index) const;
-    bool isRowExpanded(const ModelIndex& index) const;
+    bool isRowExpanded(const ModelIndex& index) const override;
 
     int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
     ModelIndex parent(const ModelIndex& index) const override;
