@@ -20,41 +20,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using orvo::test::FakeOrvSBBox;
 
-// Boxes by serial number, each at its own path.
-class FakeSource : public orvo::OrvSBPort::DeviceSource
-{
-public:
-    std::shared_ptr<FakeOrvSBBox> add(const std::string& serial)
-    {
-        auto box = std::make_shared<FakeOrvSBBox>();
-        box->present = {"/dev/hidraw-" + serial};
-        boxes[serial] = box;
-        return box;
-    }
-    bool find(const orvo::String& serial, std::string& path) override
-    {
-        const auto it = boxes.find(orvo::ToUtf8(serial));
-        if (it == boxes.end())
-            return false;
-        found = it->second;
-        path = *found->present.begin();
-        return true;
-    }
-    std::unique_ptr<orvo::OrvSBDevice> createDevice() override
-    {
-        return std::make_unique<orvo::test::FakeOrvSBDevice>(found);
-    }
-    std::vector<orvo::String> serials() const
-    {
-        std::vector<orvo::String> out;
-        for (const auto& [serial, box] : boxes)
-            out.push_back(orvo::FromUtf8(serial));
-        return out;
-    }
-
-    std::map<std::string, std::shared_ptr<FakeOrvSBBox>> boxes;
-    std::shared_ptr<FakeOrvSBBox> found;
-};
+using FakeSource = orvo::test::FakeOrvSBSource;
 
 class PortAdapterOrvSBTest : public ::testing::Test
 {
