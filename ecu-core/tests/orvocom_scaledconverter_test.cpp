@@ -335,7 +335,7 @@ TEST(ScaledConverter, InvertedLookupAlignsToTheChannelsElementSize)
     channel.isRawChannel = true;
     s.invertLookup = true;
     s.axisChannel = &channel;
-    s.table = &channel; // the axis channel comes first
+    s.table = new orvocom::FunctionTable; // the axis channel comes first
     EXPECT_EQ(orvocom::scalingCase(s), orvocom::ScalingCase::AxisChannel);
     EXPECT_EQ(orvocom::toDouble(toReal(s, Var(0x12, Var::UInt8))), double(0x1200));
     EXPECT_EQ(toRaw(s, Var::fromDouble(double(0x3400))).payload, 0x34u);
@@ -347,8 +347,8 @@ TEST(ScaledConverter, InvertedLookupAlignsToTheChannelsElementSize)
 TEST(ScaledConverter, TableCaseUsesTheTableBothWays)
 {
     auto s = scaling(Var::UInt16, Var::fromDouble(100.0), Var::fromDouble(7.0));
-    Stage table(0.25);
-    s.table = &table;
+    s.table = new orvocom::FunctionTable;
+    s.table->entries = {{Var(0, Var::UInt16), Var::fromDouble(0.0)}, {Var(16, Var::UInt16), Var::fromDouble(4.0)}};
     EXPECT_EQ(orvocom::scalingCase(s), orvocom::ScalingCase::Table);
     EXPECT_EQ(orvocom::toDouble(toReal(s, Var(8, Var::UInt16))), 2.0);
     const Var raw = toRaw(s, Var::fromDouble(2.0));
