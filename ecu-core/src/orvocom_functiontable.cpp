@@ -66,6 +66,14 @@ void serializeFlag(KivArchive& ar, bool& flag)
 // payload under valueName in the primitive of its type. A missing type keeps the value's type.
 void serializeTypedAttribute(orvo::Archive& ar, const orvo::String& valueName, const orvo::String& typeName, Var& v)
 {
+    if (!ar.isStructured()) {
+        // Plain streams have no attributes; without this the entry would silently be lost.
+        ar.serialize(v.type);
+        unsigned long long payload = v.payload;
+        ar.serialize(payload);
+        v.payload = payload;
+        return;
+    }
     std::uint32_t type = v.type;
     orvo::serializeAttribute(ar, typeName, type);
     if (ar.isLoading())

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 
 namespace {
 
@@ -220,6 +221,22 @@ TEST(FunctionTable, EntriesRoundTripThroughTheLibraryArchivesUnderTheirKeys)
     EXPECT_EQ(e.raw.payload, 0u);
     EXPECT_EQ(e.real.type, Var::Double);
     EXPECT_EQ(orvocom::toDouble(e.real), 0.0);
+
+    // Plain streams, which have no attributes, still carry the entries.
+    std::stringstream bytes;
+    {
+        orvo::Archive w(static_cast<std::ostream&>(bytes), orvo::Archive::Save);
+        for (auto& x : entries)
+            x.serialize(w);
+    }
+    orvo::Archive r(static_cast<std::istream&>(bytes), orvo::Archive::Load);
+    for (const auto& expected : entries) {
+        FunctionTable::Entry x;
+        x.serialize(r);
+        EXPECT_EQ(x.raw.type, expected.raw.type);
+        EXPECT_EQ(x.raw.payload, expected.raw.payload);
+        EXPECT_EQ(x.real.payload, expected.real.payload);
+    }
 }
 
 FunctionTable fullTable()
