@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.startMemoryRead(std::span(data + 1, size - 1), version);
     orvocom::FunctionTableRef table;
     try {
-        orvocom::serializeFunctionTable(in, table);
+        in.serializeFunctionTable(table);
     } catch (const orvo::ArchiveException&) {
         if (table)
             std::abort();
@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     orvocom::KivArchive out;
     out.startMemoryWrite(version);
-    orvocom::serializeFunctionTable(out, table);
+    out.serializeFunctionTable(table);
     orvocom::KivArchive again;
     again.startMemoryRead(out.content(), version);
     orvocom::FunctionTableRef back;
-    orvocom::serializeFunctionTable(again, back);
+    again.serializeFunctionTable(back);
     if (back->entries.size() != table->entries.size())
         std::abort();
     for (std::size_t i = 0; i < back->entries.size(); ++i)

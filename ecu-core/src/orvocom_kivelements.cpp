@@ -165,20 +165,4 @@ void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::En
     entries = std::move(read);
 }
 
-void serializeFunctionTable(KivArchive& ar, orvo::RCPtr<FunctionTable>& table)
-{
-    if (ar.isLoading()) {
-        orvo::RCPtr<FunctionTable> read(new FunctionTable);
-        read->serialize(ar);
-        table = std::move(read);
-        return;
-    }
-    if (table) {
-        table->serialize(ar);
-    } else {
-        FunctionTable empty;
-        empty.serialize(ar);
-    }
-}
-
 } // namespace orvocom

@@ -259,7 +259,7 @@ std::vector<std::uint8_t> written(FunctionTable t, std::int32_t version)
     KivArchive ar;
     ar.startMemoryWrite(version);
     orvocom::FunctionTableRef ref(new FunctionTable(t));
-    orvocom::serializeFunctionTable(ar, ref);
+    ar.serializeFunctionTable(ref);
     return ar.content();
 }
 
@@ -268,7 +268,7 @@ orvocom::FunctionTableRef readBack(const std::vector<std::uint8_t>& bytes, std::
     KivArchive ar;
     ar.startMemoryRead(bytes, version);
     orvocom::FunctionTableRef ref;
-    orvocom::serializeFunctionTable(ar, ref);
+    ar.serializeFunctionTable(ref);
     EXPECT_EQ(ar.remaining(), 0u);
     return ref;
 }
@@ -341,7 +341,7 @@ TEST(FunctionTable, TruncatedOrForgedInputGivesTheArchiveErrorAndKeepsTheTable)
         KivArchive ar;
         ar.startMemoryRead(std::span(bytes.data(), n));
         orvocom::FunctionTableRef ref = previous;
-        EXPECT_THROW(orvocom::serializeFunctionTable(ar, ref), orvo::ArchiveReadFailException);
+        EXPECT_THROW(ar.serializeFunctionTable(ref), orvo::ArchiveReadFailException);
         EXPECT_EQ(ref.get(), previous.get());
         EXPECT_EQ(ref->entries.size(), 1u);
     }
@@ -362,7 +362,7 @@ TEST(FunctionTable, WritingNoTableStoresAnEmptyOne)
     KivArchive ar;
     ar.startMemoryWrite();
     orvocom::FunctionTableRef none;
-    orvocom::serializeFunctionTable(ar, none);
+    ar.serializeFunctionTable(none);
     const orvocom::FunctionTableRef back = readBack(ar.content(), KivArchive::NewestVersion);
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->entries.empty());

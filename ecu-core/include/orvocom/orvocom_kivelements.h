@@ -34,8 +34,5 @@ void serializeFixedBytes(KivArchive& ar, std::span<std::uint8_t> bytes);
 void serializeTyped(KivArchive& ar, Var& value);
 /// A 32-bit count, then each entry in the table's entry form of the archive's version.
 void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::Entry>& entries);
-/// Reading makes a new table and hands it to `table` only once it is read whole. Writing a null
-/// reference stores an empty table so that the record stays readable.
-void serializeFunctionTable(KivArchive& ar, orvo::RCPtr<FunctionTable>& table);
 
 } // namespace orvocom
