@@ -1,9 +1,11 @@
 #include "orvo/orvo_jsoneventparser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "orvo/orvo_jsonvalue.h"
@@ -108,6 +110,58 @@ int JsonEventParser::feed(char ch)
     }
     step(ch);
     return m_error ? 1 : 0;
+}
+
+std::size_t JsonEventParser::takeRun(const char* text, std::size_t size)
+{
+    if (m_error)
+        return 0;
+    std::size_t n = 0;
+    if (m_comment == 2) {
+        while (n < size && text[n] != '\n' && text[n] != '\r' && text[n] != '\0')
+            ++n;
+        return n;
+    }
+    if (m_comment != 0)
+        return 0;
+    switch (m_state) {
+    case 7:
+    case 10:
+    case 20:
+    case 21:
+        while (n < size && text[n] != '"' && text[n] != '\\' && text[n] != '\n' && text[n] != '\r')
+            ++n;
+        if (n == 0)
+            return 0;
+        if (m_textLimit == 0)
+            m_text.append(text, n);
+        else if (m_text.size() < m_textLimit)
+            m_text.append(text, std::min(n, m_textLimit - m_text.size()));
+        m_state = m_state <= 10 ? 10 : 21;
+        return n;
+    case 15:
+    case 16:
+    case 18:
+        while (n < size && isDigit(text[n]))
+            ++n;
+        if (m_textLimit == 0)
+            m_text.append(text, n);
+        else if (m_text.size() < m_textLimit)
+            m_text.append(text, std::min(n, m_textLimit - m_text.size()));
+        return n;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 11:
+        while (n < size && (text[n] == ' ' || text[n] == '\t'))
+            ++n;
+        return n;
+    default:
+        return 0;
+    }
 }
 
 void JsonEventParser::keep(char ch)
@@ -453,6 +507,12 @@ JsonParseResult JsonParseText(JsonEventParser& parser, const char* text, std::si
     int line = 1;
     int column = 0;
     for (std::size_t i = 0; i < size; ++i) {
+        if (const std::size_t run = parser.takeRun(text + i, size - i)) {
+            column += static_cast<int>(run);
+            i += run;
+            if (i == size)
+                break;
+        }
         parser.offset = i;
         parser.line = line;
         parser.column = column;
@@ -485,7 +545,25 @@ struct Builder
 {
     std::vector<Variant*> stack;
     bool doubles = false;
+    std::wstring wide; // reused, so that keys and strings cost one allocation each
 };
+
+// Widens the parser's text into the builder's buffer; false when it is not plain ASCII.
+bool widenAscii(const std::string& text, std::wstring& out)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    out.assign(text.begin(), text.end());
+    return true;
+}
+
+String textOf(const std::string& text, std::wstring& wide)
+{
+    if (widenAscii(text, wide))
+        return String(wide.data(), wide.size());
+    return FromUtf8(text);
+}
 
 // Every number as a double; hexadecimal digits after "0x" included. False when no digit is read.
 bool textToDouble(const std::string& text, double& value)
@@ -570,7 +648,13 @@ void buildVariant(JsonEvent event, JsonEventParser& parser)
             parser.fail();
             return;
         }
-        Variant& entry = top->asMap()[FromUtf8(parser.text())];
+        VariantMap& map = top->asMap();
+        const auto placed = widenAscii(parser.text(), b.wide)
+                                ? map.emplace(std::piecewise_construct, std::forward_as_tuple(b.wide.data(), b.wide.size()),
+                                              std::forward_as_tuple())
+                                : map.emplace(std::piecewise_construct, std::forward_as_tuple(FromUtf8(parser.text())),
+                                              std::forward_as_tuple());
+        Variant& entry = placed.first->second;
         entry.setEmpty(); // a repeated key overwrites the earlier value
         b.stack.push_back(&entry);
         break;
@@ -580,7 +664,7 @@ void buildVariant(JsonEvent event, JsonEventParser& parser)
         Variant& slot = *b.stack.back();
         switch (parser.valueKind()) {
         case JsonValueKind::String:
-            slot = Variant(FromUtf8(parser.text()));
+            slot = Variant(textOf(parser.text(), b.wide));
             break;
         case JsonValueKind::Number:
             if (b.doubles) {
