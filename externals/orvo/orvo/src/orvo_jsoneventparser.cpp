@@ -541,28 +541,16 @@ JsonParseResult JsonParseText(JsonEventParser& parser, const String& text)
 
 namespace {
 
-struct Builder
-{
-    std::vector<Variant*> stack;
-    bool doubles = false;
-    std::wstring wide; // reused, so that keys and strings cost one allocation each
-};
-
-// Widens the parser's text into the builder's buffer; false when it is not plain ASCII.
+// Widens the parser's text into a reused buffer; false when it is not plain ASCII.
 bool widenAscii(const std::string& text, std::wstring& out)
 {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
-    out.assign(text.begin(), text.end());
+    out.resize(text.size()); // keeps the capacity, unlike assigning a range
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<wchar_t>(text[i]);
     return true;
-}
-
-String textOf(const std::string& text, std::wstring& wide)
-{
-    if (widenAscii(text, wide))
-        return String(wide.data(), wide.size());
-    return FromUtf8(text);
 }
 
 // Every number as a double; hexadecimal digits after "0x" included. False when no digit is read.
@@ -614,101 +602,134 @@ bool typedNumber(const std::string& text, Variant& out)
     return true;
 }
 
-void buildVariant(JsonEvent event, JsonEventParser& parser)
+} // namespace
+
+// Builds the tree in place as the events arrive, so that a refused document keeps what was read.
+class JsonVariantBuilder
 {
-    Builder& b = *static_cast<Builder*>(parser.user());
-    if (b.stack.empty()) {
-        parser.fail(); // a second root value
-        return;
+public:
+    JsonVariantBuilder(Variant& target, bool doubles) : m_doubles(doubles)
+    {
+        m_stack.push_back(&target);
     }
-    auto pushElementIfList = [&] {
-        Variant* top = b.stack.back();
+
+    static void event(JsonEvent event, JsonEventParser& parser)
+    {
+        static_cast<JsonVariantBuilder*>(parser.user())->take(event, parser);
+    }
+
+private:
+    void pushElementIfList()
+    {
+        Variant* top = m_stack.back();
         if (top->type() == Variant::Type::List) {
             VariantList& list = top->asList();
             list.emplace_back();
-            b.stack.push_back(&list.back());
+            m_stack.push_back(&list.back());
         }
-    };
-    switch (event) {
-    case JsonEvent::BeginObject:
-        pushElementIfList();
-        *b.stack.back() = Variant(VariantMap());
-        break;
-    case JsonEvent::BeginArray:
-        pushElementIfList();
-        *b.stack.back() = Variant(VariantList());
-        break;
-    case JsonEvent::EndObject:
-    case JsonEvent::EndArray:
-        b.stack.pop_back();
-        break;
-    case JsonEvent::Key: {
-        Variant* top = b.stack.back();
-        if (!b.doubles && top->type() != Variant::Type::Map) {
-            parser.fail();
+    }
+
+    // The String is made straight from the text, without a temporary to copy from.
+    void setText(Variant& slot, const std::string& text)
+    {
+        String* value = widenAscii(text, m_wide) ? new String(m_wide.data(), m_wide.size()) : new String(FromUtf8(text));
+        slot.clear();
+        slot.m_type = Variant::Type::String;
+        slot.m_data.string = value;
+    }
+
+    void take(JsonEvent event, JsonEventParser& parser)
+    {
+        if (m_stack.empty()) {
+            parser.fail(); // a second root value
             return;
         }
-        VariantMap& map = top->asMap();
-        const auto placed = widenAscii(parser.text(), b.wide)
-                                ? map.emplace(std::piecewise_construct, std::forward_as_tuple(b.wide.data(), b.wide.size()),
-                                              std::forward_as_tuple())
-                                : map.emplace(std::piecewise_construct, std::forward_as_tuple(FromUtf8(parser.text())),
-                                              std::forward_as_tuple());
-        Variant& entry = placed.first->second;
-        entry.setEmpty(); // a repeated key overwrites the earlier value
-        b.stack.push_back(&entry);
-        break;
-    }
-    case JsonEvent::Value: {
-        pushElementIfList();
-        Variant& slot = *b.stack.back();
-        switch (parser.valueKind()) {
-        case JsonValueKind::String:
-            slot = Variant(textOf(parser.text(), b.wide));
+        switch (event) {
+        case JsonEvent::BeginObject:
+            pushElementIfList();
+            *m_stack.back() = Variant(VariantMap());
             break;
-        case JsonValueKind::Number:
-            if (b.doubles) {
-                double d = 0;
-                if (!textToDouble(parser.text(), d)) {
-                    parser.fail();
-                    return;
-                }
-                slot = Variant(d);
-            } else if (!typedNumber(parser.text(), slot)) {
+        case JsonEvent::BeginArray:
+            pushElementIfList();
+            *m_stack.back() = Variant(VariantList());
+            break;
+        case JsonEvent::EndObject:
+        case JsonEvent::EndArray:
+            m_stack.pop_back();
+            break;
+        case JsonEvent::Key: {
+            Variant* top = m_stack.back();
+            if (!m_doubles && top->type() != Variant::Type::Map) {
                 parser.fail();
                 return;
             }
+            VariantMap& map = top->asMap();
+            const auto placed =
+                widenAscii(parser.text(), m_wide)
+                    ? map.emplace(std::piecewise_construct, std::forward_as_tuple(m_wide.data(), m_wide.size()),
+                                  std::forward_as_tuple())
+                    : map.emplace(std::piecewise_construct, std::forward_as_tuple(FromUtf8(parser.text())),
+                                  std::forward_as_tuple());
+            Variant& entry = placed.first->second;
+            entry.setEmpty(); // a repeated key overwrites the earlier value
+            m_stack.push_back(&entry);
             break;
-        case JsonValueKind::True:
-            slot = Variant(true);
-            break;
-        case JsonValueKind::False:
-            slot = Variant(false);
-            break;
-        case JsonValueKind::Null:
-            slot.setEmpty();
-            break;
-        default:
-            if (!b.doubles)
-                throw JsonUnhandledValueType();
-            parser.fail();
-            return;
         }
-        b.stack.pop_back();
-        break;
+        case JsonEvent::Value: {
+            pushElementIfList();
+            Variant& slot = *m_stack.back();
+            switch (parser.valueKind()) {
+            case JsonValueKind::String:
+                setText(slot, parser.text());
+                break;
+            case JsonValueKind::Number:
+                if (m_doubles) {
+                    double d = 0;
+                    if (!textToDouble(parser.text(), d)) {
+                        parser.fail();
+                        return;
+                    }
+                    slot = Variant(d);
+                } else if (!typedNumber(parser.text(), slot)) {
+                    parser.fail();
+                    return;
+                }
+                break;
+            case JsonValueKind::True:
+                slot = Variant(true);
+                break;
+            case JsonValueKind::False:
+                slot = Variant(false);
+                break;
+            case JsonValueKind::Null:
+                slot.setEmpty();
+                break;
+            default:
+                if (!m_doubles)
+                    throw JsonUnhandledValueType();
+                parser.fail();
+                return;
+            }
+            m_stack.pop_back();
+            break;
+        }
+        default:
+            parser.fail();
+            break;
+        }
     }
-    default:
-        parser.fail();
-        break;
-    }
-}
+
+    std::vector<Variant*> m_stack;
+    bool m_doubles = false;
+    std::wstring m_wide; // reused, so that keys and strings cost one allocation each
+};
+
+namespace {
 
 JsonParseResult readVariant(const char* text, std::size_t size, Variant& target, bool doubles)
 {
-    Builder builder;
-    builder.doubles = doubles;
-    builder.stack.push_back(&target);
-    JsonEventParser parser(&buildVariant, &builder);
+    JsonVariantBuilder builder(target, doubles);
+    JsonEventParser parser(&JsonVariantBuilder::event, &builder);
     parser.init();
     return JsonParseText(parser, text, size);
 }

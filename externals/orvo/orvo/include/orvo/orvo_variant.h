@@ -203,6 +203,7 @@ public:
     }
 
 private:
+    friend class JsonVariantBuilder; // makes string values in place
     void clear();
     void copyFrom(const Variant& other);
     bool isNumeric() const;
