@@ -629,13 +629,19 @@ private:
         }
     }
 
-    // The String is made straight from the text, without a temporary to copy from.
+    // The value is made straight from the text, without a temporary to copy from.
     void setText(Variant& slot, const std::string& text)
     {
-        String* value = widenAscii(text, m_wide) ? new String(m_wide.data(), m_wide.size()) : new String(FromUtf8(text));
+        Variant::Text* value = nullptr;
+        if (widenAscii(text, m_wide)) {
+            value = Variant::makeText(m_wide.data(), m_wide.size());
+        } else {
+            const String wide = FromUtf8(text);
+            value = Variant::makeText(wide.wc_str(), wide.length());
+        }
         slot.clear();
         slot.m_type = Variant::Type::String;
-        slot.m_data.string = value;
+        slot.m_data.text = value;
     }
 
     void take(JsonEvent event, JsonEventParser& parser)

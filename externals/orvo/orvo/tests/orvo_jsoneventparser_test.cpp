@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 #include "orvo/orvo_jsonpullreader.h"
@@ -51,6 +52,75 @@ TEST(JsonEventParser, WideTextIsFedAsUtf8AndStaysRefused)
     r = orvo::JsonParseText(parser, String(L"[1,\r\n x]"));
     EXPECT_EQ(r.line, 2);
     EXPECT_EQ(r.column, 1); // a carriage return does not advance the column
+}
+
+// The driver before it took runs of bytes: one feed per byte, the position set before each.
+orvo::JsonParseResult feedEachByte(orvo::JsonEventParser& parser, const std::string& text)
+{
+    int line = 1;
+    int column = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        parser.offset = i;
+        parser.line = line;
+        parser.column = column;
+        if (parser.feed(text[i]))
+            return {1, line, column};
+        if (text[i] == '\n') {
+            ++line;
+            column = 0;
+        } else if (text[i] != '\r') {
+            ++column;
+        }
+    }
+    parser.offset = text.size();
+    parser.line = line;
+    parser.column = column;
+    if (parser.feed('\0') || !parser.atRest())
+        return {1, line, column};
+    return {0, line, column};
+}
+
+TEST(JsonEventParser, TextDriverMatchesByteByByteFeeding)
+{
+    auto record = [](JsonEvent e, orvo::JsonEventParser& p) {
+        auto& out = *static_cast<std::string*>(p.user());
+        out += std::to_string(int(e)) + "@" + std::to_string(p.offset) + ":" + std::to_string(p.line) + ":" +
+               std::to_string(p.column);
+        if (e == JsonEvent::Key || e == JsonEvent::Value)
+            out += "(" + p.text() + ":" + std::to_string(int(p.valueKind())) + ")";
+        out += " ";
+    };
+    const char* const cases[] = {
+        "{\"name\": \"a long value\\twith \\\"escapes\\\" and \\u00e9\\uD83D\\uDE00\", key_2:\t\t-12345.678e+10}",
+        "[\"line\nbreak\r\ninside\",   1234567890123,  0x1F, true , null,\"\"]",
+        "// lead comment\n{a: [1, 2, 3] /* block */ , b: \"x\"}  // tail",
+        "{\"k\"  \t : 0.125, \"e\": 25E-3}",
+        "[\"unterminated string",
+        "[12345 6789]",
+        "{\"k\": \"v\"} x",
+        "[1.5e+, 2]",
+        "[1 // open line comment",
+        "[1] /* open block comment",
+    };
+    for (const char* c : cases) {
+        for (const std::size_t limit : {std::size_t(0), std::size_t(3)}) {
+            SCOPED_TRACE(std::string(c) + " limit " + std::to_string(limit));
+            std::string viaDriver;
+            std::string viaBytes;
+            orvo::JsonEventParser a(record, &viaDriver);
+            orvo::JsonEventParser b(record, &viaBytes);
+            a.setTextLimit(limit);
+            b.setTextLimit(limit);
+            a.init();
+            b.init();
+            const auto ra = orvo::JsonParseText(a, c, std::strlen(c));
+            const auto rb = feedEachByte(b, c);
+            EXPECT_EQ(viaDriver, viaBytes);
+            EXPECT_EQ(ra.result, rb.result);
+            EXPECT_EQ(ra.line, rb.line);
+            EXPECT_EQ(ra.column, rb.column);
+        }
+    }
 }
 
 TEST(JsonVariantReader, TypedNumbers)
