@@ -561,6 +561,11 @@ bool textToDouble(const std::string& text, double& value)
     const std::size_t p = !text.empty() && text[0] == '-' ? 1 : 0;
     if (text.compare(p, 2, "0x") == 0 && (text.size() == p + 2 || hexValue(text[p + 2]) < 0))
         return false;
+    // Both round correctly, so the fast reader's result stands whenever it takes the whole text;
+    // hexadecimal, overflow and underflow are left to strtod.
+    const auto fast = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (fast.ec == std::errc() && fast.ptr == text.data() + text.size())
+        return true;
     char* end = nullptr;
     value = strtod_l(text.c_str(), &end, cLocale);
     return end != text.c_str();
@@ -568,7 +573,7 @@ bool textToDouble(const std::string& text, double& value)
 
 bool typedNumber(const std::string& text, Variant& out)
 {
-    if (text.find_first_of(".eE") != std::string::npos) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
         double d = 0;
         if (!textToDouble(text, d))
             return false;

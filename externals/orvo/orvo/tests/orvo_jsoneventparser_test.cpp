@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -159,6 +161,25 @@ TEST(JsonVariantReader, TypedNumbers)
         EXPECT_EQ(read(c.text, v).result, 0);
         EXPECT_EQ(v.type(), Type::Double);
         EXPECT_DOUBLE_EQ(v.toDouble(), c.value);
+    }
+}
+
+TEST(JsonVariantReader, FractionsReadAsStrtodReadsThem)
+{
+    const char* const texts[] = {"0.1", "1.", "-0.0", "1.e5", "3.14159265358979323846264338327950288",
+                                 "2.2250738585072011e-308", "4.9406564584124654e-324", "1.0e-400", "1.5e400",
+                                 "-1.7976931348623157e+308", "123456789012345678901234567890.5"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const double expected = std::strtod(text, nullptr);
+        Variant typed;
+        Variant doubles;
+        EXPECT_EQ(read(text, typed).result, 0);
+        EXPECT_EQ(Variant::parseJsonValue(text, doubles).result, 0);
+        EXPECT_EQ(typed.type(), Type::Double);
+        EXPECT_EQ(typed.toDouble(), expected);
+        EXPECT_EQ(std::signbit(typed.toDouble()), std::signbit(expected));
+        EXPECT_EQ(doubles.toDouble(), expected);
     }
 }
 
