@@ -1,9 +1,14 @@
 #include "orvocom/comms/orvocom_orvethernetport.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -507,6 +512,44 @@ TEST_F(OrvEthernetPortTest, AddressChangeStartsOneThousandFurtherOnAndPlainReope
     EXPECT_EQ(0u, adapter.close());
     EXPECT_FALSE(adapter.isAvailable());
     EXPECT_EQ(2u, adapter.writeAll({1}));
+}
+
+TEST_F(OrvEthernetPortTest, LinkNeverSharesItsPortWithASocketThatAllowsReuse)
+{
+    // Other programs' sockets that allow address reuse: were the link to allow it too, the kernel
+    // could give it one of their ports and each would take the other's replies. Holding 500 of
+    // them, 200 opens meet one with near certainty if sharing is possible.
+    struct Sockets
+    {
+        std::vector<int> fds;
+        ~Sockets()
+        {
+            for (const int s : fds)
+                ::close(s);
+        }
+    } others;
+    std::set<std::uint16_t> taken;
+    for (int i = 0; i < 500; ++i)
+    {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(s, 0);
+        others.fds.push_back(s);
+        const int on = 1;
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ASSERT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        socklen_t len = sizeof a;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        taken.insert(ntohs(a.sin_port));
+    }
+    openPort();
+    for (int i = 0; i < 200; ++i)
+    {
+        ASSERT_EQ(0u, port->open());
+        ASSERT_EQ(0u, taken.count(port->connection()->localPort())) << port->connection()->localPort();
+    }
+    port->close();
 }
 
 } // namespace
