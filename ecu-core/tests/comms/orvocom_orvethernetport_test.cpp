@@ -310,15 +310,30 @@ TEST_F(OrvEthernetPortTest, ReadWaitFollowsTheTimeOutAboveThreeHundredLessTwoHun
     ecu.setHandler([](const Datagram& d) {
         return d.isHello() ? EcuResponder::reverseEcho(d) : std::vector<Bytes>{};
     });
+    struct Case
+    {
+        unsigned timeout;
+        std::int32_t adjust;
+        unsigned wait;
+    };
+    const Case cases[] = {
+        {300, 0, 300}, {301, 0, 101}, {500, -250, 50}, {100, -100, 1}, {100, -500, 1}, {500, 6000, 5300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.timeout) + " " + std::to_string(c.adjust));
+        port->setReadTimeout(c.timeout);
+        port->setTimeoutAdjust(c.adjust);
+        EXPECT_EQ(c.wait, port->readWaitMs());
+    }
+    // The read does wait that long; how much longer a loaded machine takes is not the point.
     port->setReadTimeout(500);
     port->setTimeoutAdjust(-250);
     Bytes buffer(4);
     port->write("\x01", 1, nullptr);
     const auto start = Clock::now();
     EXPECT_EQ(kTimedOut, port->read(buffer.data(), 4, nullptr));
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_GE(waited, 45);
-    EXPECT_LT(waited, 240); // 250 would mean the 200 ms were not taken off
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
     port->setTimeoutAdjust(6000);
     ecu.setHandler(EcuResponder::reverseEcho);
     Bytes reply;
