@@ -3,12 +3,14 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "orvocom/comms/orvocom_comms_orvocomms.h"
@@ -59,6 +61,20 @@ protected:
     {
         ASSERT_EQ(ssize_t(bytes.size()), ::write(master, bytes.data(), bytes.size()));
     }
+    // Bytes sent reach the terminal end through a kernel worker: a read with a short time-out
+    // waits, with a bound, until they are there.
+    bool arrived(int count)
+    {
+        const auto end = std::chrono::steady_clock::now() + kBound;
+        int n = 0;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (::ioctl(slave, FIONREAD, &n) == 0 && n >= count)
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
     std::string receive(std::size_t count)
     {
         std::string out;
@@ -97,6 +113,7 @@ TEST_F(PortAdapterSerialPty, CarriesBytesBothWaysAndTranslatesShortReads)
     EXPECT_EQ("de", receive(2));
 
     send("xyz");
+    ASSERT_TRUE(arrived(3));
     Bytes reply{'>'};
     EXPECT_EQ(0u, adapter.readAppend(reply, 3, always));
     EXPECT_EQ((Bytes{'>', 'x', 'y', 'z'}), reply);
@@ -104,6 +121,7 @@ TEST_F(PortAdapterSerialPty, CarriesBytesBothWaysAndTranslatesShortReads)
     char buf[4] = {};
     unsigned got = 0;
     send("q");
+    ASSERT_TRUE(arrived(1));
     EXPECT_EQ(0x4006000u, adapter.read(buf, 4, &got, always)) << "short read";
     EXPECT_EQ(0x4002000u, adapter.read(buf, 4, &got, always)) << "nothing arrived";
     EXPECT_EQ(0u, adapter.writeAll({})) << "an empty request writes nothing";
