@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -86,6 +88,12 @@ TEST(SerialDevice, ReadEndsAtTimeOutOrHangUp)
     EXPECT_TRUE(dev.read(buf, 8, got));
     EXPECT_EQ(0u, got);
     ASSERT_EQ(2, ::write(master, "hi", 2));
+    // The bytes reach the terminal end through a kernel worker: the 20 ms read waits for them.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int arrived = 0;
+    while (::ioctl(slave, FIONREAD, &arrived) == 0 && arrived < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_EQ(2, arrived);
     EXPECT_TRUE(dev.read(buf, 8, got));
     EXPECT_EQ(2u, got);
 

@@ -101,7 +101,8 @@ OrvEthernetAsync::OrvEthernetAsync(OrvEthernetPort* owner, const std::string& ho
 {
     Impl& d = *m_impl;
     d.socket.open(udp::v4());
-    d.socket.set_option(asio::socket_base::reuse_address(true));
+    // No address reuse: on an ephemeral bind it lets the kernel hand out a port that another
+    // reusing socket holds, and the two then take each other's replies.
     d.socket.bind(udp::endpoint(udp::v4(), 0));
 
     orvo::logging::logInfo(orvo::String("OrvEthernet resolving host: ") + orvo::FromUtf8(host) +

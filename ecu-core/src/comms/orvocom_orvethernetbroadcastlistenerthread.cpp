@@ -48,7 +48,10 @@ OrvEthernetBroadcastListenerThread::OrvEthernetBroadcastListenerThread(std::uint
     try
     {
         d.socket.open(udp::v4());
-        d.socket.set_option(asio::socket_base::reuse_address(true));
+        // Reuse lets other programs listen on the same fixed port; on an ephemeral one it would
+        // let the kernel pick a port another reusing socket holds.
+        if (port != 0)
+            d.socket.set_option(asio::socket_base::reuse_address(true));
         d.socket.bind(udp::endpoint(asio::ip::address_v4::any(), port));
         d.localPort = d.socket.local_endpoint().port();
     }

@@ -134,16 +134,20 @@ std::uint32_t OrvEthernetPort::changeAddress(const std::string& host, std::uint1
     return open();
 }
 
+unsigned OrvEthernetPort::readWaitMs() const
+{
+    const std::int32_t base = m_readTimeoutMs <= 300 ? std::int32_t(m_readTimeoutMs) : std::int32_t(m_readTimeoutMs - 200);
+    const std::int32_t wait = base + std::min(m_timeoutAdjust, std::int32_t(5000));
+    return wait <= 0 ? 1u : unsigned(wait);
+}
+
 std::uint32_t OrvEthernetPort::read(void* buffer, unsigned length, unsigned* count)
 {
     if (!m_connection)
         return EcuErrorInvalidPort;
-    const std::int32_t base = m_readTimeoutMs <= 300 ? std::int32_t(m_readTimeoutMs) : std::int32_t(m_readTimeoutMs - 200);
     if (m_timeoutAdjust > 5000)
         m_timeoutAdjust = 5000;
-    std::int32_t wait = base + m_timeoutAdjust;
-    if (wait <= 0)
-        wait = 1;
+    std::int32_t wait = std::int32_t(readWaitMs());
     if (m_connection->lateCount() != 0)
     {
         // A reply came after its read gave up: wait a little longer from now on.

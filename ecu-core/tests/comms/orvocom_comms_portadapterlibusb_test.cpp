@@ -141,7 +141,7 @@ TEST_F(PortAdapterLibUsbTest, PurgeAndDrainIgnoresTheTimeItIsGiven)
     const auto start = std::chrono::steady_clock::now();
     adapter.purgeAndDrain(5000, false, always);
     adapter.purgeAndDrain(5000, true, always);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)); // either call taking its time is 5 s
 }
 
 TEST_F(PortAdapterLibUsbTest, AnswersTheQueriesOfAPacketLink)

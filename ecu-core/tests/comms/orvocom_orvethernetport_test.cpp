@@ -1,9 +1,14 @@
 #include "orvocom/comms/orvocom_orvethernetport.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -278,15 +283,30 @@ TEST_F(OrvEthernetPortTest, ReadWaitFollowsTheTimeOutAboveThreeHundredLessTwoHun
     ecu.setHandler([](const Datagram& d) {
         return d.isHello() ? EcuResponder::reverseEcho(d) : std::vector<Bytes>{};
     });
+    struct Case
+    {
+        unsigned timeout;
+        std::int32_t adjust;
+        unsigned wait;
+    };
+    const Case cases[] = {
+        {300, 0, 300}, {301, 0, 101}, {500, -250, 50}, {100, -100, 1}, {100, -500, 1}, {500, 6000, 5300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.timeout) + " " + std::to_string(c.adjust));
+        port->setReadTimeout(c.timeout);
+        port->setTimeoutAdjust(c.adjust);
+        EXPECT_EQ(c.wait, port->readWaitMs());
+    }
+    // The read does wait that long; how much longer a loaded machine takes is not the point.
     port->setReadTimeout(500);
     port->setTimeoutAdjust(-250);
     Bytes buffer(4);
     port->write("\x01", 1, nullptr);
     const auto start = Clock::now();
     EXPECT_EQ(kTimedOut, port->read(buffer.data(), 4, nullptr));
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_GE(waited, 45);
-    EXPECT_LT(waited, 240); // 250 would mean the 200 ms were not taken off
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
     port->setTimeoutAdjust(6000);
     ecu.setHandler(EcuResponder::reverseEcho);
     Bytes reply;
@@ -480,6 +500,44 @@ TEST_F(OrvEthernetPortTest, AddressChangeStartsOneThousandFurtherOnAndPlainReope
     EXPECT_EQ(0u, adapter.close());
     EXPECT_FALSE(adapter.isAvailable());
     EXPECT_EQ(2u, adapter.writeAll({1}));
+}
+
+TEST_F(OrvEthernetPortTest, LinkNeverSharesItsPortWithASocketThatAllowsReuse)
+{
+    // Other programs' sockets that allow address reuse: were the link to allow it too, the kernel
+    // could give it one of their ports and each would take the other's replies. Holding 500 of
+    // them, 200 opens meet one with near certainty if sharing is possible.
+    struct Sockets
+    {
+        std::vector<int> fds;
+        ~Sockets()
+        {
+            for (const int s : fds)
+                ::close(s);
+        }
+    } others;
+    std::set<std::uint16_t> taken;
+    for (int i = 0; i < 500; ++i)
+    {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(s, 0);
+        others.fds.push_back(s);
+        const int on = 1;
+        ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ASSERT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        socklen_t len = sizeof a;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        taken.insert(ntohs(a.sin_port));
+    }
+    openPort();
+    for (int i = 0; i < 200; ++i)
+    {
+        ASSERT_EQ(0u, port->open());
+        ASSERT_EQ(0u, taken.count(port->connection()->localPort())) << port->connection()->localPort();
+    }
+    port->close();
 }
 
 } // namespace

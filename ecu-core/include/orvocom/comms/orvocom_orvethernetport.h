@@ -97,6 +97,9 @@ public:
     {
         m_timeoutAdjust = ms;
     }
+    /// The wait of the next read, before a late reply lengthens it: the read time-out (less
+    /// 200 ms above 300 ms) plus the adjustment (at most 5000 ms), and at least 1 ms.
+    unsigned readWaitMs() const;
     std::uint32_t sequenceBase() const
     {
         return m_sequenceBase;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -63,7 +66,8 @@ TEST(ArchiveXmlDocTest, ReadingNumbersAndBooleans)
 
 TEST(ArchiveXmlDocTest, ElementsByNameMissingElementsAndCDataThroughAFile)
 {
-    const auto file = std::filesystem::temp_directory_path() / "orvo_archivexmldoc_test.xml";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("orvo_archivexmldoc_test-" + std::to_string(::getpid()) + ".xml");
     {
         ArchiveXmlDoc ar(String(file.wstring()), Archive::Save);
         ArchiveElementScope r(ar, L"r");

@@ -59,8 +59,10 @@ protected:
         base = tmpl;
         root = base / "watched";
         fs::create_directories(root / "a" / "b");
+        write(root / "old");
         fs::create_directories(base / "barrier");
         fs::create_directories(base / "other");
+        write(base / "barrier" / "tick"); // made before the watch: each tick is then one change
         barrierConnection = watch(base / "barrier", barrier);
         ASSERT_NE(nullptr, barrierConnection.slot);
     }
@@ -76,7 +78,9 @@ protected:
         return watcher.watch(orvo::FromUtf8(folder.string()), &r, [&r](const String& path) { r.paths.push_back(path); });
     }
     // Every change made before this has been reported when it returns: the worker reads one
-    // queue in order, and the GUI thread runs its reports in order.
+    // queue in order, and the GUI thread runs its reports in order. A tick appends to a file that
+    // exists, a single change, so it gives exactly one report; a file made by the tick would be
+    // two changes, and the second one's report could end the next settle too early.
     bool settle()
     {
         const std::size_t before = barrier.paths.size();
@@ -153,7 +157,9 @@ TEST_F(DirectoryWatcherTest, SamePathSharesOneEntry)
     fs::create_directory(base / "WATCHED");
     watch(base / "WATCHED", otherCase);
     EXPECT_EQ(3u, watchCount());
-    write(root / "f");
+    // A write to a file that exists is one change, so one report: a new file would be two
+    // (made, then written), told apart when the GUI thread takes the first report between them.
+    write(root / "old");
     ASSERT_TRUE(settle());
     EXPECT_EQ(std::vector<String>{text(root)}, first.paths);
     EXPECT_EQ(std::vector<String>{text(root)}, second.paths);

@@ -1,7 +1,10 @@
 #include "orvo/orvo_enumerationitemlist.h"
 
 #include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_archivexml.h"
@@ -10,7 +13,8 @@ namespace {
 
 TEST(EnumerationItemList, XmlArchiveRoundTripRebuildsLookup)
 {
-    const auto file = std::filesystem::path(::testing::TempDir()) / "orvo_enumeration_items.xml";
+    const auto file = std::filesystem::path(::testing::TempDir()) /
+                      ("orvo_enumeration_items-" + std::to_string(::getpid()) + ".xml");
     orvo::EnumerationItemList list;
     list.add({4, 0x2, orvo::String(L"two")});
     list.add({1, 0x1, orvo::String(L"one \u20AC")});

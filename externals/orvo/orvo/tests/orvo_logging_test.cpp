@@ -1,7 +1,11 @@
 #include "orvo/orvo_logging.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <regex>
+#include <string>
 
 #include "orvo/orvo_exception.h"
 
@@ -87,7 +91,7 @@ TEST(Logging, NothingHappensWithoutLogger)
 
 TEST(Logging, FilePolicyStopsAfterLimitWithCrossingLineWhole)
 {
-    const std::string path = ::testing::TempDir() + "orvo_log_limit.log";
+    const std::string path = ::testing::TempDir() + "orvo_log_limit-" + std::to_string(::getpid()) + ".log";
     {
         orvo::logging::FileLoggerPolicy policy{String(path.c_str())};
         const std::string line(1000, 'x');
@@ -97,6 +101,8 @@ TEST(Logging, FilePolicyStopsAfterLimitWithCrossingLineWhole)
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     // Lines of 1002 bytes: 2092 stay below 2097152, the 2093rd crosses it and is written whole.
     EXPECT_EQ(std::size_t(in.tellg()), std::size_t(2093) * 1002);
+    in.close();
+    std::remove(path.c_str());
     EXPECT_THROW(orvo::logging::FileLoggerPolicy(String("/nonexistent/dir/x.log")), std::runtime_error);
 }
 

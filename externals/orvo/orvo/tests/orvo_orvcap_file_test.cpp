@@ -85,14 +85,7 @@ std::vector<std::uint64_t> recordEnds(const std::vector<Bytes>& records)
 class OrvcapFileTest : public orvo::test::TempFolderTest
 {
 protected:
-    OrvcapFileTest() : TempFolderTest(prefix().c_str()) {}
-
-    // Unique per process: another checkout may run the same tests at the same time.
-    static const std::string& prefix()
-    {
-        static const std::string p = "orvo-orvcap-" + std::to_string(::getpid()) + "-";
-        return p;
-    }
+    OrvcapFileTest() : TempFolderTest("orvo-orvcap-") {}
 
     std::unique_ptr<File> create(const char* name, std::uint64_t maxSize)
     {

@@ -62,7 +62,8 @@ protected:
     {
         return pty.receive(count);
     }
-    // Bounded wait until the port sees `count` bytes waiting.
+    // Bounded wait until the port sees `count` bytes waiting. Bytes sent reach the terminal
+    // end through a kernel worker, so a read with a short time-out waits for them first.
     bool waitingBecomes(unsigned count)
     {
         const auto end = std::chrono::steady_clock::now() + kBound;
@@ -211,6 +212,7 @@ TEST_F(SerialPortPty, TransfersAreTraced)
     EXPECT_EQ("hello", receive(5));
 
     send(std::string("\x00\x7F\xFFz", 4));
+    ASSERT_TRUE(waitingBecomes(4));
     EXPECT_EQ(std::string("\x00\x7F\xFFz", 4), readPort(4, orvo::ErrorNone));
     EXPECT_EQ("", readPort(0, orvo::ErrorNone));
 
@@ -235,6 +237,7 @@ TEST_F(SerialPortPty, ReadTimeOutAfterPartOfTheBytes)
 
     EXPECT_EQ("", readPort(4, orvo::ErrorTimeout));
     send("abc");
+    ASSERT_TRUE(waitingBecomes(3));
     EXPECT_EQ("", readPort(10, orvo::ErrorTimeout | orvo::ErrorIncomplete));
 
     const auto events = sink->events();
@@ -399,6 +402,7 @@ TEST_F(SerialPortPty, VanishingPeerEndsWaitingTransfersAndThePortReopens)
         port->setSettings(settings);
         openPort();
         send("ok");
+        ASSERT_TRUE(waitingBecomes(2));
         EXPECT_EQ("ok", readPort(2, orvo::ErrorNone));
     }
 }

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace orvo::test {
@@ -79,6 +81,19 @@ public:
     void send(const std::string& bytes)
     {
         ASSERT_EQ(ssize_t(bytes.size()), ::write(m_master, bytes.data(), bytes.size()));
+    }
+    /// Bytes sent reach the terminal end through a kernel worker, not within the write: a read
+    /// with a short time-out first waits, with the bound, until they are there.
+    bool arrived(int count) const
+    {
+        const auto end = std::chrono::steady_clock::now() + kBound;
+        int n = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (::ioctl(m_slave, FIONREAD, &n) == 0 && n >= count)
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
     }
     /// What the port sent, waiting up to the bound for `count` bytes.
     std::string receive(std::size_t count)

@@ -1,6 +1,10 @@
 #pragma once
 // A fresh folder per test, removed afterwards, and helpers to name and read files in it.
+// The folder is made by mkdtemp, so runs of the suite at the same time never share one.
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,14 +23,16 @@ protected:
 
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() /
-                (m_prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // parameterised tests
+        std::string pattern = (std::filesystem::temp_directory_path() / (m_prefix + name + "-XXXXXX")).string();
+        ASSERT_NE(nullptr, ::mkdtemp(pattern.data())) << pattern;
+        m_dir = pattern;
     }
     void TearDown() override
     {
-        std::filesystem::remove_all(m_dir);
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir);
     }
     String path(const char* name) const
     {

@@ -4,10 +4,12 @@
 #include "orvo/orvo_tstream.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -212,7 +214,7 @@ TEST(XmlDocTest, StructuralMisuseThrows)
 
 TEST(XmlDocTest, ParseFileChecksTheByteOrderMark)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "orvo_xmldoc_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("orvo_xmldoc_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto utf8 = dir / "utf8.xml";
     const auto utf16 = dir / "utf16.xml";
