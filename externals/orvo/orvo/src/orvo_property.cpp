@@ -29,6 +29,11 @@ void Property::destroyEditor(wxWindow* editor)
     gui::wx::ModelEditorFactory::destroyEditor(editor);
 }
 
+void Property::drawValue(PropertyValueRenderer& renderer, gui::wx::GridCellRenderInfo& cell)
+{
+    renderer.drawDefaultValue(cell);
+}
+
 bool Property::shouldSave() const
 {
     return !isDefault();

@@ -69,6 +69,14 @@ void PropertyWeakProxy::destroyEditor(wxWindow* editor)
         Property::destroyEditor(editor);
 }
 
+void PropertyWeakProxy::drawValue(PropertyValueRenderer& renderer, gui::wx::GridCellRenderInfo& cell)
+{
+    if (auto* t = target())
+        t->drawValue(renderer, cell);
+    else
+        Property::drawValue(renderer, cell);
+}
+
 bool PropertyWeakProxy::isDefault() const
 {
     if (auto* t = target())

@@ -16,6 +16,10 @@ class wxWindow;
 
 namespace orvo {
 
+namespace gui::wx {
+struct GridCellRenderInfo;
+}
+
 class Archive;
 class Model;
 class Property;
@@ -26,6 +30,16 @@ class PropertyListener
 public:
     virtual ~PropertyListener();
     virtual void onPropertyChanged(Property* property) = 0;
+};
+
+/// The drawing a property's value cell falls back to; the property grid's renderer provides it.
+class PropertyValueRenderer
+{
+public:
+    virtual void drawDefaultValue(gui::wx::GridCellRenderInfo& cell) = 0;
+
+protected:
+    ~PropertyValueRenderer() = default;
 };
 
 /// Where an in-place editor is to be created.
@@ -57,6 +71,8 @@ public:
     virtual wxWindow* createEditor(wxWindow* parent, Model* model = nullptr, long style = 0);
     virtual wxWindow* createEditorIn(const PropertyEditorContext& context);
     virtual void destroyEditor(wxWindow* editor);
+    /// Draws the value cell; the renderer's default drawing unless a property draws its own.
+    virtual void drawValue(PropertyValueRenderer& renderer, gui::wx::GridCellRenderInfo& cell);
     virtual bool isDefault() const = 0;
     virtual bool shouldSave() const;
     virtual bool isEditable() const;

@@ -26,6 +26,7 @@ public:
     wxWindow* createEditor(wxWindow* parent, Model* model = nullptr, long style = 0) override;
     wxWindow* createEditorIn(const PropertyEditorContext& context) override;
     void destroyEditor(wxWindow* editor) override;
+    void drawValue(PropertyValueRenderer& renderer, gui::wx::GridCellRenderInfo& cell) override;
     bool isDefault() const override;
     bool shouldSave() const override;
     bool isEditable() const override;
