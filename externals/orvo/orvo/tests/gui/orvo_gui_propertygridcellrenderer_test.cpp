@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_wxenvironment.h"
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -19,33 +21,6 @@ namespace {
 using orvo::String;
 using orvo::gui::wx::BasicGridCellRenderer;
 using orvo::gui::wx::GridCellRenderInfo;
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (wxTheApp)
-            return;
-        static int argc = 1;
-        static char name[] = "orvo_gui_tests";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->CallOnInit();
-        m_started = true;
-    }
-    void TearDown() override
-    {
-        if (m_started)
-            wxEntryCleanup();
-    }
-
-private:
-    bool m_started = false;
-};
-
-[[maybe_unused]] ::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 // Records the DC's font weight whenever it draws its value, then draws it the default way.
 class CellProperty : public orvo::Property

@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 namespace orvo::test {
 
@@ -19,6 +20,9 @@ public:
         static int argc = 1;
         static char name[] = "orvo_gui_tests";
         static char* argv[] = {name, nullptr};
+        // A failing start-up must end the test with its message, never wait in a message box
+        // that nobody closes.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
         wxTheApp->CallOnInit();
