@@ -1,6 +1,7 @@
 #include "orvocom/orvocom_kivarchive.h"
 
 #include "orvo/orvo_stringarg.h"
+#include "orvocom/orvocom_functiontable.h"
 
 #include <bit>
 #include <cstdio>
@@ -181,6 +182,22 @@ KivArchiveCorvaneNotSupportedException::KivArchiveCorvaneNotSupportedException()
     : orvo::ArchiveException(orvo::translate("Corvane based *.ORVO definition files are no longer supported.  "
                                              "If you do not have a KIV file, contact your supplier."))
 {
+}
+
+void KivArchive::serializeFunctionTable(orvo::RCPtr<FunctionTable>& table)
+{
+    if (isLoading()) {
+        orvo::RCPtr<FunctionTable> read(new FunctionTable);
+        read->serialize(*this);
+        table = std::move(read);
+        return;
+    }
+    if (table) {
+        table->serialize(*this);
+    } else {
+        FunctionTable empty;
+        empty.serialize(*this);
+    }
 }
 
 } // namespace orvocom

@@ -4,6 +4,8 @@
 
 #include "orvo/orvo_archive.h"
 
+#include <algorithm>
+
 namespace orvocom {
 
 namespace {
@@ -124,6 +126,43 @@ void serializeByteVector(KivArchive& ar, std::vector<std::uint8_t>& bytes)
 void serializeFixedBytes(KivArchive& ar, std::span<std::uint8_t> bytes)
 {
     ar.moveBytes(bytes.data(), bytes.size());
+}
+
+void serializeTyped(KivArchive& ar, Var& value)
+{
+    std::uint16_t type = std::uint16_t(value.type);
+    moveLittleEndian(ar, type);
+    const std::size_t size = std::min<std::size_t>(type & 0x0F, 8);
+    std::uint8_t b[8] = {};
+    if (!ar.isLoading()) {
+        for (std::size_t i = 0; i < size; ++i)
+            b[i] = std::uint8_t(value.payload >> (8 * i));
+        ar.writeBytes(b, size);
+        return;
+    }
+    ar.readBytes(b, size);
+    std::uint64_t payload = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        payload |= std::uint64_t(b[i]) << (8 * i);
+    if ((type & 0xC0) == 0x80 && size != 0 && size < 8 && (b[size - 1] & 0x80) != 0)
+        payload |= ~std::uint64_t(0) << (8 * size);
+    value = Var(payload, type);
+}
+
+void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::Entry>& entries)
+{
+    if (!ar.isLoading()) {
+        std::uint32_t count = std::uint32_t(entries.size());
+        ar.moveCount(count);
+        for (FunctionTable::Entry& e : entries)
+            e.serialize(ar);
+        return;
+    }
+    entries.clear();
+    std::vector<FunctionTable::Entry> read(readCount(ar, FunctionTable::Entry::minimumStoredSize(ar.version())));
+    for (FunctionTable::Entry& e : read)
+        e.serialize(ar);
+    entries = std::move(read);
 }
 
 } // namespace orvocom

@@ -34,7 +34,7 @@ Var computeRawToReal(const Scaling& s, const Var& v, const ICalibration* cal)
         return s.axisChannel->toReal(alignToChannel(v, s.elementByteSize, s.axisChannel->elementByteSize(), true),
                                      AxesVar::empty(), cal);
     } else if constexpr (Case == C::Table) {
-        return s.table ? s.table->toReal(v, AxesVar::empty(), cal) : v;
+        return s.table ? s.table->toReal(v) : v;
     } else if constexpr (Case == C::Reciprocal) {
         const double d = toDouble(v) + s.offsetAsDouble();
         if (d == 0.0)
@@ -83,7 +83,7 @@ Var computeRealToRaw(const Scaling& s, const Var& r, const ICalibration* cal)
         return alignToChannel(s.axisChannel->toRaw(r, AxesVar::empty(), cal), s.elementByteSize,
                               s.axisChannel->elementByteSize(), false);
     } else if constexpr (Case == C::Table) {
-        return s.table ? s.table->toRaw(r, AxesVar::empty(), cal) : r;
+        return s.table ? s.table->toRaw(r) : r;
     } else if constexpr (Case == C::Reciprocal) {
         if (r.payload == 0)
             return kUndefined;

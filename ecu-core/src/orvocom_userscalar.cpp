@@ -64,7 +64,7 @@ Var UserScalar::scale(const Var& value, const AxesVar& position, const ICalibrat
         return value;
     refreshScalingRecord();
     const LinearScale units = m_record.unitScale();
-    Var r = m_record.scale().apply(value);
+    Var r = m_table ? m_table->toReal(value) : m_record.scale().apply(value);
     if (UserScalar* next = getChainedScalar(userScalars))
         r = next->scale(r, position, calibration, userScalars);
     return units.isIdentity() ? r : units.apply(r);
@@ -81,7 +81,19 @@ Var UserScalar::unscale(const Var& value, const AxesVar& position, const ICalibr
     Var r = units.isIdentity() ? value : units.applyInverse(value);
     if (UserScalar* next = getChainedScalar(userScalars))
         r = next->unscale(r, position, calibration, userScalars);
+    if (m_table)
+        return m_table->toRaw(r);
     return (r - own.offset) / own.multiplier;
+}
+
+void UserScalar::setFunctionTable(const FunctionTable* table)
+{
+    if (!table)
+        m_table = nullptr;
+    else if (m_table)
+        *m_table = *table;
+    else
+        m_table = new FunctionTable(*table);
 }
 
 } // namespace orvocom

@@ -114,6 +114,11 @@ Range integerRange(std::uint32_t type)
     }
 }
 
+unsigned sizeOf(std::uint32_t type)
+{
+    return type & 0x0F;
+}
+
 } // namespace
 
 float halfToFloat(std::uint16_t h)
@@ -209,6 +214,69 @@ Var operator/(const Var& a, const Var& b)
 
 bool operator<(const Var& a, const Var& b) { return compare(a, b) < 0; }
 bool operator>(const Var& a, const Var& b) { return compare(a, b) > 0; }
+
+bool operator==(const Var& a, const Var& b)
+{
+    if (isFloatingType(a.type) || isFloatingType(b.type))
+        return toDouble(a) == toDouble(b);
+    return a.payload == b.payload;
+}
+
+Var interpolate(const Var& a, const Var& b, double t)
+{
+    if (!isFloatingType(a.type) && !isFloatingType(b.type) && (sizeOf(a.type) > 4 || sizeOf(b.type) > 4)) {
+        const bool aGreater = a > b;
+        const Var& base = aGreater ? b : a;
+        const Var& top = aGreater ? a : b;
+        const double weight = aGreater ? 1.0 - t : t;
+        const bool isSigned = isSignedType(a.type) || isSignedType(b.type);
+        // 32.32 fixed point keeps the full 64-bit range exact where a double would round.
+        const __int128 factor = __int128(weight * 4294967296.0);
+        const __int128 lo = isSignedType(base.type) ? __int128(std::int64_t(base.payload)) : __int128(base.payload);
+        const __int128 hi = isSignedType(top.type) ? __int128(std::int64_t(top.payload)) : __int128(top.payload);
+        const __int128 r = lo + (((hi - lo) * factor) >> 32);
+        return Var(std::uint64_t(r), isSigned ? Var::Int64 : Var::UInt64);
+    }
+    double x = toDouble(a), y = toDouble(b);
+    double scale = 1.0;
+    if (y > 1e24) {
+        x /= 1000.0;
+        y /= 1000.0;
+        scale = 1000.0;
+    }
+    return Var::fromDouble((x + (y - x) * t) * scale);
+}
+
+double fraction(const Var& x, const Var& a, const Var& b)
+{
+    if (b == a)
+        return 0.0;
+    if (!isFloatingType(a.type) && !isFloatingType(b.type) && (sizeOf(a.type) > 4 || sizeOf(b.type) > 4)) {
+        const bool isSigned = isSignedType(x.type) || isSignedType(a.type) || isSignedType(b.type);
+        auto wide = [isSigned](const Var& v) {
+            return isSigned ? __int128(std::int64_t(v.payload)) : __int128(v.payload);
+        };
+        __int128 vx = wide(x), va = wide(a), vb = wide(b);
+        if (va <= -(__int128(1) << 62) && vb >= (__int128(1) << 62) - 1) {
+            vx /= 2;
+            va /= 2;
+            vb /= 2;
+        }
+        __int128 num = vx - va, den = vb - va;
+        if (den >= (__int128(1) << 52) || den <= -(__int128(1) << 52)) {
+            num /= 4096;
+            den /= 4096;
+        }
+        return den == 0 ? 0.0 : double(num) / double(den);
+    }
+    double vx = toDouble(x), va = toDouble(a), vb = toDouble(b);
+    if (vb > 1e24) {
+        vx /= 1000.0;
+        va /= 1000.0;
+        vb /= 1000.0;
+    }
+    return (vx - va) / (vb - va);
+}
 
 Var negate(const Var& v)
 {

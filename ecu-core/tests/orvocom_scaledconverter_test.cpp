@@ -335,7 +335,7 @@ TEST(ScaledConverter, InvertedLookupAlignsToTheChannelsElementSize)
     channel.isRawChannel = true;
     s.invertLookup = true;
     s.axisChannel = &channel;
-    s.table = &channel; // the axis channel comes first
+    s.table = new orvocom::FunctionTable; // the axis channel comes first
     EXPECT_EQ(orvocom::scalingCase(s), orvocom::ScalingCase::AxisChannel);
     EXPECT_EQ(orvocom::toDouble(toReal(s, Var(0x12, Var::UInt8))), double(0x1200));
     EXPECT_EQ(toRaw(s, Var::fromDouble(double(0x3400))).payload, 0x34u);
@@ -344,16 +344,61 @@ TEST(ScaledConverter, InvertedLookupAlignsToTheChannelsElementSize)
     EXPECT_EQ(toReal(s, Var(0x12, Var::UInt8)).payload, 0x12u);
 }
 
-TEST(ScaledConverter, TableCaseUsesTheTableBothWays)
+TEST(ScaledConverter, TableCaseConvertsThroughTheTableInsteadOfTheLinearScaling)
 {
-    auto s = scaling(Var::UInt16, Var::fromDouble(100.0), Var::fromDouble(7.0));
-    Stage table(0.25);
-    s.table = &table;
-    EXPECT_EQ(orvocom::scalingCase(s), orvocom::ScalingCase::Table);
-    EXPECT_EQ(orvocom::toDouble(toReal(s, Var(8, Var::UInt16))), 2.0);
-    const Var raw = toRaw(s, Var::fromDouble(2.0));
-    EXPECT_EQ(raw.type, Var::UInt16);
-    EXPECT_EQ(raw.payload, 8u);
+    const auto points = [](bool interpolating) {
+        orvocom::FunctionTableRef t(new orvocom::FunctionTable);
+        t->entries = {{Var(0, Var::Int32), Var::fromDouble(0.0)}, {Var(100, Var::Int32), Var::fromDouble(50.0)}};
+        t->interpolate = interpolating;
+        return t;
+    };
+    orvocom::FunctionTableRef empty(new orvocom::FunctionTable);
+    empty->highReal = Var::fromDouble(7.0);
+    const struct
+    {
+        const char* name;
+        orvocom::FunctionTableRef table;
+        std::uint32_t rawType;
+        std::int64_t raw;
+        double real;
+    } toRealCases[] = {
+        {"interpolating", points(true), Var::UInt8, 50, 25.0},
+        {"snapping", points(false), Var::UInt8, 51, 50.0},
+        {"below extrapolates", points(true), Var::Int8, -20, -10.0},
+        {"above takes the last point", points(true), Var::UInt8, 200, 50.0},
+        {"empty table gives its default", empty, Var::UInt8, 3, 7.0},
+    };
+    for (const auto& c : toRealCases) {
+        SCOPED_TRACE(c.name);
+        // The multiplier and offset are not used once there is a table.
+        auto s = scaling(c.rawType, Var::fromDouble(100.0), Var::fromDouble(7.0));
+        s.table = c.table;
+        EXPECT_EQ(orvocom::scalingCase(s), orvocom::ScalingCase::Table);
+        EXPECT_DOUBLE_EQ(orvocom::toDouble(toReal(s, Var(std::uint64_t(c.raw), c.rawType))), c.real);
+    }
+
+    const struct
+    {
+        const char* name;
+        orvocom::FunctionTableRef table;
+        std::uint32_t rawType;
+        double real;
+        std::int64_t raw;
+    } toRawCases[] = {
+        {"interpolating", points(true), Var::UInt8, 25.0, 50},
+        {"snapping", points(false), Var::UInt8, 26.0, 100},
+        {"above is limited to the table", points(true), Var::UInt8, 60.0, 100},
+        {"below is limited to the table", points(true), Var::Int8, -5.0, 0},
+        {"empty table gives 0", empty, Var::UInt16, 9.0, 0},
+    };
+    for (const auto& c : toRawCases) {
+        SCOPED_TRACE(c.name);
+        auto s = scaling(c.rawType, Var::fromDouble(100.0), Var::fromDouble(7.0));
+        s.table = c.table;
+        const Var raw = toRaw(s, Var::fromDouble(c.real));
+        EXPECT_EQ(raw.type, c.rawType);
+        EXPECT_EQ(std::int64_t(raw.payload), c.raw);
+    }
 }
 
 TEST(ScaledConverter, CacheIsDroppedWhenTheDefinitionChangesOrOnRequest)

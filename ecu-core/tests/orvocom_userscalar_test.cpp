@@ -129,4 +129,56 @@ TEST(UserScalar, ScaleChainsAndUnitsAndUnscaleUndoesThem)
     EXPECT_FALSE(second->scalingRecord().unitConversion);
 }
 
+TEST(UserScalar, TableReplacesTheMultiplierAndOffsetBothWays)
+{
+    EcuItemCollection table;
+    UserScalar* first = addScalar(table, L"First");
+    UserScalar* second = addScalar(table, L"Second");
+    orvocom::FunctionTable points;
+    points.entries = {{orvocom::Var(0, orvocom::Var::Int32), orvocom::Var::fromDouble(0.0)},
+                      {orvocom::Var(100, orvocom::Var::Int32), orvocom::Var::fromDouble(50.0)}};
+    first->setFixedScaling(orvocom::Var::fromDouble(3.0), orvocom::Var::fromDouble(1000.0)); // unused
+    first->setFunctionTable(&points);
+    second->setFixedScaling(orvocom::Var::fromDouble(2.0), orvocom::Var::fromDouble(1.0));
+    first->setChainedScalarIndex(second->getIndex(), table);
+    first->setUnitConversion({orvocom::Var::fromDouble(1.8), orvocom::Var::fromDouble(32.0)});
+
+    const orvocom::AxesVar& at = orvocom::AxesVar::empty();
+    // table 50 -> 25, chained 25 * 2 + 1 = 51, units 51 * 1.8 + 32 = 123.8
+    const orvocom::Var real = first->scale(orvocom::Var(50, orvocom::Var::Int32), at, nullptr, table);
+    EXPECT_NEAR(orvocom::toDouble(real), 123.8, 1e-12);
+    EXPECT_NEAR(orvocom::toDouble(first->unscale(real, at, nullptr, table)), 50.0, 1e-9);
+    // Beyond the table the ends answer in both directions.
+    EXPECT_NEAR(orvocom::toDouble(first->scale(orvocom::Var(300, orvocom::Var::Int32), at, nullptr, table)),
+                (50.0 * 2 + 1) * 1.8 + 32, 1e-12);
+    EXPECT_NEAR(orvocom::toDouble(first->unscale(orvocom::Var::fromDouble(1e6), at, nullptr, table)), 100.0, 1e-12);
+
+    first->setActive(false);
+    EXPECT_EQ(first->unscale(orvocom::Var(7, orvocom::Var::Int32), at, nullptr, table).payload, 7u);
+}
+
+TEST(UserScalar, CopiesShareTheTableAndSettingOneCopiesIntoIt)
+{
+    UserScalar scalar;
+    EXPECT_EQ(scalar.getFunctionTable(), nullptr);
+    orvocom::FunctionTable points;
+    points.entries = {{orvocom::Var(0, orvocom::Var::Int32), orvocom::Var::fromDouble(0.0)}};
+    scalar.setFunctionTable(&points);
+    orvocom::FunctionTable* own = scalar.getFunctionTable();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, &points);
+
+    std::unique_ptr<UserScalar> copy(scalar.clone());
+    EXPECT_EQ(copy->getFunctionTable(), own);
+    EXPECT_EQ(own->refCount(), 2u);
+    points.entries.push_back({orvocom::Var(10, orvocom::Var::Int32), orvocom::Var::fromDouble(5.0)});
+    scalar.setFunctionTable(&points);
+    EXPECT_EQ(scalar.getFunctionTable(), own);
+    EXPECT_EQ(copy->getFunctionTable()->entries.size(), 2u);
+
+    copy->setFunctionTable(nullptr);
+    EXPECT_EQ(copy->getFunctionTable(), nullptr);
+    EXPECT_EQ(own->refCount(), 1u);
+}
+
 } // namespace

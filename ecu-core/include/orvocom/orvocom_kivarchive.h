@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "orvo/orvo_archive.h"
+#include "orvo/orvo_rcobject.h"
 #include "orvo/orvo_string.h"
 
 namespace orvocom {
+
+class FunctionTable;
 
 class KivArchive
 {
@@ -48,6 +51,9 @@ public:
 
     /// A double field moved as an IEEE single.
     void serializeFloat(double& value);
+    /// Reading makes a new table and hands it to `table` only once it is read whole. Writing a null
+    /// reference stores an empty table so that the record stays readable.
+    void serializeFunctionTable(orvo::RCPtr<FunctionTable>& table);
 
     const std::vector<std::uint8_t>& content() const { return m_buffer; }
     std::size_t position() const { return m_position; }

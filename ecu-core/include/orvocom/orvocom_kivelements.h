@@ -8,7 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "orvo/orvo_rcobject.h"
 #include "orvo/orvo_string.h"
+#include "orvocom/orvocom_functiontable.h"
 
 namespace orvocom {
 
@@ -27,5 +29,10 @@ void serializeStringPairs(KivArchive& ar, StringPairs& pairs);
 void serializeByteVector(KivArchive& ar, std::vector<std::uint8_t>& bytes);
 /// Exactly the array's length, no count.
 void serializeFixedBytes(KivArchive& ar, std::span<std::uint8_t> bytes);
+/// A 16-bit type code, then as many payload bytes as the type's size (at most 8); signed types
+/// are sign-extended when read.
+void serializeTyped(KivArchive& ar, Var& value);
+/// A 32-bit count, then each entry in the table's entry form of the archive's version.
+void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::Entry>& entries);
 
 } // namespace orvocom

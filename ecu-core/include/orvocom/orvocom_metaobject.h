@@ -15,6 +15,7 @@
 namespace orvocom {
 
 class EcuObject;
+class FunctionTable;
 class ICalibration;
 class Kiv;
 class KivItem;
@@ -41,6 +42,8 @@ public:
     virtual orvo::String getDisplayName(const ICalibration* calibration) const = 0;
     virtual orvo::String getName(const ICalibration* calibration = nullptr) const { return getDisplayName(calibration); }
     virtual Kiv* getKiv() const { return nullptr; }
+    /// The object's own conversion table, or null.
+    virtual FunctionTable* getFunctionTable(const ICalibration*) const { return nullptr; }
     virtual std::int32_t getIndex() const { return -1; }
     /// Earlier names the object still answers to.
     virtual std::int32_t getOldNameCount() const { return 0; }

@@ -7,13 +7,14 @@
 #include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_axesvar.h"
 #include "orvocom/orvocom_fieldcodec.h"
+#include "orvocom/orvocom_functiontable.h"
 
 namespace orvocom {
 
 class ICalibration;
 
-/// A conversion a scaled object lends its converters: its user scalar (scale / unscale), its
-/// conversion table, or the channel that feeds its axis (at the empty position).
+/// A conversion a scaled object lends its converters: its user scalar (scale / unscale) or the
+/// channel that feeds its axis (at the empty position).
 class ConversionStage
 {
 public:
@@ -51,9 +52,10 @@ public:
     orvo::FieldCodec codec;
     /// A table used as an inverted lookup through axisChannel.
     bool invertLookup = false;
+    /// Shared with the object; replaces the linear scaling when set.
+    FunctionTableRef table;
     /// Stages not owned here; null when the object has none (or its user scalar is disabled).
     const ConversionStage* axisChannel = nullptr;
-    const ConversionStage* table = nullptr;
     const ConversionStage* userScalar = nullptr;
 
 private:

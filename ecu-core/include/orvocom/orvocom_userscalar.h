@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "orvo/orvo_exception.h"
+#include "orvocom/orvocom_functiontable.h"
 #include "orvocom/orvocom_kivitem.h"
 #include "orvocom/orvocom_linearscale.h"
 
@@ -60,16 +61,25 @@ public:
         m_fixedMultiplier = multiplier;
         m_fixedOffset = offset;
     }
+    /// A scalar with a table converts through it instead of its multiplier and offset.
+    FunctionTable* getFunctionTable(const ICalibration* = nullptr) const override { return m_table.get(); }
+    /// Copies into the scalar's own table when it has one (its other holders see the change),
+    /// else makes one; null drops the table.
+    void setFunctionTable(const FunctionTable* table);
+    /// The shared reference as definition files move it.
+    FunctionTableRef& functionTableRef() { return m_table; }
+
     /// The unit stage from the scalar's units to the display units; none when they are the same.
     void setUnitConversion(const LinearScale& conversion) { m_unitConversion = conversion; }
 
     /// Refills the scaling record; a zero multiplier becomes the int32 value 1.
     void refreshScalingRecord();
-    /// value * multiplier + offset, then the chained scalar, then the unit stage. An inactive
-    /// scalar passes the value through.
+    /// The table or value * multiplier + offset, then the chained scalar, then the unit stage. An
+    /// inactive scalar passes the value through.
     Var scale(const Var& value, const AxesVar& position, const ICalibration* calibration,
               const EcuItemCollection& userScalars);
-    /// The unit stage removed first, then the chained scalar, then (value - offset) / multiplier.
+    /// The unit stage removed first, then the chained scalar, then the table or
+    /// (value - offset) / multiplier.
     Var unscale(const Var& value, const AxesVar& position, const ICalibration* calibration,
                 const EcuItemCollection& userScalars);
 
@@ -79,6 +89,7 @@ private:
     Var m_fixedMultiplier = Var::fromDouble(1.0);
     Var m_fixedOffset = Var::fromDouble(0.0);
     LinearScale m_unitConversion{Var(1, Var::UInt32), Var(0, Var::UInt32)};
+    FunctionTableRef m_table;
     ScalingRecord m_record;
 };
 

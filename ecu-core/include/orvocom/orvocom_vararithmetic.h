@@ -23,6 +23,14 @@ Var operator*(const Var& a, const Var& b);
 Var operator/(const Var& a, const Var& b);
 bool operator<(const Var& a, const Var& b);
 bool operator>(const Var& a, const Var& b);
+/// Same type: floating by value (NaN equals nothing), others by payload. Mixed: numerically when
+/// either is floating, else by 64-bit payload (so int8 -1 equals int64 -1, not uint32 0xFFFFFFFF).
+bool operator==(const Var& a, const Var& b);
+
+/// a + (b - a) * t; in 64-bit integers when neither is floating and one is wider than 4 bytes.
+Var interpolate(const Var& a, const Var& b, double t);
+/// (x - a) / (b - a), the inverse of interpolate; 0 when b equals a.
+double fraction(const Var& x, const Var& a, const Var& b);
 
 /// Floating types flip their sign bit; unsigned integer types become the signed type of their size.
 Var negate(const Var& v);

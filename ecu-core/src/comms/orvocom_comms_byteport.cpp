@@ -38,4 +38,21 @@ void purgeAndDrain(orvo::PortBase& port, unsigned ms, bool flag, orvo::PortCanRu
     port.drainLocked(ms, always);
 }
 
+orvo::SerialPortBase::Settings ecuLineSettings(unsigned baudRate, const LineTimeouts& timeouts)
+{
+    using S = orvo::SerialPortBase;
+    S::Settings settings;
+    settings.baudRate = baudRate;
+    settings.dataBits = S::DataBits8;
+    settings.parity = S::ParityOdd;
+    settings.stopBits = S::StopBitsOne;
+    settings.flowControl = S::FlowNone;
+    settings.readTimeoutConstantMs = timeouts.readConstantMs;
+    settings.readTimeoutPerByteMs = timeouts.readPerByteMs;
+    settings.writeTimeoutConstantMs = timeouts.writeConstantMs;
+    settings.writeTimeoutPerByteMs = timeouts.writePerByteMs;
+    settings.pulseRtsAfterWrite = timeouts.pulseRtsAfterWrite;
+    return settings;
+}
+
 } // namespace orvocom::comms::byteport

@@ -1,23 +1,14 @@
 #include "orvocom/comms/orvocom_comms_ftdiportfactory.h"
 
 #include "orvocom/comms/orvocom_comms_portadapterftdi.h"
+#include "orvocom_comms_byteport.h"
 
 namespace orvocom::comms {
 
 FtdiPortFactory::FtdiPortFactory(const CommsSettings& settings, const orvo::String& deviceSerial)
-    : OrvoCommsFactory(settings), m_deviceSerial(deviceSerial)
+    : OrvoCommsFactory(settings), m_deviceSerial(deviceSerial),
+      m_portSettings(byteport::ecuLineSettings(settings.baudRate, {150, 3, 2000, 3, false}))
 {
-    using S = orvo::SerialPortBase;
-    m_portSettings.baudRate = settings.baudRate;
-    m_portSettings.dataBits = S::DataBits8;
-    m_portSettings.parity = S::ParityOdd;
-    m_portSettings.stopBits = S::StopBitsOne;
-    m_portSettings.flowControl = S::FlowNone;
-    m_portSettings.readTimeoutConstantMs = 150;
-    m_portSettings.readTimeoutPerByteMs = 3;
-    m_portSettings.writeTimeoutConstantMs = 2000;
-    m_portSettings.writeTimeoutPerByteMs = 3;
-    m_portSettings.pulseRtsAfterWrite = false;
 }
 
 FtdiPortFactory::~FtdiPortFactory() = default;

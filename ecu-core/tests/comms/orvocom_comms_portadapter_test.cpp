@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_recordingsink.h"
+
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvocom/comms/orvocom_comms_portproxy.h"
 #include "orvocom/comms/orvocom_comms_portcustomfileostream.h"
@@ -16,26 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
-
-class CountingSink : public orvo::orvcap::Sink
-{
-public:
-    bool isRunning() const override
-    {
-        return true;
-    }
-    void write(const orvo::orvcap::TraceRecord& record, const orvo::orvcap::PayloadPiece* pieces,
-               std::size_t count) override
-    {
-        std::lock_guard lock(mutex);
-        std::string payload;
-        for (std::size_t i = 0; i < count; ++i)
-            payload.append(static_cast<const char*>(pieces[i].data), pieces[i].length);
-        records.push_back({record, payload});
-    }
-    std::mutex mutex;
-    std::vector<std::pair<orvo::orvcap::TraceRecord, std::string>> records;
-};
 
 // A simulated ECU that answers every request with its bytes reversed, when `echo` is set.
 class Simulator : public orvocom::comms::PortAdapter
@@ -118,7 +100,7 @@ protected:
         port.setCaptureSink(sink);
     }
     Simulator port;
-    std::shared_ptr<CountingSink> sink = std::make_shared<CountingSink>();
+    std::shared_ptr<orvo::test::RecordingSink> sink = std::make_shared<orvo::test::RecordingSink>();
     orvo::PortCanRunCheckerAlways always;
 };
 
@@ -135,12 +117,13 @@ TEST_F(PortAdapterTest, CarriesRequestsAndRepliesWithTrace)
     EXPECT_EQ(0u, port.writeAll({}));
     EXPECT_EQ(1, port.written.load());
 
-    ASSERT_EQ(2u, sink->records.size());
-    EXPECT_EQ(orvo::orvcap::RecordKind::Transmitted, sink->records[0].first.kind);
-    EXPECT_EQ(10, sink->records[0].first.tag);
-    EXPECT_EQ(std::string("\x01\x02\x03"), sink->records[0].second);
-    EXPECT_EQ(orvo::orvcap::RecordKind::Received, sink->records[1].first.kind);
-    EXPECT_EQ(std::string("\x03\x02\x01"), sink->records[1].second);
+    const auto events = sink->events();
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ(orvo::orvcap::RecordKind::Transmitted, events[0].record.kind);
+    EXPECT_EQ(10, events[0].record.tag);
+    EXPECT_EQ(std::string("\x01\x02\x03"), events[0].payload);
+    EXPECT_EQ(orvo::orvcap::RecordKind::Received, events[1].record.kind);
+    EXPECT_EQ(std::string("\x03\x02\x01"), events[1].payload);
 }
 
 TEST_F(PortAdapterTest, ShortReadWaitsTwentyFiveMsPerByte)
@@ -221,7 +204,7 @@ TEST_F(PortAdapterTest, BaseDefaultsAndProxyForwarding)
     Bytes reply;
     EXPECT_EQ(0u, proxy.readAppend(reply, 2, always));
     EXPECT_EQ((Bytes{6, 5}), reply);
-    EXPECT_EQ(19, sink->records.back().first.tag);
+    EXPECT_EQ(19, sink->events().back().record.tag);
 }
 
 } // namespace

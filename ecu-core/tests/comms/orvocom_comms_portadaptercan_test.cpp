@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_recordingsink.h"
+
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvocom/comms/orvocom_comms_canportfactory.h"
 #include "orvocom_test_fakecanport.h"
@@ -16,28 +18,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using orvocom::test::FakeCanPort;
 using Clock = std::chrono::steady_clock;
-
-class TextSink : public orvo::orvcap::Sink
-{
-public:
-    bool isRunning() const override
-    {
-        return true;
-    }
-    void write(const orvo::orvcap::TraceRecord& record, const orvo::orvcap::PayloadPiece* pieces,
-               std::size_t count) override
-    {
-        if (record.tag != orvo::orvcap::kTextTag)
-            return;
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i)
-            text.append(static_cast<const char*>(pieces[i].data), pieces[i].length);
-        std::lock_guard lock(mutex);
-        texts.push_back(text);
-    }
-    std::mutex mutex;
-    std::vector<std::string> texts;
-};
 
 // Stops after a number of questions.
 class CountdownChecker : public orvo::PortCanRunChecker
@@ -245,11 +225,11 @@ TEST_F(PortAdapterCanTest, PurgeDropsStoredBytesAndFlushes)
 
 TEST_F(PortAdapterCanTest, OpenTracesIdentifiersAndRate)
 {
-    auto sink = std::make_shared<TextSink>();
+    auto sink = std::make_shared<orvo::test::RecordingSink>();
     adapter.setCaptureSink(sink);
     ASSERT_EQ(0u, adapter.open());
     EXPECT_EQ(500000u, fake->openedAt);
-    EXPECT_EQ((std::vector<std::string>{"RX: 7000, TX: 7001", "Rate: 500000"}), sink->texts);
+    EXPECT_EQ((std::vector<std::string>{"RX: 7000, TX: 7001", "Rate: 500000"}), sink->textRecords());
     EXPECT_TRUE(adapter.isAvailable());
     fake->busOk = false;
     EXPECT_FALSE(adapter.isAvailable());

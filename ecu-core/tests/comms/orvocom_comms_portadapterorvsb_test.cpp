@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_recordingsink.h"
+
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvo_test_fakeorvsbbox.h"
@@ -18,55 +20,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using orvo::test::FakeOrvSBBox;
 
-// Boxes by serial number, each at its own path.
-class FakeSource : public orvo::OrvSBPort::DeviceSource
-{
-public:
-    std::shared_ptr<FakeOrvSBBox> add(const std::string& serial)
-    {
-        auto box = std::make_shared<FakeOrvSBBox>();
-        box->present = {"/dev/hidraw-" + serial};
-        boxes[serial] = box;
-        return box;
-    }
-    bool find(const orvo::String& serial, std::string& path) override
-    {
-        const auto it = boxes.find(orvo::ToUtf8(serial));
-        if (it == boxes.end())
-            return false;
-        found = it->second;
-        path = *found->present.begin();
-        return true;
-    }
-    std::unique_ptr<orvo::OrvSBDevice> createDevice() override
-    {
-        return std::make_unique<orvo::test::FakeOrvSBDevice>(found);
-    }
-    std::vector<orvo::String> serials() const
-    {
-        std::vector<orvo::String> out;
-        for (const auto& [serial, box] : boxes)
-            out.push_back(orvo::FromUtf8(serial));
-        return out;
-    }
-
-    std::map<std::string, std::shared_ptr<FakeOrvSBBox>> boxes;
-    std::shared_ptr<FakeOrvSBBox> found;
-};
-
-class CountingSink : public orvo::orvcap::Sink
-{
-public:
-    bool isRunning() const override
-    {
-        return true;
-    }
-    void write(const orvo::orvcap::TraceRecord&, const orvo::orvcap::PayloadPiece*, std::size_t) override
-    {
-        ++records;
-    }
-    std::atomic<int> records{0};
-};
+using FakeSource = orvo::test::FakeOrvSBSource;
 
 class PortAdapterOrvSBTest : public ::testing::Test
 {
@@ -143,14 +97,14 @@ TEST_F(PortAdapterOrvSBTest, CloseLetsTheRegistryReleaseThePort)
 TEST_F(PortAdapterOrvSBTest, SinkKeptAcrossOpensAndSettingsReachTheLivePort)
 {
     auto a = adapter("A1");
-    auto sink = std::make_shared<CountingSink>();
+    auto sink = std::make_shared<orvo::test::RecordingSink>();
     a->setCaptureSink(sink);
     a->setTimeout(35);
     a->setBaudRate(57600);
     ASSERT_EQ(0u, a->open());
     EXPECT_EQ(35u, a->timeout());
     ASSERT_EQ(0u, a->writeAll({'x'}));
-    EXPECT_GE(sink->records.load(), 1) << "the sink set before the open traces the port";
+    EXPECT_GE(int(sink->events().size()), 1) << "the sink set before the open traces the port";
     EXPECT_EQ(57600u, a->port()->settings().baudRate);
     a->setBaudRate(19200);
     EXPECT_EQ(19200u, a->baudRate());

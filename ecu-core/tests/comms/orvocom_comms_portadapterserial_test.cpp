@@ -1,18 +1,12 @@
 #include "orvocom/comms/orvocom_comms_portadapterserial.h"
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
+#include "orvo_test_ptydevice.h"
 #include "orvocom/comms/orvocom_comms_orvocomms.h"
 #include "orvocom/comms/orvocom_comms_serialportfactory.h"
 
@@ -22,8 +16,6 @@ namespace fs = std::filesystem;
 using S = orvo::SerialPortBase;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr auto kBound = std::chrono::seconds(5);
-
 // The adapter opens the terminal end of a pseudo-terminal through a link; the test plays the
 // device. Pseudo-terminals keep no parity, so transfers use a record without it.
 class PortAdapterSerialPty : public ::testing::Test
@@ -31,71 +23,24 @@ class PortAdapterSerialPty : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/orvocom-serial-XXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(tmpl));
-        dir = tmpl;
-        link = (dir / "ttyECU0").string();
-        char name[128] = {};
-        ASSERT_EQ(0, ::openpty(&master, &slave, name, nullptr, nullptr));
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        fs::create_symlink(name, link);
+        ASSERT_FALSE(link.empty());
         record.baudRate = 115200;
         record.parity = S::ParityNone;
         record.readTimeoutConstantMs = 50;
         record.readTimeoutPerByteMs = 0;
     }
-    void TearDown() override
-    {
-        closePair();
-        fs::remove_all(dir);
-    }
-    void closePair()
-    {
-        if (slave >= 0)
-            ::close(slave);
-        if (master >= 0)
-            ::close(master);
-        slave = master = -1;
-    }
     void send(const std::string& bytes)
     {
-        ASSERT_EQ(ssize_t(bytes.size()), ::write(master, bytes.data(), bytes.size()));
-    }
-    // Bytes sent reach the terminal end through a kernel worker: a read with a short time-out
-    // waits, with a bound, until they are there.
-    bool arrived(int count)
-    {
-        const auto end = std::chrono::steady_clock::now() + kBound;
-        int n = 0;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (::ioctl(slave, FIONREAD, &n) == 0 && n >= count)
-                return true;
-            std::this_thread::yield();
-        }
-        return false;
+        pty.send(bytes);
     }
     std::string receive(std::size_t count)
     {
-        std::string out;
-        const auto end = std::chrono::steady_clock::now() + kBound;
-        while (out.size() < count && std::chrono::steady_clock::now() < end)
-        {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            char buf[256];
-            const ssize_t n = ::read(master, buf, std::min(sizeof buf, count - out.size()));
-            if (n > 0)
-                out.append(buf, std::size_t(n));
-        }
-        return out;
+        return pty.receive(count);
     }
 
-    fs::path dir;
-    std::string link;
-    int master = -1;
-    int slave = -1;
+    orvo::test::PtyDevice pty{"ttyECU0"};
+    const std::string& link = pty.link();
+    const fs::path& dir = pty.dir();
     S::Settings record;
     orvo::PortCanRunCheckerAlways always;
 };
@@ -113,7 +58,7 @@ TEST_F(PortAdapterSerialPty, CarriesBytesBothWaysAndTranslatesShortReads)
     EXPECT_EQ("de", receive(2));
 
     send("xyz");
-    ASSERT_TRUE(arrived(3));
+    ASSERT_TRUE(pty.arrived(3));
     Bytes reply{'>'};
     EXPECT_EQ(0u, adapter.readAppend(reply, 3, always));
     EXPECT_EQ((Bytes{'>', 'x', 'y', 'z'}), reply);
@@ -121,7 +66,7 @@ TEST_F(PortAdapterSerialPty, CarriesBytesBothWaysAndTranslatesShortReads)
     char buf[4] = {};
     unsigned got = 0;
     send("q");
-    ASSERT_TRUE(arrived(1));
+    ASSERT_TRUE(pty.arrived(1));
     EXPECT_EQ(0x4006000u, adapter.read(buf, 4, &got, always)) << "short read";
     EXPECT_EQ(0x4002000u, adapter.read(buf, 4, &got, always)) << "nothing arrived";
     EXPECT_EQ(0u, adapter.writeAll({})) << "an empty request writes nothing";

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_recordingsink.h"
+
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvocom/comms/orvocom_comms_port.h"
 #include "orvocom/comms/orvocom_gpsbeaconstartline.h"
@@ -38,35 +40,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kTimedOut = orvocom::comms::PortReading | orvocom::comms::PortTimeout;
 
-class RecordingSink : public orvo::orvcap::Sink
-{
-public:
-    bool isRunning() const override
-    {
-        return true;
-    }
-    void write(const orvo::orvcap::TraceRecord& record, const orvo::orvcap::PayloadPiece* pieces,
-               std::size_t count) override
-    {
-        std::lock_guard lock(mutex);
-        std::string payload;
-        for (std::size_t i = 0; i < count; ++i)
-            payload.append(static_cast<const char*>(pieces[i].data), pieces[i].length);
-        records.push_back({record.kind, payload});
-    }
-    std::vector<std::string> texts(orvo::orvcap::RecordKind kind)
-    {
-        std::lock_guard lock(mutex);
-        std::vector<std::string> out;
-        for (const auto& [k, p] : records)
-            if (k == kind)
-                out.push_back(p);
-        return out;
-    }
-    std::mutex mutex;
-    std::vector<std::pair<orvo::orvcap::RecordKind, std::string>> records;
-};
-
 orvocom::OrvEthernetTimings fastTimings()
 {
     orvocom::OrvEthernetTimings t;
@@ -83,7 +56,7 @@ protected:
     void SetUp() override
     {
         orvocom::OrvEthernetBroadcastListenerSvc::setListenPort(0);
-        sink = std::make_shared<RecordingSink>();
+        sink = std::make_shared<orvo::test::RecordingSink>();
     }
 
     void openPort(const orvocom::OrvEthernetTimings& timings = fastTimings())
@@ -115,7 +88,7 @@ protected:
     }
 
     EcuResponder ecu;
-    std::shared_ptr<RecordingSink> sink;
+    std::shared_ptr<orvo::test::RecordingSink> sink;
     orvo::RefCountedGuardedPtr<OrvEthernetPort> port;
 };
 

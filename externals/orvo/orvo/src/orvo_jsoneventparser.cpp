@@ -1,9 +1,11 @@
 #include "orvo/orvo_jsoneventparser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "orvo/orvo_jsonvalue.h"
@@ -108,6 +110,58 @@ int JsonEventParser::feed(char ch)
     }
     step(ch);
     return m_error ? 1 : 0;
+}
+
+std::size_t JsonEventParser::takeRun(const char* text, std::size_t size)
+{
+    if (m_error)
+        return 0;
+    std::size_t n = 0;
+    if (m_comment == 2) {
+        while (n < size && text[n] != '\n' && text[n] != '\r' && text[n] != '\0')
+            ++n;
+        return n;
+    }
+    if (m_comment != 0)
+        return 0;
+    switch (m_state) {
+    case 7:
+    case 10:
+    case 20:
+    case 21:
+        while (n < size && text[n] != '"' && text[n] != '\\' && text[n] != '\n' && text[n] != '\r')
+            ++n;
+        if (n == 0)
+            return 0;
+        if (m_textLimit == 0)
+            m_text.append(text, n);
+        else if (m_text.size() < m_textLimit)
+            m_text.append(text, std::min(n, m_textLimit - m_text.size()));
+        m_state = m_state <= 10 ? 10 : 21;
+        return n;
+    case 15:
+    case 16:
+    case 18:
+        while (n < size && isDigit(text[n]))
+            ++n;
+        if (m_textLimit == 0)
+            m_text.append(text, n);
+        else if (m_text.size() < m_textLimit)
+            m_text.append(text, std::min(n, m_textLimit - m_text.size()));
+        return n;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 11:
+        while (n < size && (text[n] == ' ' || text[n] == '\t'))
+            ++n;
+        return n;
+    default:
+        return 0;
+    }
 }
 
 void JsonEventParser::keep(char ch)
@@ -453,6 +507,12 @@ JsonParseResult JsonParseText(JsonEventParser& parser, const char* text, std::si
     int line = 1;
     int column = 0;
     for (std::size_t i = 0; i < size; ++i) {
+        if (const std::size_t run = parser.takeRun(text + i, size - i)) {
+            column += static_cast<int>(run);
+            i += run;
+            if (i == size)
+                break;
+        }
         parser.offset = i;
         parser.line = line;
         parser.column = column;
@@ -481,11 +541,17 @@ JsonParseResult JsonParseText(JsonEventParser& parser, const String& text)
 
 namespace {
 
-struct Builder
+// Widens the parser's text into a reused buffer; false when it is not plain ASCII.
+bool widenAscii(const std::string& text, std::wstring& out)
 {
-    std::vector<Variant*> stack;
-    bool doubles = false;
-};
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    out.resize(text.size()); // keeps the capacity, unlike assigning a range
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<wchar_t>(text[i]);
+    return true;
+}
 
 // Every number as a double; hexadecimal digits after "0x" included. False when no digit is read.
 bool textToDouble(const std::string& text, double& value)
@@ -495,6 +561,11 @@ bool textToDouble(const std::string& text, double& value)
     const std::size_t p = !text.empty() && text[0] == '-' ? 1 : 0;
     if (text.compare(p, 2, "0x") == 0 && (text.size() == p + 2 || hexValue(text[p + 2]) < 0))
         return false;
+    // Both round correctly, so the fast reader's result stands whenever it takes the whole text;
+    // hexadecimal, overflow and underflow are left to strtod.
+    const auto fast = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (fast.ec == std::errc() && fast.ptr == text.data() + text.size())
+        return true;
     char* end = nullptr;
     value = strtod_l(text.c_str(), &end, cLocale);
     return end != text.c_str();
@@ -502,7 +573,7 @@ bool textToDouble(const std::string& text, double& value)
 
 bool typedNumber(const std::string& text, Variant& out)
 {
-    if (text.find_first_of(".eE") != std::string::npos) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
         double d = 0;
         if (!textToDouble(text, d))
             return false;
@@ -536,95 +607,140 @@ bool typedNumber(const std::string& text, Variant& out)
     return true;
 }
 
-void buildVariant(JsonEvent event, JsonEventParser& parser)
+} // namespace
+
+// Builds the tree in place as the events arrive, so that a refused document keeps what was read.
+class JsonVariantBuilder
 {
-    Builder& b = *static_cast<Builder*>(parser.user());
-    if (b.stack.empty()) {
-        parser.fail(); // a second root value
-        return;
+public:
+    JsonVariantBuilder(Variant& target, bool doubles) : m_doubles(doubles)
+    {
+        m_stack.push_back(&target);
     }
-    auto pushElementIfList = [&] {
-        Variant* top = b.stack.back();
+
+    static void event(JsonEvent event, JsonEventParser& parser)
+    {
+        static_cast<JsonVariantBuilder*>(parser.user())->take(event, parser);
+    }
+
+private:
+    void pushElementIfList()
+    {
+        Variant* top = m_stack.back();
         if (top->type() == Variant::Type::List) {
             VariantList& list = top->asList();
             list.emplace_back();
-            b.stack.push_back(&list.back());
+            m_stack.push_back(&list.back());
         }
-    };
-    switch (event) {
-    case JsonEvent::BeginObject:
-        pushElementIfList();
-        *b.stack.back() = Variant(VariantMap());
-        break;
-    case JsonEvent::BeginArray:
-        pushElementIfList();
-        *b.stack.back() = Variant(VariantList());
-        break;
-    case JsonEvent::EndObject:
-    case JsonEvent::EndArray:
-        b.stack.pop_back();
-        break;
-    case JsonEvent::Key: {
-        Variant* top = b.stack.back();
-        if (!b.doubles && top->type() != Variant::Type::Map) {
-            parser.fail();
+    }
+
+    // The value is made straight from the text, without a temporary to copy from.
+    void setText(Variant& slot, const std::string& text)
+    {
+        Variant::Text* value = nullptr;
+        if (widenAscii(text, m_wide)) {
+            value = Variant::makeText(m_wide.data(), m_wide.size());
+        } else {
+            const String wide = FromUtf8(text);
+            value = Variant::makeText(wide.wc_str(), wide.length());
+        }
+        slot.clear();
+        slot.m_type = Variant::Type::String;
+        slot.m_data.text = value;
+    }
+
+    void take(JsonEvent event, JsonEventParser& parser)
+    {
+        if (m_stack.empty()) {
+            parser.fail(); // a second root value
             return;
         }
-        Variant& entry = top->asMap()[FromUtf8(parser.text())];
-        entry.setEmpty(); // a repeated key overwrites the earlier value
-        b.stack.push_back(&entry);
-        break;
-    }
-    case JsonEvent::Value: {
-        pushElementIfList();
-        Variant& slot = *b.stack.back();
-        switch (parser.valueKind()) {
-        case JsonValueKind::String:
-            slot = Variant(FromUtf8(parser.text()));
+        switch (event) {
+        case JsonEvent::BeginObject:
+            pushElementIfList();
+            *m_stack.back() = Variant(VariantMap());
             break;
-        case JsonValueKind::Number:
-            if (b.doubles) {
-                double d = 0;
-                if (!textToDouble(parser.text(), d)) {
-                    parser.fail();
-                    return;
-                }
-                slot = Variant(d);
-            } else if (!typedNumber(parser.text(), slot)) {
+        case JsonEvent::BeginArray:
+            pushElementIfList();
+            *m_stack.back() = Variant(VariantList());
+            break;
+        case JsonEvent::EndObject:
+        case JsonEvent::EndArray:
+            m_stack.pop_back();
+            break;
+        case JsonEvent::Key: {
+            Variant* top = m_stack.back();
+            if (!m_doubles && top->type() != Variant::Type::Map) {
                 parser.fail();
                 return;
             }
+            VariantMap& map = top->asMap();
+            const auto placed =
+                widenAscii(parser.text(), m_wide)
+                    ? map.emplace(std::piecewise_construct, std::forward_as_tuple(m_wide.data(), m_wide.size()),
+                                  std::forward_as_tuple())
+                    : map.emplace(std::piecewise_construct, std::forward_as_tuple(FromUtf8(parser.text())),
+                                  std::forward_as_tuple());
+            Variant& entry = placed.first->second;
+            entry.setEmpty(); // a repeated key overwrites the earlier value
+            m_stack.push_back(&entry);
             break;
-        case JsonValueKind::True:
-            slot = Variant(true);
-            break;
-        case JsonValueKind::False:
-            slot = Variant(false);
-            break;
-        case JsonValueKind::Null:
-            slot.setEmpty();
-            break;
-        default:
-            if (!b.doubles)
-                throw JsonUnhandledValueType();
-            parser.fail();
-            return;
         }
-        b.stack.pop_back();
-        break;
+        case JsonEvent::Value: {
+            pushElementIfList();
+            Variant& slot = *m_stack.back();
+            switch (parser.valueKind()) {
+            case JsonValueKind::String:
+                setText(slot, parser.text());
+                break;
+            case JsonValueKind::Number:
+                if (m_doubles) {
+                    double d = 0;
+                    if (!textToDouble(parser.text(), d)) {
+                        parser.fail();
+                        return;
+                    }
+                    slot = Variant(d);
+                } else if (!typedNumber(parser.text(), slot)) {
+                    parser.fail();
+                    return;
+                }
+                break;
+            case JsonValueKind::True:
+                slot = Variant(true);
+                break;
+            case JsonValueKind::False:
+                slot = Variant(false);
+                break;
+            case JsonValueKind::Null:
+                slot.setEmpty();
+                break;
+            default:
+                if (!m_doubles)
+                    throw JsonUnhandledValueType();
+                parser.fail();
+                return;
+            }
+            m_stack.pop_back();
+            break;
+        }
+        default:
+            parser.fail();
+            break;
+        }
     }
-    default:
-        parser.fail();
-        break;
-    }
-}
+
+    std::vector<Variant*> m_stack;
+    bool m_doubles = false;
+    std::wstring m_wide; // reused, so that keys and strings cost one allocation each
+};
+
+namespace {
 
 JsonParseResult readVariant(const char* text, std::size_t size, Variant& target, bool doubles)
 {
-    Builder builder;
-    builder.doubles = doubles;
-    builder.stack.push_back(&target);
-    JsonEventParser parser(&buildVariant, &builder);
+    JsonVariantBuilder builder(target, doubles);
+    JsonEventParser parser(&JsonVariantBuilder::event, &builder);
     parser.init();
     return JsonParseText(parser, text, size);
 }

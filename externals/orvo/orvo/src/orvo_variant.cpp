@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cwchar>
 #include <limits>
+#include <new>
 #include <sstream>
 
 #include "orvo/orvo_jsoneventparser.h"
@@ -207,6 +209,27 @@ T setFlag(bool* ok, bool value, T result)
 
 } // namespace
 
+// One allocation per string value instead of a String and its buffer: documents hold many.
+struct Variant::Text
+{
+    std::size_t count;
+
+    const wchar_t* chars() const
+    {
+        return reinterpret_cast<const wchar_t*>(this + 1);
+    }
+};
+
+Variant::Text* Variant::makeText(const wchar_t* chars, std::size_t count)
+{
+    static_assert(alignof(Text) >= alignof(wchar_t) && sizeof(Text) % alignof(wchar_t) == 0);
+    void* block = ::operator new(sizeof(Text) + count * sizeof(wchar_t));
+    Text* text = new (block) Text{count};
+    if (count)
+        std::wmemcpy(reinterpret_cast<wchar_t*>(text + 1), chars, count);
+    return text;
+}
+
 Variant Variant::null()
 {
     Variant v;
@@ -244,7 +267,7 @@ Variant::Variant(double value) : m_type(Type::Double)
 }
 Variant::Variant(const String& text) : m_type(Type::String)
 {
-    m_data.string = new String(text);
+    m_data.text = makeText(text.wc_str(), text.length());
 }
 Variant::Variant(const wchar_t* text) : Variant(String(text)) {}
 Variant::Variant(const char* text) : Variant(String(text)) {}
@@ -333,7 +356,7 @@ void Variant::clear()
 {
     switch (m_type) {
     case Type::String:
-        delete m_data.string;
+        ::operator delete(m_data.text);
         break;
     case Type::Utf8:
         delete m_data.utf8;
@@ -363,7 +386,7 @@ void Variant::copyFrom(const Variant& other)
 {
     switch (other.m_type) {
     case Type::String:
-        m_data.string = new String(*other.m_data.string);
+        m_data.text = makeText(other.m_data.text->chars(), other.m_data.text->count);
         break;
     case Type::Utf8:
         m_data.utf8 = new std::string(*other.m_data.utf8);
@@ -484,7 +507,7 @@ String Variant::textValue() const
 {
     switch (m_type) {
     case Type::String:
-        return *m_data.string;
+        return String(m_data.text->chars(), m_data.text->count);
     case Type::Utf8:
         return FromUtf8(*m_data.utf8);
     case Type::Bytes:
@@ -745,7 +768,7 @@ std::string Variant::toUtf8String(bool* ok) const
     case Type::Handle:
         return ToUtf8(toString(ok));
     case Type::String:
-        return setFlag(ok, true, ToUtf8(*m_data.string));
+        return setFlag(ok, true, ToUtf8(textValue()));
     case Type::Utf8:
         return setFlag(ok, true, *m_data.utf8);
     case Type::Bytes:
@@ -761,7 +784,7 @@ VariantList Variant::toList() const
     case Type::List:
         return *m_data.list;
     case Type::String:
-        return parseJsonArray(*m_data.string);
+        return parseJsonArray(textValue());
     case Type::Utf8:
         return parseJsonArray(*m_data.utf8);
     default:

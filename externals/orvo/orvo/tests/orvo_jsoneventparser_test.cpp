@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "orvo/orvo_jsonpullreader.h"
@@ -53,6 +56,75 @@ TEST(JsonEventParser, WideTextIsFedAsUtf8AndStaysRefused)
     EXPECT_EQ(r.column, 1); // a carriage return does not advance the column
 }
 
+// The driver before it took runs of bytes: one feed per byte, the position set before each.
+orvo::JsonParseResult feedEachByte(orvo::JsonEventParser& parser, const std::string& text)
+{
+    int line = 1;
+    int column = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        parser.offset = i;
+        parser.line = line;
+        parser.column = column;
+        if (parser.feed(text[i]))
+            return {1, line, column};
+        if (text[i] == '\n') {
+            ++line;
+            column = 0;
+        } else if (text[i] != '\r') {
+            ++column;
+        }
+    }
+    parser.offset = text.size();
+    parser.line = line;
+    parser.column = column;
+    if (parser.feed('\0') || !parser.atRest())
+        return {1, line, column};
+    return {0, line, column};
+}
+
+TEST(JsonEventParser, TextDriverMatchesByteByByteFeeding)
+{
+    auto record = [](JsonEvent e, orvo::JsonEventParser& p) {
+        auto& out = *static_cast<std::string*>(p.user());
+        out += std::to_string(int(e)) + "@" + std::to_string(p.offset) + ":" + std::to_string(p.line) + ":" +
+               std::to_string(p.column);
+        if (e == JsonEvent::Key || e == JsonEvent::Value)
+            out += "(" + p.text() + ":" + std::to_string(int(p.valueKind())) + ")";
+        out += " ";
+    };
+    const char* const cases[] = {
+        "{\"name\": \"a long value\\twith \\\"escapes\\\" and \\u00e9\\uD83D\\uDE00\", key_2:\t\t-12345.678e+10}",
+        "[\"line\nbreak\r\ninside\",   1234567890123,  0x1F, true , null,\"\"]",
+        "// lead comment\n{a: [1, 2, 3] /* block */ , b: \"x\"}  // tail",
+        "{\"k\"  \t : 0.125, \"e\": 25E-3}",
+        "[\"unterminated string",
+        "[12345 6789]",
+        "{\"k\": \"v\"} x",
+        "[1.5e+, 2]",
+        "[1 // open line comment",
+        "[1] /* open block comment",
+    };
+    for (const char* c : cases) {
+        for (const std::size_t limit : {std::size_t(0), std::size_t(3)}) {
+            SCOPED_TRACE(std::string(c) + " limit " + std::to_string(limit));
+            std::string viaDriver;
+            std::string viaBytes;
+            orvo::JsonEventParser a(record, &viaDriver);
+            orvo::JsonEventParser b(record, &viaBytes);
+            a.setTextLimit(limit);
+            b.setTextLimit(limit);
+            a.init();
+            b.init();
+            const auto ra = orvo::JsonParseText(a, c, std::strlen(c));
+            const auto rb = feedEachByte(b, c);
+            EXPECT_EQ(viaDriver, viaBytes);
+            EXPECT_EQ(ra.result, rb.result);
+            EXPECT_EQ(ra.line, rb.line);
+            EXPECT_EQ(ra.column, rb.column);
+        }
+    }
+}
+
 TEST(JsonVariantReader, TypedNumbers)
 {
     const struct
@@ -89,6 +161,25 @@ TEST(JsonVariantReader, TypedNumbers)
         EXPECT_EQ(read(c.text, v).result, 0);
         EXPECT_EQ(v.type(), Type::Double);
         EXPECT_DOUBLE_EQ(v.toDouble(), c.value);
+    }
+}
+
+TEST(JsonVariantReader, FractionsReadAsStrtodReadsThem)
+{
+    const char* const texts[] = {"0.1", "1.", "-0.0", "1.e5", "3.14159265358979323846264338327950288",
+                                 "2.2250738585072011e-308", "4.9406564584124654e-324", "1.0e-400", "1.5e400",
+                                 "-1.7976931348623157e+308", "123456789012345678901234567890.5"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const double expected = std::strtod(text, nullptr);
+        Variant typed;
+        Variant doubles;
+        EXPECT_EQ(read(text, typed).result, 0);
+        EXPECT_EQ(Variant::parseJsonValue(text, doubles).result, 0);
+        EXPECT_EQ(typed.type(), Type::Double);
+        EXPECT_EQ(typed.toDouble(), expected);
+        EXPECT_EQ(std::signbit(typed.toDouble()), std::signbit(expected));
+        EXPECT_EQ(doubles.toDouble(), expected);
     }
 }
 

@@ -18,34 +18,7 @@ using orvo::String;
 using orvo::orvcap::RecordKind;
 using orvo::test::FakeOrvSBBox;
 
-// Boxes by serial number, each at its own path.
-class FakeSource : public OrvSBPort::DeviceSource
-{
-public:
-    std::shared_ptr<FakeOrvSBBox> add(const std::string& serial)
-    {
-        auto box = std::make_shared<FakeOrvSBBox>();
-        box->present = {"/dev/hidraw-" + serial};
-        boxes[serial] = box;
-        return box;
-    }
-    bool find(const String& serial, std::string& path) override
-    {
-        const auto it = boxes.find(orvo::ToUtf8(serial));
-        if (it == boxes.end())
-            return false;
-        found = it->second;
-        path = *found->present.begin();
-        return true;
-    }
-    std::unique_ptr<orvo::OrvSBDevice> createDevice() override
-    {
-        return std::make_unique<orvo::test::FakeOrvSBDevice>(found);
-    }
-
-    std::map<std::string, std::shared_ptr<FakeOrvSBBox>> boxes;
-    std::shared_ptr<FakeOrvSBBox> found;
-};
+using FakeSource = orvo::test::FakeOrvSBSource;
 
 class OrvSBPortTest : public ::testing::Test
 {

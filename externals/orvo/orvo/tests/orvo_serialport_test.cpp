@@ -7,14 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "orvo_test_ptydevice.h"
 #include "orvo_test_recordingsink.h"
 #include "orvo_testevent.h"
 
@@ -33,11 +32,7 @@ class SerialPortPty : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/orvo-serial-XXXXXX";
-        ASSERT_NE(nullptr, ::mkdtemp(tmpl));
-        dir = tmpl;
-        link = (dir / "ttyTEST0").string();
-        newPair();
+        ASSERT_FALSE(link.empty());
         settings.baudRate = 115200;
         port = std::make_unique<orvo::SerialPort>(settings);
         port->setCaptureSink(sink);
@@ -45,30 +40,14 @@ protected:
     void TearDown() override
     {
         port.reset();
-        closePair();
-        fs::remove_all(dir);
     }
     void newPair()
     {
-        closePair();
-        char name[128] = {};
-        ASSERT_EQ(0, ::openpty(&master, &slave, name, nullptr, nullptr));
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-        fs::remove(link);
-        fs::create_symlink(name, link);
-    }
-    void closePair()
-    {
-        if (slave >= 0)
-            ::close(slave);
-        closeMaster();
-        slave = -1;
+        pty.newPair();
     }
     void closeMaster()
     {
-        if (master >= 0)
-            ::close(master);
-        master = -1;
+        pty.closeMaster();
     }
     void openPort()
     {
@@ -77,24 +56,11 @@ protected:
     }
     void send(const std::string& bytes)
     {
-        ASSERT_EQ(ssize_t(bytes.size()), ::write(master, bytes.data(), bytes.size()));
+        pty.send(bytes);
     }
-    // Reads what the port sent, waiting up to the bound for `count` bytes.
     std::string receive(std::size_t count)
     {
-        std::string out;
-        const auto end = std::chrono::steady_clock::now() + kBound;
-        while (out.size() < count && std::chrono::steady_clock::now() < end)
-        {
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            char buf[4096];
-            const ssize_t n = ::read(master, buf, std::min(sizeof buf, count - out.size()));
-            if (n > 0)
-                out.append(buf, std::size_t(n));
-        }
-        return out;
+        return pty.receive(count);
     }
     // Bounded wait until the port sees `count` bytes waiting. Bytes sent reach the terminal
     // end through a kernel worker, so a read with a short time-out waits for them first.
@@ -114,7 +80,7 @@ protected:
     termios slaveTermios()
     {
         termios t{};
-        ::tcgetattr(slave, &t);
+        ::tcgetattr(pty.slave(), &t);
         return t;
     }
     std::string readPort(unsigned length, orvo::CommsErrors expected)
@@ -126,10 +92,9 @@ protected:
         return buf;
     }
 
-    fs::path dir;
-    std::string link;
-    int master = -1;
-    int slave = -1;
+    orvo::test::PtyDevice pty{"ttyTEST0"};
+    const std::string& link = pty.link();
+    const fs::path& dir = pty.dir();
     S::Settings settings;
     std::unique_ptr<orvo::SerialPort> port;
     std::shared_ptr<orvo::test::RecordingSink> sink = std::make_shared<orvo::test::RecordingSink>();
@@ -362,7 +327,7 @@ TEST_F(SerialPortPty, ModemLines)
 {
     openPort();
     int lines = 0;
-    if (::ioctl(slave, TIOCMGET, &lines) != 0)
+    if (::ioctl(pty.slave(), TIOCMGET, &lines) != 0)
     {
         for (S::LineOperation op : {S::SetDtr, S::ClearDtr, S::SetRts, S::ClearRts})
             EXPECT_EQ(orvo::CommsErrors(orvo::ErrorFailed), port->setControlLines(op));
@@ -412,7 +377,7 @@ TEST_F(SerialPortPty, VanishingPeerEndsWaitingTransfersAndThePortReopens)
         }
         else
         {
-            pollfd p{master, POLLIN, 0};
+            pollfd p{pty.master(), POLLIN, 0};
             ASSERT_EQ(1, ::poll(&p, 1, 5000)) << "the writer is under way";
         }
         sink->clear();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "orvo/orvo_orvsbdevice.h"
+#include "orvo/orvo_orvsbport.h"
 #include "orvo/platform/event.h"
 
 namespace orvo::test {
@@ -238,6 +240,42 @@ private:
     std::shared_ptr<FakeOrvSBBox> m_box;
     bool m_waitable;
     int m_node = -1;
+};
+
+// Boxes by serial number, each at its own path.
+class FakeOrvSBSource : public OrvSBPort::DeviceSource
+{
+public:
+    std::shared_ptr<FakeOrvSBBox> add(const std::string& serial)
+    {
+        auto box = std::make_shared<FakeOrvSBBox>();
+        box->present = {"/dev/hidraw-" + serial};
+        boxes[serial] = box;
+        return box;
+    }
+    bool find(const String& serial, std::string& path) override
+    {
+        const auto it = boxes.find(ToUtf8(serial));
+        if (it == boxes.end())
+            return false;
+        found = it->second;
+        path = *found->present.begin();
+        return true;
+    }
+    std::unique_ptr<OrvSBDevice> createDevice() override
+    {
+        return std::make_unique<FakeOrvSBDevice>(found);
+    }
+    std::vector<String> serials() const
+    {
+        std::vector<String> out;
+        for (const auto& [serial, box] : boxes)
+            out.push_back(FromUtf8(serial));
+        return out;
+    }
+
+    std::map<std::string, std::shared_ptr<FakeOrvSBBox>> boxes;
+    std::shared_ptr<FakeOrvSBBox> found;
 };
 
 } // namespace orvo::test

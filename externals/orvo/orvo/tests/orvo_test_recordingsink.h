@@ -46,6 +46,26 @@ public:
         std::lock_guard lock(m_mutex);
         return m_events;
     }
+    /// The payloads of the records of one kind, in order.
+    std::vector<std::string> texts(orvcap::RecordKind kind)
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> out;
+        for (const auto& e : m_events)
+            if (e.record.kind == kind)
+                out.push_back(e.payload);
+        return out;
+    }
+    /// The payloads of the text records (those with the text tag), in order.
+    std::vector<std::string> textRecords()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> out;
+        for (const auto& e : m_events)
+            if (e.record.tag == orvcap::kTextTag)
+                out.push_back(e.payload);
+        return out;
+    }
     void clear()
     {
         std::lock_guard lock(m_mutex);

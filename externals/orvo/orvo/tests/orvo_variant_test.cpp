@@ -85,6 +85,25 @@ TEST(Variant, CopiesAreDeepAndSettersReplace)
     EXPECT_TRUE(copy.isEmpty());
 }
 
+TEST(Variant, StringValuesKeepEveryCharacter)
+{
+    const String texts[] = {String(), String(L"abc"), String(L"x\0y", 3),
+                            String(L"\u00E9\U0001F600 and enough text to need a buffer of its own")};
+    for (const String& text : texts) {
+        SCOPED_TRACE(orvo::ToUtf8(text));
+        const Variant v(text);
+        Variant copy(v);
+        const Variant moved(std::move(copy));
+        EXPECT_EQ(v.type(), Type::String);
+        EXPECT_EQ(v.toString(), text);
+        EXPECT_EQ(v.toString().length(), text.length());
+        EXPECT_EQ(moved.toString(), text);
+        EXPECT_EQ(v.toUtf8String(), orvo::ToUtf8(text));
+        EXPECT_EQ(v, moved);
+        EXPECT_EQ(v.compare(moved), 0);
+    }
+}
+
 TEST(Variant, ConversionTable)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -74,6 +74,10 @@ public:
     int column = 0;
 
 private:
+    friend JsonParseResult JsonParseText(JsonEventParser& parser, const char* text, std::size_t size);
+    /// How many bytes from text change nothing but the kept text (string bodies, digits, blanks,
+    /// line comments); those are taken in one go, without events.
+    std::size_t takeRun(const char* text, std::size_t size);
     int step(char ch);
     int delimiter(char ch);
     int startValue(char ch);

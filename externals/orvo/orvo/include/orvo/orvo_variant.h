@@ -203,6 +203,9 @@ public:
     }
 
 private:
+    friend class JsonVariantBuilder; // makes string values in place
+    struct Text;                      // the characters of a String kind, in one block with their count
+    static Text* makeText(const wchar_t* chars, std::size_t count);
     void clear();
     void copyFrom(const Variant& other);
     bool isNumeric() const;
@@ -218,7 +221,7 @@ private:
         bool b;
         double d;
         float f;
-        String* string;
+        Text* text;
         std::string* utf8;
         VariantGuiPayload* gui;
         std::vector<std::uint8_t>* bytes;

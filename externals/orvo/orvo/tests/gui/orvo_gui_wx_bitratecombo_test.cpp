@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_wxenvironment.h"
+
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -11,33 +13,6 @@
 namespace {
 
 using orvo::gui::wx::BitRateEntry;
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (wxTheApp)
-            return;
-        static int argc = 1;
-        static char name[] = "orvo_gui_tests";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->CallOnInit();
-        m_started = true;
-    }
-    void TearDown() override
-    {
-        if (m_started)
-            wxEntryCleanup();
-    }
-
-private:
-    bool m_started = false;
-};
-
-[[maybe_unused]] ::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 const std::vector<BitRateEntry> kRates = {
     {"1 Mbit/s", 1000000}, {"500 kbit/s", 500000}, {"250 kbit/s", 250000}, {"125 kbit/s", 125000},

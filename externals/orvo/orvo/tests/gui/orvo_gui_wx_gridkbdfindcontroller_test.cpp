@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_wxenvironment.h"
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -12,33 +14,6 @@ using orvo::ModelIndex;
 using orvo::ModelSelection;
 using orvo::String;
 using orvo::gui::wx::GridKbdFindController;
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (wxTheApp)
-            return;
-        static int argc = 1;
-        static char name[] = "orvo_gui_tests";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->CallOnInit();
-        m_started = true;
-    }
-    void TearDown() override
-    {
-        if (m_started)
-            wxEntryCleanup();
-    }
-
-private:
-    bool m_started = false;
-};
-
-[[maybe_unused]] ::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 // A list of row texts; a match is a case-insensitive prefix, and it becomes the selected row.
 class ListGrid : public GridKbdFindController::Grid

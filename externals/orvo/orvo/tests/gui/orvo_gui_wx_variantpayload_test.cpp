@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_wxenvironment.h"
+
 #include <wx/app.h>
 #include <wx/init.h>
 
@@ -9,34 +11,6 @@ namespace {
 
 using orvo::Variant;
 using orvo::gui::wx::Icon;
-
-// Fonts and bitmaps need the toolkit running; an application set up elsewhere is kept.
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (wxTheApp)
-            return;
-        static int argc = 1;
-        static char name[] = "orvo_gui_tests";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->CallOnInit();
-        m_started = true;
-    }
-    void TearDown() override
-    {
-        if (m_started)
-            wxEntryCleanup();
-    }
-
-private:
-    bool m_started = false;
-};
-
-[[maybe_unused]] ::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 TEST(VariantGuiPayload, FontsShareDataAndCompare)
 {

@@ -1,0 +1,83 @@
+// Values per second through a conversion table of 16 and of 256 points, raw to engineering and
+// back, directly and through the table converter of a scaled object.
+
+#include "orvocom/orvocom_functiontable.h"
+
+#include "orvocom/orvocom_scaledconverter.h"
+#include "orvocom/orvocom_vararithmetic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using orvocom::Var;
+
+// A bent curve over raw 0..65535 so that every segment differs.
+orvocom::FunctionTableRef makeTable(int points, bool interpolating)
+{
+    orvocom::FunctionTableRef t(new orvocom::FunctionTable);
+    for (int i = 0; i < points; ++i) {
+        const double x = 65535.0 * i / (points - 1);
+        t->entries.push_back({Var(std::uint64_t(x), Var::Int32), Var::fromDouble(std::sqrt(x) * 3.0 - 40.0)});
+    }
+    t->interpolate = interpolating;
+    return t;
+}
+
+std::vector<Var> inputs(bool raw)
+{
+    std::vector<Var> values;
+    for (unsigned i = 0; i < 1024; ++i) {
+        const unsigned x = (i * 2654435761u) & 0xFFFF;
+        values.push_back(raw ? Var(x, Var::UInt16) : Var::fromDouble(std::sqrt(double(x)) * 3.0 - 40.0));
+    }
+    return values;
+}
+
+void BM_TableToReal(benchmark::State& state)
+{
+    const auto t = makeTable(int(state.range(0)), state.range(1) != 0);
+    const auto values = inputs(true);
+    for (auto _ : state)
+        for (const Var& v : values)
+            benchmark::DoNotOptimize(t->toReal(v));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
+}
+
+void BM_TableToRaw(benchmark::State& state)
+{
+    const auto t = makeTable(int(state.range(0)), state.range(1) != 0);
+    const auto values = inputs(false);
+    for (auto _ : state)
+        for (const Var& v : values)
+            benchmark::DoNotOptimize(t->toRaw(v));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
+}
+
+void BM_TableConverterRoundTrip(benchmark::State& state)
+{
+    orvocom::Scaling s;
+    s.rawType = Var::UInt16;
+    orvo::FieldLayout layout;
+    layout.byteCount = 2;
+    s.codec = orvo::FieldCodec(layout);
+    s.elementByteSize = 2;
+    s.table = makeTable(int(state.range(0)), true);
+    const auto toReal = orvocom::selectRawToReal(s, false);
+    const auto toRaw = orvocom::selectRealToRaw(s);
+    const auto values = inputs(true);
+    for (auto _ : state)
+        for (const Var& v : values)
+            benchmark::DoNotOptimize(toRaw(s, toReal(s, v, orvocom::AxesVar::empty(), nullptr),
+                                           orvocom::AxesVar::empty(), nullptr));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_TableToReal)->ArgsProduct({{16, 256}, {1, 0}})->ArgNames({"points", "interpolate"});
+BENCHMARK(BM_TableToRaw)->ArgsProduct({{16, 256}, {1, 0}})->ArgNames({"points", "interpolate"});
+BENCHMARK(BM_TableConverterRoundTrip)->Arg(16)->Arg(256)->ArgName("points");
