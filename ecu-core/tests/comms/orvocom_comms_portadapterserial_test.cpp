@@ -33,10 +33,6 @@ protected:
     {
         pty.send(bytes);
     }
-    bool arrived(int count)
-    {
-        return pty.arrived(count);
-    }
     std::string receive(std::size_t count)
     {
         return pty.receive(count);
@@ -62,7 +58,7 @@ TEST_F(PortAdapterSerialPty, CarriesBytesBothWaysAndTranslatesShortReads)
     EXPECT_EQ("de", receive(2));
 
     send("xyz");
-    ASSERT_TRUE(arrived(3));
+    ASSERT_TRUE(pty.arrived(3));
     Bytes reply{'>'};
     EXPECT_EQ(0u, adapter.readAppend(reply, 3, always));
     EXPECT_EQ((Bytes{'>', 'x', 'y', 'z'}), reply);
@@ -70,7 +66,7 @@ TEST_F(PortAdapterSerialPty, CarriesBytesBothWaysAndTranslatesShortReads)
     char buf[4] = {};
     unsigned got = 0;
     send("q");
-    ASSERT_TRUE(arrived(1));
+    ASSERT_TRUE(pty.arrived(1));
     EXPECT_EQ(0x4006000u, adapter.read(buf, 4, &got, always)) << "short read";
     EXPECT_EQ(0x4002000u, adapter.read(buf, 4, &got, always)) << "nothing arrived";
     EXPECT_EQ(0u, adapter.writeAll({})) << "an empty request writes nothing";

@@ -83,7 +83,7 @@ public:
         ASSERT_EQ(ssize_t(bytes.size()), ::write(m_master, bytes.data(), bytes.size()));
     }
     /// Bytes sent reach the terminal end through a kernel worker, not within the write: a read
-    /// with a short time-out first waits, with the bound, until they are there.
+    /// with a short time-out waits, up to the bound, until `count` bytes are there.
     bool arrived(int count) const
     {
         const auto end = std::chrono::steady_clock::now() + kBound;

@@ -149,10 +149,11 @@ TEST(Variant, ConversionTable)
         const String text = c.v.toString(&textOk);
         EXPECT_EQ(textOk, c.text != nullptr);
         EXPECT_EQ(text, String(c.text ? c.text : L""));
-        if (std::isnan(c.d))
+        if (std::isnan(c.d)) {
             EXPECT_TRUE(std::isnan(c.v.toDouble()));
-        else if (c.intOk || c.boolOk)
+        } else if (c.intOk || c.boolOk) {
             EXPECT_DOUBLE_EQ(c.v.toDouble(&ok), c.d);
+        }
     }
 }
 
