@@ -2,17 +2,10 @@
 
 #include <cstring>
 
+#include "orvo/orvo_bytes.h"
 #include "orvo/orvo_stringarg.h"
 
 namespace orvocom {
-
-namespace {
-std::uint32_t little32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-} // namespace
 
 std::optional<OrvEthernetBroadcast> OrvEthernetBroadcast::parse(const void* data, std::size_t length,
                                                                 const std::string& fromAddress,
@@ -25,8 +18,8 @@ std::optional<OrvEthernetBroadcast> OrvEthernetBroadcast::parse(const void* data
     b.name.assign(reinterpret_cast<const char*>(p + 7), 8);
     b.version.assign(reinterpret_cast<const char*>(p + 15), 5);
     b.extraByte = p[20];
-    b.serial = little32(p + 21);
-    b.deviceIp = little32(p + 25);
+    b.serial = orvo::loadLE32(p + 21);
+    b.deviceIp = orvo::loadLE32(p + 25);
     b.fromAddress = fromAddress;
     b.fromPort = fromPort;
     b.receivedTick = tick;

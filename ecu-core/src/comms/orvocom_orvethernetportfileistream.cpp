@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "orvo/orvo_bytes.h"
 #include "orvocom/comms/orvocom_comms_port.h"
 #include "orvocom/orvocom_ecuerror.h"
 #include "orvocom/comms/orvocom_orvethernetfilelink.h"
@@ -17,11 +18,6 @@ constexpr unsigned kLaterWaitMs = 250;
 constexpr unsigned kStreamingFailuresBeforeFallback = 5;
 constexpr unsigned kWaitFailuresBeforeSmallBursts = 16;
 constexpr unsigned kSmallBurst = 4;
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 std::uint64_t sizeLimit(std::uint8_t kind)
 {
@@ -261,7 +257,7 @@ std::uint32_t OrvEthernetPortFileIStream::readStreaming(std::uint8_t* buffer, un
                     fetchMissingOneByOne();
                 }
             } else if (got >= 4) {
-                const std::uint32_t index = le32(datagram.data());
+                const std::uint32_t index = orvo::loadLE32(datagram.data());
                 const std::uint32_t bit = index - m_burstFirst;
                 if (index >= m_burstFirst && bit < m_burstBlocks && bit / 8 < m_received.size()) {
                     if (!(m_received[bit / 8] & (1u << (bit % 8))))

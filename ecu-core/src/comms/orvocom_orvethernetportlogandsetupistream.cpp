@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "orvo/orvo_bytes.h"
 #include "orvocom/comms/orvocom_comms_port.h"
 #include "orvocom/orvocom_ecuerror.h"
 #include "orvocom/comms/orvocom_orvethernetfilelink.h"
@@ -12,18 +13,6 @@ namespace orvocom {
 namespace {
 
 constexpr char kMagic[24] = "ECU LOG AND SETUP 00v01";
-
-void put32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-void put64(std::uint8_t* p, std::uint64_t v)
-{
-    put32(p, std::uint32_t(v));
-    put32(p + 4, std::uint32_t(v >> 32));
-}
 
 } // namespace
 
@@ -58,9 +47,9 @@ std::uint32_t OrvEthernetPortLogAndSetupIStream::open(std::uint64_t* size, orvo:
         if (logSize > 0) {
             const std::uint64_t setupSize = m_setup->fileSize();
             std::memcpy(m_header, kMagic, sizeof kMagic);
-            put64(m_header + 24, kHeaderSize);
-            put32(m_header + 32, 1);
-            put64(m_header + 36, kHeaderSize + setupSize);
+            orvo::storeLE64(m_header + 24, kHeaderSize);
+            orvo::storeLE32(m_header + 32, 1);
+            orvo::storeLE64(m_header + 36, kHeaderSize + setupSize);
             m_total = kHeaderSize + setupSize + logSize;
         } else {
             m_total = 0;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "orvo/orvo_bytes.h"
 #include "orvo/orvo_compoundfileexception.h"
 #include "orvo/platform/file.h"
 #include "orvo/platform/winerror.h"
@@ -20,46 +21,18 @@ constexpr std::uint32_t kInvalidData = platform::ERROR_INVALID_DATA;
 constexpr std::uint64_t kMaxFileOffset = std::uint64_t(std::numeric_limits<std::int64_t>::max());
 constexpr std::size_t kZeroChunk = 64 * 1024;
 
-void put32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-void put64(std::uint8_t* p, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-std::uint32_t get32(const std::uint8_t* p)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-std::uint64_t get64(const std::uint8_t* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 // Lengths are stored three times so that a torn rewrite still leaves a majority.
 std::uint64_t majority(const std::uint8_t* p)
 {
-    const std::uint64_t a = get64(p), b = get64(p + 8), c = get64(p + 16);
+    const std::uint64_t a = loadLE64(p), b = loadLE64(p + 8), c = loadLE64(p + 16);
     return a == b || a == c ? a : b;
 }
 
 void putTriple(std::uint8_t* p, std::uint64_t length)
 {
-    put64(p, length);
-    put64(p + 8, length);
-    put64(p + 16, length);
+    storeLE64(p, length);
+    storeLE64(p + 8, length);
+    storeLE64(p + 16, length);
 }
 
 // A link must lead past the whole block it leaves: blocks are only ever appended, so anything
@@ -116,7 +89,7 @@ bool CompoundStreamWriter::appendBlock()
     if (!m_hasBlock) {
         CompoundStreamWriter* dir = m_file->m_directory.get();
         std::uint8_t bytes[8];
-        put64(bytes, offset);
+        storeLE64(bytes, offset);
         if (!dir || !dir->seek(m_triplePosition - 8))
             return m_file->fail(CompoundFile::SeekFailed, kInvalidData);
         if (!dir->write(bytes, sizeof bytes))
@@ -405,14 +378,14 @@ bool CompoundFile::readUInt64At(std::uint64_t offset, std::uint64_t& value)
     std::uint8_t bytes[8];
     if (!readAt(offset, bytes, sizeof bytes))
         return false;
-    value = get64(bytes);
+    value = loadLE64(bytes);
     return true;
 }
 
 bool CompoundFile::writeUInt64At(std::uint64_t offset, std::uint64_t value)
 {
     std::uint8_t bytes[8];
-    put64(bytes, value);
+    storeLE64(bytes, value);
     return writeAt(offset, bytes, sizeof bytes);
 }
 
@@ -462,7 +435,7 @@ bool CompoundFile::create(const String& path)
         if (writeZeros(0, kDirectoryBlockSize)) {
             m_directory.reset(new CompoundStreamWriter(*this, kDirectoryBlockSize, 0, CompoundStreamWriter::kDirectory));
             std::uint8_t header[kHeaderLength] = {};
-            put32(header + 24, kDirectoryBlockSize);
+            storeLE32(header + 24, kDirectoryBlockSize);
             std::memcpy(header + 28, kMagic, sizeof kMagic);
             ok = m_directory->write(header, sizeof header) && m_directory->flush();
         }
@@ -510,7 +483,7 @@ bool CompoundFile::loadDirectory()
     if (!readAt(8, header, sizeof header))
         return false;
     const std::uint64_t length = majority(header);
-    const std::uint32_t blockSize = get32(header + 24);
+    const std::uint32_t blockSize = loadLE32(header + 24);
     const char* magic = reinterpret_cast<const char*>(header + 28);
     if (!std::memchr(magic, 0, sizeof kMagic) || std::strcmp(magic, kMagic) != 0)
         return fail(ReadFailed, kInvalidData);
@@ -530,11 +503,11 @@ bool CompoundFile::loadDirectory()
         if (!dir.read(fixed, sizeof fixed))
             return false;
         CompoundFileEntry entry;
-        entry.firstBlock = get64(fixed);
+        entry.firstBlock = loadLE64(fixed);
         entry.length = majority(fixed + 8);
-        entry.blockSize = get32(fixed + 32);
-        const std::uint32_t restSize = get32(fixed + 36);
-        const std::uint32_t nameLength = get32(fixed + 40);
+        entry.blockSize = loadLE32(fixed + 32);
+        const std::uint32_t restSize = loadLE32(fixed + 36);
+        const std::uint32_t nameLength = loadLE32(fixed + 40);
         if (restSize > kMaxRestSize || std::uint64_t(restSize) < std::uint64_t(nameLength) + 4 || entry.blockSize <= 8)
             return fail(ReadFailed, kInvalidData);
         const std::uint64_t rest = restSize - 4;
@@ -574,10 +547,10 @@ CompoundStreamWriter* CompoundFile::createStream(const std::string& name, std::u
     const std::size_t padding = left < 32 ? std::size_t(left) : 0;
 
     std::vector<std::uint8_t> bytes(44 + name.size() + padding, 0);
-    put64(bytes.data(), CompoundFileEntry::kNoBlock);
-    put32(bytes.data() + 32, blockSize);
-    put32(bytes.data() + 36, std::uint32_t(4 + name.size() + padding));
-    put32(bytes.data() + 40, std::uint32_t(name.size()));
+    storeLE64(bytes.data(), CompoundFileEntry::kNoBlock);
+    storeLE32(bytes.data() + 32, blockSize);
+    storeLE32(bytes.data() + 36, std::uint32_t(4 + name.size() + padding));
+    storeLE32(bytes.data() + 40, std::uint32_t(name.size()));
     std::memcpy(bytes.data() + 44, name.data(), name.size());
     if (!dir.write(bytes.data(), bytes.size()) || !dir.flush())
         return nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "orvo/orvo_bytes.h"
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_lzmacompressor.h"
@@ -25,52 +26,30 @@ constexpr std::uint64_t kAutoMaximum = 0x10000000;
 constexpr char kMagic[4] = {'O', 'C', 'P', '2'};
 constexpr std::uint32_t kMinRecord = 24;
 
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint64_t le64(const std::uint8_t* p)
-{
-    return std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32;
-}
-
-void put32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-void put64(std::uint8_t* p, std::uint64_t v)
-{
-    put32(p, std::uint32_t(v));
-    put32(p + 4, std::uint32_t(v >> 32));
-}
-
 void writeHeader(std::uint8_t* block, std::uint32_t firstOffset, std::uint64_t firstRecord)
 {
     std::memcpy(block, kMagic, 4);
-    put32(block + 4, firstOffset);
-    put64(block + 8, firstRecord);
+    storeLE32(block + 4, firstOffset);
+    storeLE64(block + 8, firstRecord);
 }
 
 // Whether bytes form one record whose fields agree with its length and trailer.
 bool wellFormed(const std::uint8_t* r, std::uint32_t length)
 {
-    if (length < kMinRecord || length % 4 != 0 || le32(r) != length || r[5] > 1)
+    if (length < kMinRecord || length % 4 != 0 || loadLE32(r) != length || r[5] > 1)
         return false;
-    const std::uint64_t payload = le32(r + 16);
+    const std::uint64_t payload = loadLE32(r + 16);
     const std::uint64_t expected = ((20 + payload + (r[5] ? 4 : 0) + 3) & ~std::uint64_t(3)) + 4;
-    return expected == length && le32(r + length - 4) == length;
+    return expected == length && loadLE32(r + length - 4) == length;
 }
 
 void appendPlaceholder(std::vector<std::uint8_t>& out)
 {
     std::uint8_t r[kMinRecord] = {};
-    put32(r, kMinRecord);
+    storeLE32(r, kMinRecord);
     r[4] = std::uint8_t(RecordKind::Expired);
     r[6] = std::uint8_t(kExpiredTag);
-    put32(r + 20, kMinRecord);
+    storeLE32(r + 20, kMinRecord);
     out.insert(out.end(), r, r + kMinRecord);
 }
 
@@ -157,18 +136,18 @@ void File::scanExisting()
 
     m_blocks = std::uint32_t((size + kB - 1) / kB);
     m_firstRecord.assign(m_blocks, 0);
-    m_firstRecord[0] = le64(header + 8);
+    m_firstRecord[0] = loadLE64(header + 8);
     // A block whose header was never completed (the writer stopped while starting it, or the
     // file was cut) holds no records.
     std::vector<bool> blank(m_blocks, false);
     for (std::uint32_t n = 1; n < m_blocks; ++n) {
-        if (!readAt(std::uint64_t(n) * kB, header, kH) || le32(header) == 0 || le32(header + 4) < kH) {
+        if (!readAt(std::uint64_t(n) * kB, header, kH) || loadLE32(header) == 0 || loadLE32(header + 4) < kH) {
             blank[n] = true;
             continue;
         }
         if (std::memcmp(header, kMagic, 4) != 0)
             throw Exception(translate(String("orvcap: invalid block type detected")));
-        m_firstRecord[n] = le64(header + 8);
+        m_firstRecord[n] = loadLE64(header + 8);
     }
 
     m_oldest = 0;
@@ -269,7 +248,7 @@ bool File::gatherRecord(const Block& block, std::uint64_t offset, std::uint64_t 
 {
     if (!block.data || offset + 4 > block.length)
         return false;
-    const std::uint32_t length = le32(block.data + offset);
+    const std::uint32_t length = loadLE32(block.data + offset);
     if (length < kMinRecord || length % 4 != 0 || length > fileSize())
         return false;
     const std::uint64_t inBlock = std::min<std::uint64_t>(length, kB - offset);
@@ -295,7 +274,7 @@ bool File::gatherRecord(const Block& block, std::uint64_t offset, std::uint64_t 
         if (!readAt(std::uint64_t(at) * kB, header, kH) || std::memcmp(header, kMagic, 4) != 0)
             return false;
         const std::uint64_t left = length - done;
-        if (le32(header + 4) != left + kH || le64(header + 8) != recNo + 1)
+        if (loadLE32(header + 4) != left + kH || loadLE64(header + 8) != recNo + 1)
             return false;
         const std::uint64_t n = std::min<std::uint64_t>(left, kB - kH);
         if (!readAt(std::uint64_t(at) * kB + kH, record.data() + done, std::size_t(n)))
@@ -314,7 +293,7 @@ void File::buildIndex(Block& slot)
     slot.bounds.clear();
     if (slot.length < kH || std::memcmp(slot.data, kMagic, 4) != 0)
         return;
-    std::uint64_t offset = le32(slot.data + 4);
+    std::uint64_t offset = loadLE32(slot.data + 4);
     if (offset < kH)
         return;
     std::uint64_t recNo = m_firstRecord[std::size_t(slot.number)];
@@ -322,7 +301,7 @@ void File::buildIndex(Block& slot)
     // Records lie back to back; every start leaves room for the length word, so only a zero
     // length or a record that is not whole ends the block's records.
     while (offset < kB && offset + 4 <= slot.length) {
-        const std::uint32_t length = le32(slot.data + offset);
+        const std::uint32_t length = loadLE32(slot.data + offset);
         if (length == 0 || !gatherRecord(slot, offset, recNo, nullptr))
             break;
         offset += length;
@@ -390,7 +369,7 @@ void File::appendRecord(const std::uint8_t* record, std::uint32_t length)
         m_writePos += n;
         if (c + n == kB) {
             nextBlock();
-            put32(m_write.data + 4, std::uint32_t(remaining + kH));
+            storeLE32(m_write.data + 4, std::uint32_t(remaining + kH));
             m_write.bounds = {remaining + kH};
         }
     }
@@ -407,7 +386,7 @@ void File::append(const void* buffer, std::size_t size)
     try {
         std::size_t at = 0;
         while (size - at >= 20) {
-            const std::uint32_t length = le32(p + at);
+            const std::uint32_t length = loadLE32(p + at);
             if (length < kMinRecord || length > size - at)
                 break;
             appendRecord(p + at, length);

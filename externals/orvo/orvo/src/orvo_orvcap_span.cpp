@@ -2,18 +2,10 @@
 
 #include <mutex>
 
+#include "orvo/orvo_bytes.h"
 #include "orvo/orvo_orvcap_file.h"
 
 namespace orvo::orvcap {
-
-namespace {
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-} // namespace
 
 void Span::setEnd(File& file, std::uint64_t first, std::uint64_t end)
 {
@@ -33,7 +25,7 @@ void Span::rebuildOffsets()
     m_offsets.clear();
     std::size_t at = 0;
     while (m_buffer.size() - at >= 20) {
-        const std::uint32_t length = le32(m_buffer.data() + at);
+        const std::uint32_t length = loadLE32(m_buffer.data() + at);
         if (length < 24 || length > m_buffer.size() - at)
             break;
         m_offsets.push_back(std::uint32_t(at));
@@ -45,16 +37,16 @@ RecordView Span::record(std::size_t index) const
 {
     RecordView v;
     const std::uint8_t* r = m_buffer.data() + m_offsets.at(index);
-    v.length = le32(r);
+    v.length = loadLE32(r);
     v.kind = RecordKind(r[4]);
     v.hasCanId = r[5] == 1;
     v.tag = std::uint16_t(r[6] | r[7] << 8);
-    v.time = std::uint64_t(le32(r + 8)) | std::uint64_t(le32(r + 12)) << 32;
+    v.time = std::uint64_t(loadLE32(r + 8)) | std::uint64_t(loadLE32(r + 12)) << 32;
     const std::uint32_t room = v.length - 24 - (v.hasCanId ? 4 : 0);
-    v.payloadLength = std::min(le32(r + 16), room);
+    v.payloadLength = std::min(loadLE32(r + 16), room);
     v.payload = r + 20;
     if (v.hasCanId)
-        v.canId = le32(r + 20 + v.payloadLength);
+        v.canId = loadLE32(r + 20 + v.payloadLength);
     return v;
 }
 

@@ -6,6 +6,26 @@
 
 namespace orvo {
 
+/// Little-endian words in stored formats (capture files, compound files, ECU datagrams).
+inline std::uint32_t loadLE32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+inline std::uint64_t loadLE64(const std::uint8_t* p)
+{
+    return std::uint64_t(loadLE32(p)) | std::uint64_t(loadLE32(p + 4)) << 32;
+}
+inline void storeLE32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+inline void storeLE64(std::uint8_t* p, std::uint64_t v)
+{
+    storeLE32(p, std::uint32_t(v));
+    storeLE32(p + 4, std::uint32_t(v >> 32));
+}
+
 /// The lowest n bits set; n = 0 and n >= 64 give all 64 bits.
 std::uint64_t lowBitMask64(unsigned n);
 
