@@ -35,8 +35,9 @@ TEST(ArchiveInt64Attribute, RoundTripsInEveryArchiveForm)
             for (std::int64_t v : values)
                 EXPECT_TRUE(Archive::serializeInt64Attribute(out, L"v", v));
         }
-        if (textFlag == 0)
+        if (textFlag == 0) {
             EXPECT_EQ(stream.str().size(), 8u * std::size(values));
+        }
         AttributeArchive in(static_cast<std::istream&>(stream), Archive::Load | textFlag);
         for (std::int64_t v : values) {
             std::int64_t read = 99;
