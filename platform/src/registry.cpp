@@ -538,6 +538,15 @@ Handle addHandle(int hive, std::vector<std::string> path, std::uint32_t access)
     return h;
 }
 
+// The node of an open key in the freshly read hive; ERROR_BADKEY once the key was deleted.
+std::uint32_t keyNode(const OpenKey& base, Node*& node)
+{
+    if (std::uint32_t rc = refresh(base.hive))
+        return rc;
+    node = findKey(g_hives[base.hive].root, base.path);
+    return node ? ERROR_SUCCESS : ERROR_BADKEY;
+}
+
 std::uint32_t result(std::uint32_t code)
 {
     setLastError(code);
@@ -596,11 +605,9 @@ std::uint32_t createKey(Handle key, const std::string& subKey, std::uint32_t acc
     StoreLock storeLock;
     if (!storeLock.held())
         return result(ERROR_ACCESS_DENIED);
-    if (std::uint32_t rc = refresh(base.hive))
+    Node* node = nullptr;
+    if (std::uint32_t rc = keyNode(base, node))
         return result(rc);
-    Node* node = findKey(g_hives[base.hive].root, base.path);
-    if (!node)
-        return result(ERROR_BADKEY);
     std::vector<std::string> path = base.path;
     bool changed = false;
     for (const std::string& part : parts) {
@@ -639,11 +646,9 @@ std::uint32_t queryValue(Handle key, const std::string* name, std::uint32_t* typ
         return result(ERROR_ACCESS_DENIED);
     if (data && !size)
         return result(ERROR_INVALID_PARAMETER);
-    if (std::uint32_t rc = refresh(base.hive))
+    Node* node = nullptr;
+    if (std::uint32_t rc = keyNode(base, node))
         return result(rc);
-    Node* node = findKey(g_hives[base.hive].root, base.path);
-    if (!node)
-        return result(ERROR_BADKEY);
     const std::string wanted = name ? *name : std::string();
     auto it = std::find_if(node->values.begin(), node->values.end(), [&](const Value& v) { return sameName(v.name, wanted); });
     if (it == node->values.end())
@@ -677,11 +682,9 @@ std::uint32_t setValue(Handle key, const std::string& name, std::uint32_t type, 
     StoreLock storeLock;
     if (!storeLock.held())
         return result(ERROR_ACCESS_DENIED);
-    if (std::uint32_t rc = refresh(base.hive))
+    Node* node = nullptr;
+    if (std::uint32_t rc = keyNode(base, node))
         return result(rc);
-    Node* node = findKey(g_hives[base.hive].root, base.path);
-    if (!node)
-        return result(ERROR_BADKEY);
     auto it = std::find_if(node->values.begin(), node->values.end(), [&](const Value& v) { return sameName(v.name, name); });
     if (it == node->values.end()) {
         node->values.push_back(Value{name, type, {}});
@@ -704,11 +707,9 @@ std::uint32_t queryInfoKey(Handle key, std::uint32_t* subKeys, std::uint32_t* ma
         return result(ERROR_INVALID_HANDLE);
     if (!(base.access & KEY_QUERY_VALUE))
         return result(ERROR_ACCESS_DENIED);
-    if (std::uint32_t rc = refresh(base.hive))
+    Node* node = nullptr;
+    if (std::uint32_t rc = keyNode(base, node))
         return result(rc);
-    Node* node = findKey(g_hives[base.hive].root, base.path);
-    if (!node)
-        return result(ERROR_BADKEY);
     std::uint32_t longest = 0;
     for (const Node& k : node->keys)
         longest = std::max(longest, utf16Length(k.name));
@@ -727,11 +728,9 @@ std::uint32_t enumKey(Handle key, std::uint32_t index, std::string& name)
         return result(ERROR_INVALID_HANDLE);
     if (!(base.access & KEY_ENUMERATE_SUB_KEYS))
         return result(ERROR_ACCESS_DENIED);
-    if (std::uint32_t rc = refresh(base.hive))
+    Node* node = nullptr;
+    if (std::uint32_t rc = keyNode(base, node))
         return result(rc);
-    Node* node = findKey(g_hives[base.hive].root, base.path);
-    if (!node)
-        return result(ERROR_BADKEY);
     if (index >= node->keys.size())
         return result(ERROR_NO_MORE_ITEMS);
     name = node->keys[index].name;
