@@ -111,7 +111,8 @@ public:
     {
         if (size > capacity_ - used_)
             return overflowed = true, false;
-        std::memcpy(data_ + used_, data, size);
+        if (size)
+            std::memcpy(data_ + used_, data, size);
         used_ += size;
         return true;
     }

@@ -718,7 +718,8 @@ bool openImage(int fd, const std::string& path, const std::uint8_t* memory, std:
         if (crc32c(crc, index, static_cast<std::size_t>(indexLength)) != header.bodyCrc)
             return refuse(CV5_E_FORMAT, "The data file is corrupted: checksum mismatch");
         std::vector<std::uint32_t> chunkCrcs(static_cast<std::size_t>(chunks));
-        std::memcpy(chunkCrcs.data(), index + structureLength, static_cast<std::size_t>(chunks) * 4);
+        if (chunks)
+            std::memcpy(chunkCrcs.data(), index + structureLength, static_cast<std::size_t>(chunks) * 4);
         if (fd >= 0) {
             image = Image::overFile(fd, path, layout, std::move(owned), std::move(chunkCrcs));
             fd = -1; // the image has it now
