@@ -53,15 +53,106 @@ std::uint32_t sliced(const CrcTable& t, std::uint32_t crc, const std::uint8_t* p
 }
 
 #if defined(__x86_64__)
-// One lane of the SSE 4.2 instruction runs at about 8 bytes per three cycles, several times the
-// table's speed and faster than the page cache hands out bytes.
+// The SSE 4.2 instruction has a latency of three cycles and a throughput of one, so three lanes over
+// consecutive stretches run at once and are joined afterwards: the register of the first is moved
+// past the bytes of the next by a linear operator (appending that many zero bytes), applied through
+// four tables, and the next lane's register is added. Lengths of the stretches are powers of two.
+
+constexpr std::uint32_t kPolynomial = 0x82F63B78u;
+constexpr std::size_t kLong = 8192;
+constexpr std::size_t kShort = 256;
+
+using ZeroTables = std::array<std::array<std::uint32_t, 256>, 4>;
+
+std::uint32_t matrixTimes(const std::uint32_t* matrix, std::uint32_t vector)
+{
+    std::uint32_t sum = 0;
+    for (; vector; vector >>= 1, ++matrix)
+        if (vector & 1)
+            sum ^= *matrix;
+    return sum;
+}
+
+void matrixSquare(std::uint32_t* square, const std::uint32_t* matrix)
+{
+    for (int n = 0; n < 32; ++n)
+        square[n] = matrixTimes(matrix, matrix[n]);
+}
+
+// Tables of the operator that appends `length` (a power of two) zero bytes to a register.
+ZeroTables zeroTables(std::size_t length)
+{
+    std::uint32_t odd[32];
+    std::uint32_t even[32];
+    odd[0] = kPolynomial; // one zero bit
+    for (int n = 1; n < 32; ++n)
+        odd[n] = 1u << (n - 1);
+    matrixSquare(even, odd); // two bits
+    matrixSquare(odd, even); // four bits
+    const std::uint32_t* op = nullptr;
+    for (;;) {
+        matrixSquare(even, odd); // a byte, then 4, 16 ... bytes
+        length >>= 1;
+        if (length == 0) {
+            op = even;
+            break;
+        }
+        matrixSquare(odd, even);
+        length >>= 1;
+        if (length == 0) {
+            op = odd;
+            break;
+        }
+    }
+    ZeroTables tables{};
+    for (std::uint32_t n = 0; n < 256; ++n)
+        for (int k = 0; k < 4; ++k)
+            tables[k][n] = matrixTimes(op, n << (8 * k));
+    return tables;
+}
+
+std::uint32_t shift(const ZeroTables& t, std::uint32_t crc)
+{
+    return t[0][crc & 0xFF] ^ t[1][(crc >> 8) & 0xFF] ^ t[2][(crc >> 16) & 0xFF] ^ t[3][crc >> 24];
+}
+
+template <std::size_t kLength>
+__attribute__((target("sse4.2"))) void threeLanes(std::uint64_t& crc, const std::uint8_t*& p, std::size_t& size,
+                                                  const ZeroTables& tables)
+{
+    while (size >= 3 * kLength) {
+        std::uint64_t a = crc;
+        std::uint64_t b = 0;
+        std::uint64_t c = 0;
+        for (std::size_t i = 0; i < kLength; i += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::uint64_t z = 0;
+            std::memcpy(&x, p + i, 8);
+            std::memcpy(&y, p + kLength + i, 8);
+            std::memcpy(&z, p + 2 * kLength + i, 8);
+            a = _mm_crc32_u64(a, x);
+            b = _mm_crc32_u64(b, y);
+            c = _mm_crc32_u64(c, z);
+        }
+        crc = shift(tables, static_cast<std::uint32_t>(a)) ^ static_cast<std::uint32_t>(b);
+        crc = shift(tables, static_cast<std::uint32_t>(crc)) ^ static_cast<std::uint32_t>(c);
+        p += 3 * kLength;
+        size -= 3 * kLength;
+    }
+}
+
 __attribute__((target("sse4.2"))) std::uint32_t hardware(std::uint32_t crc, const std::uint8_t* p, std::size_t size)
 {
+    static const ZeroTables longTables = zeroTables(kLong);
+    static const ZeroTables shortTables = zeroTables(kShort);
     std::uint64_t c = crc;
     while (size > 0 && (reinterpret_cast<std::uintptr_t>(p) & 7)) {
         c = _mm_crc32_u8(static_cast<std::uint32_t>(c), *p++);
         --size;
     }
+    threeLanes<kLong>(c, p, size, longTables);
+    threeLanes<kShort>(c, p, size, shortTables);
     while (size >= 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, p, 8);

@@ -280,10 +280,9 @@ private:
         // Stored in an image: through a bounce buffer, so no value is ever held whole.
         if (bounce_.empty())
             bounce_.resize(kStaging);
-        cv5::Image::Cursor cursor;
         for (std::uint64_t done = 0; done < view.size;) {
             auto part = static_cast<std::size_t>(std::min<std::uint64_t>(bounce_.size(), view.size - done));
-            if (!cv5::readView(item, view, done, bounce_.data(), part, &cursor))
+            if (!cv5::readView(item, view, done, bounce_.data(), part))
                 return WriteResult::Refused;
             if (WriteResult result = data(bounce_.data(), part); result != WriteResult::Ok)
                 return result;

@@ -1,4 +1,4 @@
-// Windows of the data region, chunk checks on first read, and pinned ranges for value pointers.
+// Chunk checks on first read, positional reads out of files, and mapped ranges for value pointers.
 
 #include "cv5_image.h"
 
@@ -9,6 +9,7 @@
 #include "orvo/platform/winerror.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <unistd.h>
@@ -17,62 +18,45 @@ namespace cv5 {
 
 namespace {
 
-constexpr std::uint64_t kWindowSize = 8u << 20;
-
-std::uint64_t mapGranularity()
-{
-    return orvo::platform::mapGranularity();
-}
-
-// A mapping made for this image; unmapped when the last holder lets go.
-class Mapping
+// A mapping made for a pinned range; unmapped with the pin.
+class MappedPin : public Pin
 {
 public:
-    Mapping(void* address, std::size_t length) : address_(address), length_(length) {}
-    ~Mapping()
+    MappedPin(const std::uint8_t* data, void* address, std::size_t length) : address_(address), length_(length)
+    {
+        data_ = data;
+    }
+    ~MappedPin() override
     {
         if (address_)
             orvo::platform::unmapFileView(address_, length_);
     }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
 
 private:
     void* address_;
     std::size_t length_;
 };
 
-ReadFailure mapFailure()
-{
-    return orvo::platform::lastError() == orvo::platform::ERROR_NOT_ENOUGH_MEMORY ? ReadFailure::NoMemory
-                                                                                   : ReadFailure::Unreadable;
-}
-
-} // namespace
-
-struct Image::Window
-{
-    const std::uint8_t* base = nullptr; // file offset `start` is at base[0]
-    std::uint64_t start = 0;
-    std::uint64_t length = 0;
-    std::unique_ptr<Mapping> mapping;
-
-    bool covers(std::uint64_t offset) const { return offset >= start && offset - start < length; }
-};
-
-namespace {
-
-class PinnedBytes : public Pin
+class BorrowedPin : public Pin
 {
 public:
-    PinnedBytes(const std::uint8_t* data, std::unique_ptr<Mapping> mapping) : mapping_(std::move(mapping))
-    {
-        data_ = data;
-    }
-
-private:
-    std::unique_ptr<Mapping> mapping_;
+    explicit BorrowedPin(const std::uint8_t* data) { data_ = data; }
 };
+
+bool preadAll(int fd, std::uint8_t* destination, std::size_t size, std::uint64_t offset)
+{
+    while (size > 0) {
+        ssize_t got = ::pread(fd, destination, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        destination += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -86,9 +70,7 @@ std::shared_ptr<Image> Image::overFile(int fd, std::string path, const ImageLayo
     image->owned_ = std::move(structure);
     image->structure_ = image->owned_.get();
     image->chunkCrcs_ = std::move(chunkCrcs);
-    image->windowSize_ = std::max<std::uint64_t>(kWindowSize, std::uint64_t{1} << layout.chunkShift);
-    std::size_t words = (image->chunkCrcs_.size() + 63) / 64;
-    image->checked_ = std::make_unique<std::atomic<std::uint64_t>[]>(words);
+    image->checked_ = std::make_unique<std::atomic<std::uint64_t>[]>((image->chunkCrcs_.size() + 63) / 64);
     return image;
 }
 
@@ -100,197 +82,168 @@ std::shared_ptr<Image> Image::overMemory(std::unique_ptr<std::uint8_t[]> bytes, 
     image->owned_ = std::move(bytes);
     image->structure_ = structure;
     image->chunkCrcs_ = std::move(chunkCrcs);
-    image->windowSize_ = layout.fileSize;
-    std::size_t words = (image->chunkCrcs_.size() + 63) / 64;
-    image->checked_ = std::make_unique<std::atomic<std::uint64_t>[]>(words);
-    auto whole = std::make_shared<Window>();
-    whole->base = image->owned_.get();
-    whole->length = layout.fileSize;
-    image->whole_ = std::move(whole);
+    image->checked_ = std::make_unique<std::atomic<std::uint64_t>[]>((image->chunkCrcs_.size() + 63) / 64);
     return image;
 }
 
 Image::~Image()
 {
-    for (auto& cached : cache_)
-        cached.window.reset();
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-bool Image::chunkChecked(std::size_t chunk) const
+std::uint64_t Image::chunkBegin(std::uint64_t absolute) const
 {
+    return std::max(absolute << layout_.chunkShift, layout_.dataOffset);
+}
+
+std::uint64_t Image::chunkEnd(std::uint64_t absolute) const
+{
+    return std::min((absolute + 1) << layout_.chunkShift, layout_.dataOffset + layout_.dataLength);
+}
+
+bool Image::chunkChecked(std::uint64_t absolute) const
+{
+    auto chunk = static_cast<std::size_t>(absolute - (layout_.dataOffset >> layout_.chunkShift));
     return checked_[chunk / 64].load(std::memory_order_acquire) & (std::uint64_t{1} << (chunk % 64));
 }
 
-void Image::markChecked(std::size_t chunk) const
+bool Image::checkChunk(std::uint64_t absolute, const std::uint8_t* bytes) const
 {
+    auto chunk = static_cast<std::size_t>(absolute - (layout_.dataOffset >> layout_.chunkShift));
+    if (crc32c(0, bytes, static_cast<std::size_t>(chunkEnd(absolute) - chunkBegin(absolute))) != chunkCrcs_[chunk])
+        return false;
     checked_[chunk / 64].fetch_or(std::uint64_t{1} << (chunk % 64), std::memory_order_release);
+    return true;
 }
 
-std::shared_ptr<const Image::Window> Image::window(std::uint64_t offset, ReadFailure& failure) const
+ReadFailure Image::checkInView(const View& view, std::uint64_t offset, std::size_t length, void* destination) const
 {
-    if (whole_)
-        return whole_;
-    std::uint64_t index = offset / windowSize_;
-    std::lock_guard lock(cacheMutex_);
-    CachedWindow* oldest = &cache_[0];
-    for (auto& cached : cache_) {
-        if (cached.window && cached.index == index) {
-            cached.lastUse = ++useClock_;
-            return cached.window;
+    struct Job
+    {
+        const Image* image;
+        const View* view;
+        std::uint64_t offset;
+        std::size_t length;
+        void* destination;
+        bool damaged = false;
+    } job{this, &view, offset, length, destination};
+    // Each chunk not checked yet is checked, and its part copied right after, while still in the cache.
+    auto run = [](void* context) {
+        auto& j = *static_cast<Job*>(context);
+        const Image& image = *j.image;
+        std::uint64_t end = j.offset + j.length;
+        for (std::uint64_t absolute = j.offset >> image.layout_.chunkShift;
+             (absolute << image.layout_.chunkShift) < end; ++absolute) {
+            std::uint64_t from = image.chunkBegin(absolute);
+            if (!image.chunkChecked(absolute) && !image.checkChunk(absolute, j.view->base + (from - j.view->start))) {
+                j.damaged = true;
+                return;
+            }
+            if (j.destination) {
+                std::uint64_t copyFrom = std::max(from, j.offset);
+                std::uint64_t copyTo = std::min(image.chunkEnd(absolute), end);
+                std::memcpy(static_cast<std::uint8_t*>(j.destination) + (copyFrom - j.offset),
+                            j.view->base + (copyFrom - j.view->start), static_cast<std::size_t>(copyTo - copyFrom));
+            }
         }
-        if (!cached.window || (oldest->window && cached.lastUse < oldest->lastUse))
-            oldest = &cached;
-    }
-    // Readers still holding the evicted window keep it mapped until they let go.
-    oldest->window.reset();
-    std::uint64_t start = index * windowSize_;
-    std::size_t length = static_cast<std::size_t>(std::min(windowSize_, layout_.fileSize - start));
-    std::size_t mapped = 0;
-    void* address = orvo::platform::mapFileView(fd_, layout_.fileSize, start, length,
-                                                orvo::platform::ViewAccess::Read, mapped);
-    if (!address) {
-        failure = mapFailure();
-        return nullptr;
-    }
-    try {
-        auto made = std::make_shared<Window>();
-        made->mapping = std::make_unique<Mapping>(address, mapped);
-        made->base = static_cast<const std::uint8_t*>(address);
-        made->start = start;
-        made->length = mapped;
-        oldest->index = index;
-        oldest->lastUse = ++useClock_;
-        oldest->window = std::move(made);
-        return oldest->window;
-    } catch (const std::bad_alloc&) {
-        orvo::platform::unmapFileView(address, mapped);
-        failure = ReadFailure::NoMemory;
-        return nullptr;
-    }
-}
-
-namespace {
-
-struct CheckJob
-{
-    const std::uint8_t* base;   // file offset `start` of the window
-    std::uint64_t start;
-    std::uint64_t dataBegin;
-    std::uint64_t dataEnd;
-    std::uint32_t shift;
-    std::uint64_t firstChunk;   // absolute chunk number of the data region's first chunk
-    std::uint64_t offset;
-    std::size_t length;
-    void* destination;          // null: only check
-    const std::vector<std::uint32_t>* crcs;
-    const Image* image;
-    bool (Image::*checked)(std::size_t) const;
-    void (Image::*mark)(std::size_t) const;
-    bool damaged = false;
-};
-
-void runCheck(void* context)
-{
-    auto& job = *static_cast<CheckJob*>(context);
-    std::uint64_t end = job.offset + job.length;
-    for (std::uint64_t absolute = job.offset >> job.shift; (absolute << job.shift) < end; ++absolute) {
-        std::size_t chunk = static_cast<std::size_t>(absolute - job.firstChunk);
-        if ((job.image->*job.checked)(chunk))
-            continue;
-        std::uint64_t from = std::max(absolute << job.shift, job.dataBegin);
-        std::uint64_t to = std::min((absolute + 1) << job.shift, job.dataEnd);
-        if (crc32c(0, job.base + (from - job.start), static_cast<std::size_t>(to - from)) != (*job.crcs)[chunk]) {
-            job.damaged = true;
-            return;
-        }
-        (job.image->*job.mark)(chunk);
-    }
-    if (job.destination && job.length)
-        std::memcpy(job.destination, job.base + (job.offset - job.start), job.length);
-}
-
-} // namespace
-
-ReadFailure Image::checkAndCopy(const Window& window, std::uint64_t offset, std::size_t length, void* destination) const
-{
-    CheckJob job{window.base,
-                 window.start,
-                 layout_.dataOffset,
-                 layout_.dataOffset + layout_.dataLength,
-                 layout_.chunkShift,
-                 layout_.dataOffset >> layout_.chunkShift,
-                 offset,
-                 length,
-                 destination,
-                 &chunkCrcs_,
-                 this,
-                 &Image::chunkChecked,
-                 &Image::markChecked};
+    };
     if (fd_ < 0)
-        runCheck(&job);
-    else if (!orvo::platform::runGuardedAgainstBusError(window.base, static_cast<std::size_t>(window.length), runCheck,
-                                                         &job))
-        return ReadFailure::Unreadable;
+        run(&job);
+    else if (!orvo::platform::runGuardedAgainstBusError(view.base, static_cast<std::size_t>(view.length), run, &job))
+        return ReadFailure::Unreadable; // the file was cut short under the mapping
     return job.damaged ? ReadFailure::Damaged : ReadFailure::None;
 }
 
-ReadFailure Image::read(std::uint64_t offset, void* destination, std::size_t length, Cursor* cursor) const
+// Runs of chunks that are checked already or wholly wanted go straight into the destination and are
+// checked there; a chunk wanted only in part and not checked yet is read whole into a scratch buffer.
+ReadFailure Image::readFile(std::uint64_t offset, std::uint8_t* destination, std::size_t length) const
 {
-    auto* out = static_cast<std::uint8_t*>(destination);
-    while (length > 0) {
-        std::shared_ptr<const Window> held;
-        if (cursor && cursor->window && cursor->window->covers(offset)) {
-            held = cursor->window;
-        } else {
-            ReadFailure failure = ReadFailure::None;
-            held = window(offset, failure);
-            if (!held)
-                return failure;
+    const std::uint32_t shift = layout_.chunkShift;
+    const std::uint64_t end = offset + length;
+    std::uint64_t at = offset;
+    while (at < end) {
+        std::uint64_t absolute = at >> shift;
+        bool whole = at == chunkBegin(absolute) && end >= chunkEnd(absolute);
+        if (chunkChecked(absolute) || whole) {
+            std::uint64_t runEnd = std::min(chunkEnd(absolute), end);
+            for (std::uint64_t next = absolute + 1; runEnd < end; ++next) {
+                if (!chunkChecked(next) && end < chunkEnd(next))
+                    break;
+                runEnd = std::min(chunkEnd(next), end);
+            }
+            std::uint8_t* out = destination + (at - offset);
+            if (!preadAll(fd_, out, static_cast<std::size_t>(runEnd - at), at))
+                return ReadFailure::Unreadable;
+            for (std::uint64_t c = absolute; (c << shift) < runEnd; ++c)
+                if (!chunkChecked(c) && !checkChunk(c, out + (chunkBegin(c) - at)))
+                    return ReadFailure::Damaged;
+            at = runEnd;
+            continue;
         }
-        std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(length, held->start + held->length - offset));
-        if (ReadFailure failure = checkAndCopy(*held, offset, part, out); failure != ReadFailure::None)
-            return failure;
-        out += part;
-        offset += part;
-        length -= part;
-        if (cursor)
-            cursor->window = std::move(held);
+        thread_local std::vector<std::uint8_t> scratch;
+        std::uint64_t from = chunkBegin(absolute);
+        std::uint64_t to = chunkEnd(absolute);
+        try {
+            scratch.resize(static_cast<std::size_t>(to - from));
+        } catch (const std::bad_alloc&) {
+            return ReadFailure::NoMemory;
+        }
+        if (!preadAll(fd_, scratch.data(), scratch.size(), from))
+            return ReadFailure::Unreadable;
+        if (!checkChunk(absolute, scratch.data()))
+            return ReadFailure::Damaged;
+        std::uint64_t copyTo = std::min(to, end);
+        std::memcpy(destination + (at - offset), scratch.data() + (at - from), static_cast<std::size_t>(copyTo - at));
+        at = copyTo;
     }
     return ReadFailure::None;
+}
+
+ReadFailure Image::read(std::uint64_t offset, void* destination, std::size_t length) const
+{
+    if (length == 0)
+        return ReadFailure::None;
+    if (fd_ >= 0)
+        return readFile(offset, static_cast<std::uint8_t*>(destination), length);
+    return checkInView(View{owned_.get(), 0, layout_.fileSize}, offset, length, destination);
 }
 
 std::shared_ptr<const Pin> Image::pin(std::uint64_t offset, std::size_t length, ReadFailure& failure) const
 {
     failure = ReadFailure::None;
     try {
-        if (whole_) {
-            if ((failure = checkAndCopy(*whole_, offset, length, nullptr)) != ReadFailure::None)
+        if (fd_ < 0) {
+            if ((failure = checkInView(View{owned_.get(), 0, layout_.fileSize}, offset, length, nullptr)) !=
+                ReadFailure::None)
                 return nullptr;
-            return std::make_shared<PinnedBytes>(whole_->base + offset, nullptr);
+            return std::make_shared<BorrowedPin>(owned_.get() + offset);
         }
         // The view covers whole chunks, so that each can be checked in it.
         std::uint32_t shift = layout_.chunkShift;
         std::uint64_t last = offset + std::max<std::size_t>(length, 1) - 1;
-        std::uint64_t from = std::max((offset >> shift) << shift, layout_.dataOffset);
-        std::uint64_t to = std::min(((last >> shift) + 1) << shift, layout_.dataOffset + layout_.dataLength);
-        std::uint64_t start = from - from % mapGranularity();
+        std::uint64_t from = chunkBegin(offset >> shift);
+        std::uint64_t to = chunkEnd(last >> shift);
+        std::uint64_t start = from - from % orvo::platform::mapGranularity();
         std::size_t mapped = 0;
         void* address = orvo::platform::mapFileView(fd_, layout_.fileSize, start, static_cast<std::size_t>(to - start),
                                                     orvo::platform::ViewAccess::Read, mapped);
         if (!address) {
-            failure = mapFailure();
+            failure = orvo::platform::lastError() == orvo::platform::ERROR_NOT_ENOUGH_MEMORY ? ReadFailure::NoMemory
+                                                                                             : ReadFailure::Unreadable;
             return nullptr;
         }
-        auto mapping = std::make_unique<Mapping>(address, mapped);
-        Window view;
-        view.base = static_cast<const std::uint8_t*>(address);
-        view.start = start;
-        view.length = mapped;
-        if ((failure = checkAndCopy(view, offset, length, nullptr)) != ReadFailure::None)
+        const auto* base = static_cast<const std::uint8_t*>(address);
+        std::shared_ptr<const Pin> pinned;
+        try {
+            pinned = std::make_shared<MappedPin>(base + (offset - start), address, mapped);
+        } catch (const std::bad_alloc&) {
+            orvo::platform::unmapFileView(address, mapped);
+            throw;
+        }
+        if ((failure = checkInView(View{base, start, mapped}, offset, length, nullptr)) != ReadFailure::None)
             return nullptr;
-        return std::make_shared<PinnedBytes>(view.base + (offset - start), std::move(mapping));
+        return pinned;
     } catch (const std::bad_alloc&) {
         failure = ReadFailure::NoMemory;
         return nullptr;

@@ -2,10 +2,11 @@
 
 // The stored bytes behind a session opened from an image of the current format: its structure,
 // checked whole when it is opened and held in memory, and its data region, whose chunks are checked
-// against their checksums the first time any of their bytes is read. A file's data region is mapped
-// in windows of a few megabytes, a handful at a time, so a file larger than the address space left
-// to the process still opens and reads; an image opened from memory is one owned copy. Reads may
-// come from several threads at once.
+// against their checksums the first time any of their bytes is read. Copies out of a file's data
+// region are positional reads straight into the caller's buffer, checked there (mapping pages costs
+// several times more than reading them, on a virtual machine twenty times); a value asked for by
+// address is mapped, its range only, so a file larger than the address space left still opens and
+// reads. An image opened from memory is one owned copy. Reads may come from several threads at once.
 
 #include <atomic>
 #include <cstddef>
@@ -47,12 +48,6 @@ struct ImageLayout
 class Image : public std::enable_shared_from_this<Image>
 {
 public:
-    struct Window;
-    /// A reader's hold on the window it read last, so that a stream reading on stays off the cache.
-    struct Cursor
-    {
-        std::shared_ptr<const Window> window;
-    };
 
     /// Takes ownership of `fd`. `structure` holds the structure bytes, `chunkCrcs` one checksum per chunk.
     static std::shared_ptr<Image> overFile(int fd, std::string path, const ImageLayout& layout,
@@ -66,7 +61,7 @@ public:
     Image& operator=(const Image&) = delete;
 
     /// Copies `length` bytes of the data region from file offset `offset`, checking the chunks they lie in.
-    ReadFailure read(std::uint64_t offset, void* destination, std::size_t length, Cursor* cursor = nullptr) const;
+    ReadFailure read(std::uint64_t offset, void* destination, std::size_t length) const;
     /// The checked bytes [offset, offset + length) as one range; null with `failure` set.
     std::shared_ptr<const Pin> pin(std::uint64_t offset, std::size_t length, ReadFailure& failure) const;
 
@@ -76,12 +71,23 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    struct View
+    {
+        const std::uint8_t* base; // file offset `start` is at base[0]
+        std::uint64_t start;
+        std::uint64_t length;
+    };
+
     Image() = default;
-    std::shared_ptr<const Window> window(std::uint64_t offset, ReadFailure& failure) const;
-    /// Checks the unchecked chunks of [offset, offset + length), all inside `window`.
-    ReadFailure checkAndCopy(const Window& window, std::uint64_t offset, std::size_t length, void* destination) const;
-    bool chunkChecked(std::size_t chunk) const;
-    void markChecked(std::size_t chunk) const;
+    ReadFailure readFile(std::uint64_t offset, std::uint8_t* destination, std::size_t length) const;
+    /// Checks the unchecked chunks of [offset, offset + length), all inside `view`, copying the range
+    /// to `destination` unless it is null.
+    ReadFailure checkInView(const View& view, std::uint64_t offset, std::size_t length, void* destination) const;
+    bool chunkChecked(std::uint64_t absoluteChunk) const;
+    /// Compares the chunk's checksum and remembers a match.
+    bool checkChunk(std::uint64_t absoluteChunk, const std::uint8_t* bytes) const;
+    std::uint64_t chunkBegin(std::uint64_t absoluteChunk) const;
+    std::uint64_t chunkEnd(std::uint64_t absoluteChunk) const;
 
     int fd_ = -1;
     std::string path_;
@@ -90,19 +96,6 @@ private:
     const std::uint8_t* structure_ = nullptr;
     std::vector<std::uint32_t> chunkCrcs_;
     std::unique_ptr<std::atomic<std::uint64_t>[]> checked_;
-    std::uint64_t windowSize_ = 0;
-    std::shared_ptr<const Window> whole_; // the memory image's one window
-
-    struct CachedWindow
-    {
-        std::uint64_t index = 0;
-        std::uint64_t lastUse = 0;
-        std::shared_ptr<const Window> window;
-    };
-    static constexpr std::size_t kCachedWindows = 4;
-    mutable std::mutex cacheMutex_;
-    mutable CachedWindow cache_[kCachedWindows];
-    mutable std::uint64_t useClock_ = 0;
 };
 
 } // namespace cv5

@@ -300,7 +300,7 @@ void storeView(CV5_Item* to, std::uint16_t vid, const ValueView& from);
 /// Copies `length` bytes of the value from `offset`; a data-region read checks its chunks first.
 /// Sets the session's error and answers false when the stored bytes cannot be read.
 bool readView(const CV5_Item& item, const ValueView& view, std::uint64_t offset, void* destination,
-              std::uint64_t length, Image::Cursor* cursor = nullptr);
+              std::uint64_t length);
 /// Sets the session error for a failed read of a stored value of `item` and answers its code.
 std::int32_t failRead(CV5_Session& session, const CV5_Item& item, std::uint16_t vid, const Image& image,
                       ReadFailure failure);

@@ -13,7 +13,6 @@
 struct CV5_Stream
 {
     CV5_Session* session = nullptr;
-    cv5::Image::Cursor cursor;
 };
 
 namespace {
@@ -109,10 +108,9 @@ bool compareInPieces(const CV5_Item& item, const ValueView& view, std::uint64_t 
         return compare(view.bytes, 0, size);
     constexpr std::size_t kPiece = 64 * 1024;
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece)));
-    cv5::Image::Cursor cursor;
     for (std::uint64_t done = 0; done < size;) {
         auto part = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - done));
-        if (!cv5::readView(item, view, done, piece.data(), part, &cursor) || !compare(piece.data(), done, part))
+        if (!cv5::readView(item, view, done, piece.data(), part) || !compare(piece.data(), done, part))
             return false;
         done += part;
     }
@@ -141,9 +139,8 @@ bool sameValue(const CV5_Item& itemA, const ValueView& a, const CV5_Item& itemB,
         return equalsMemory(itemA, a, b.bytes);
     constexpr std::size_t kPiece = 64 * 1024;
     std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(a.size, kPiece)));
-    cv5::Image::Cursor cursor;
     return compareInPieces(itemA, a, a.size, [&](const std::uint8_t* p, std::uint64_t at, std::uint64_t n) {
-        return cv5::readView(itemB, b, at, piece.data(), n, &cursor) &&
+        return cv5::readView(itemB, b, at, piece.data(), n) &&
                std::memcmp(p, piece.data(), static_cast<std::size_t>(n)) == 0;
     });
 }
@@ -283,7 +280,7 @@ std::uint64_t CV5_readStream(CV5_Stream* stream, CV5_Value* value, std::uint64_t
     if (offset >= view.size)
         return 0;
     std::uint64_t count = std::min<std::uint64_t>(length, view.size - offset);
-    return cv5::readView(*value->owner, view, offset, destination, count, &stream->cursor) ? count : 0;
+    return cv5::readView(*value->owner, view, offset, destination, count) ? count : 0;
 }
 
 const char* CV5_lastErrorString(CV5_Session* session)

@@ -109,7 +109,7 @@ std::int32_t failRead(CV5_Session& session, const CV5_Item& item, std::uint16_t 
 }
 
 bool readView(const CV5_Item& item, const ValueView& view, std::uint64_t offset, void* destination,
-              std::uint64_t length, Image::Cursor* cursor)
+              std::uint64_t length)
 {
     if (length == 0)
         return true;
@@ -117,7 +117,7 @@ bool readView(const CV5_Item& item, const ValueView& view, std::uint64_t offset,
         std::memcpy(destination, view.bytes + offset, static_cast<std::size_t>(length));
         return true;
     }
-    ReadFailure failure = view.image->read(view.offset + offset, destination, static_cast<std::size_t>(length), cursor);
+    ReadFailure failure = view.image->read(view.offset + offset, destination, static_cast<std::size_t>(length));
     if (failure == ReadFailure::None)
         return true;
     failRead(*item.session, item, view.vid, *view.image, failure);

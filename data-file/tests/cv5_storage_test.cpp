@@ -466,10 +466,17 @@ TEST(DataFileStorage, ChecksumsMatchPublishedValues)
     EXPECT_EQ(cv5::crc32c(0, zeros.data(), zeros.size()), 0x8A9136AAu);
     std::vector<std::uint8_t> ones(32, 0xFF);
     EXPECT_EQ(cv5::crc32c(0, ones.data(), ones.size()), 0x62A8AB43u);
-    // The fast form agrees with the table at every alignment and length, also when continued.
-    std::vector<std::uint8_t> bytes = pattern(3, 300);
+    // The fast form agrees with the table at every alignment and length, also when continued, about
+    // the lengths where it changes how many lanes it runs.
+    std::vector<std::uint8_t> bytes = pattern(3, 70000);
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size < 300; size += 7)
+        sizes.push_back(size);
+    for (std::size_t size : {767, 768, 769, 1600, 24575, 24576, 24577, 49160, 69990})
+        sizes.push_back(size);
     for (std::size_t start = 0; start < 9; ++start)
-        for (std::size_t size = 0; start + size <= bytes.size(); size += 7) {
+        for (std::size_t size : sizes) {
+            ASSERT_EQ(cv5::crc32c(0, bytes.data() + start, size), cv5::crc32cPortable(0, bytes.data() + start, size));
             std::uint32_t half = cv5::crc32c(0, bytes.data() + start, size / 2);
             ASSERT_EQ(cv5::crc32c(half, bytes.data() + start + size / 2, size - size / 2),
                       cv5::crc32cPortable(0, bytes.data() + start, size))
