@@ -52,18 +52,8 @@ std::uint32_t sliced(const CrcTable& t, std::uint32_t crc, const std::uint8_t* p
     return crc;
 }
 
-#if defined(__x86_64__)
-// The SSE 4.2 instruction has a latency of three cycles and a throughput of one, so three lanes over
-// consecutive stretches run at once and are joined afterwards: the register of the first is moved
-// past the bytes of the next by a linear operator (appending that many zero bytes), applied through
-// four tables, and the next lane's register is added. Lengths of the stretches are powers of two.
-
+// Appending zero bytes to a register is linear: a 32 x 32 matrix over GF(2), squared to double the count.
 constexpr std::uint32_t kPolynomial = 0x82F63B78u;
-constexpr std::size_t kLong = 8192;
-constexpr std::size_t kShort = 256;
-
-using ZeroTables = std::array<std::array<std::uint32_t, 256>, 4>;
-
 std::uint32_t matrixTimes(const std::uint32_t* matrix, std::uint32_t vector)
 {
     std::uint32_t sum = 0;
@@ -78,6 +68,17 @@ void matrixSquare(std::uint32_t* square, const std::uint32_t* matrix)
     for (int n = 0; n < 32; ++n)
         square[n] = matrixTimes(matrix, matrix[n]);
 }
+
+#if defined(__x86_64__)
+constexpr std::size_t kLong = 8192;
+constexpr std::size_t kShort = 256;
+
+using ZeroTables = std::array<std::array<std::uint32_t, 256>, 4>;
+
+// The SSE 4.2 instruction has a latency of three cycles and a throughput of one, so three lanes over
+// consecutive stretches run at once and are joined afterwards: the register of the first is moved
+// past the bytes of the next by a linear operator (appending that many zero bytes), applied through
+// four tables, and the next lane's register is added. Lengths of the stretches are powers of two.
 
 // Tables of the operator that appends `length` (a power of two) zero bytes to a register.
 ZeroTables zeroTables(std::size_t length)
@@ -189,6 +190,34 @@ std::uint32_t crc32c(std::uint32_t crc, const void* data, std::size_t size)
         return ~hardware(~crc, p, size);
 #endif
     return ~sliced(kCrc32c, ~crc, p, size);
+}
+
+std::uint32_t crc32cCombine(std::uint32_t first, std::uint32_t second, std::uint64_t length)
+{
+    if (length == 0)
+        return first ^ second;
+    std::uint32_t odd[32];
+    std::uint32_t even[32];
+    odd[0] = kPolynomial; // one zero bit
+    for (int n = 1; n < 32; ++n)
+        odd[n] = 1u << (n - 1);
+    matrixSquare(even, odd); // two bits
+    matrixSquare(odd, even); // four bits
+    for (;;) {
+        matrixSquare(even, odd); // a byte, then 4, 16 ... bytes
+        if (length & 1)
+            first = matrixTimes(even, first);
+        length >>= 1;
+        if (length == 0)
+            break;
+        matrixSquare(odd, even);
+        if (length & 1)
+            first = matrixTimes(odd, first);
+        length >>= 1;
+        if (length == 0)
+            break;
+    }
+    return first ^ second;
 }
 
 std::uint32_t crc32cPortable(std::uint32_t crc, const void* data, std::size_t size)

@@ -68,37 +68,19 @@ class FileSink : public cv5::ImageSink
 public:
     explicit FileSink(int fd) : fd_(fd) {}
 
-    bool write(const void* data, std::size_t size) override
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size) override
     {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        while (size > 0) {
-            ssize_t done = ::write(fd_, p, size);
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-                return fail(done < 0 ? errno : ENOSPC);
-            p += done;
-            size -= static_cast<std::size_t>(done);
-        }
-        return true;
-    }
-
-    bool writeStart(const void* data, std::size_t size) override
-    {
-        return pwriteAll(fd_, static_cast<const std::uint8_t*>(data), size, 0) || fail(errno ? errno : EIO);
+        if (pwriteAll(fd_, static_cast<const std::uint8_t*>(data), size, static_cast<off_t>(offset)))
+            return true;
+        failed = true;
+        error = errno ? errno : EIO;
+        return false;
     }
 
     bool failed = false;
     int error = 0;
 
 private:
-    bool fail(int code)
-    {
-        failed = true;
-        error = code;
-        return false;
-    }
-
     int fd_;
 };
 
@@ -107,21 +89,12 @@ class MemorySink : public cv5::ImageSink
 public:
     MemorySink(std::uint8_t* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
 
-    bool write(const void* data, std::size_t size) override
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size) override
     {
-        if (size > capacity_ - used_)
+        if (offset > capacity_ || size > capacity_ - offset)
             return overflowed = true, false;
         if (size)
-            std::memcpy(data_ + used_, data, size);
-        used_ += size;
-        return true;
-    }
-
-    bool writeStart(const void* data, std::size_t size) override
-    {
-        if (size > capacity_)
-            return overflowed = true, false;
-        std::memcpy(data_, data, size);
+            std::memcpy(data_ + offset, data, size);
         return true;
     }
 
@@ -130,7 +103,6 @@ public:
 private:
     std::uint8_t* data_;
     std::size_t capacity_;
-    std::size_t used_ = 0;
 };
 
 class MemorySource : public cv5::ByteSource

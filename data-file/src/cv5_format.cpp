@@ -100,15 +100,22 @@ enum class WriteResult
     Refused, // the session's error says why
 };
 
-// Streams large values into the data region as it walks the tree, computing their chunk checksums
-// on the way, and builds the structure in memory; the structure and the chunk table follow the data.
+struct Extent
+{
+    std::uint64_t dataLength = 0;
+    std::uint64_t structureLength = 0;
+};
+
+// Walks the tree once to measure (no sink) and once to write: large values stream into the data
+// region and the structure streams to its own place after it, each through a small staging buffer,
+// so that nothing of the image is held whole. The chunk checksums and the index checksum are
+// computed on the way; the header goes in last.
 class ImageWriter
 {
 public:
-    ImageWriter(CV5_Session& session, cv5::ImageSink* sink) : session_(session), sink_(sink)
+    ImageWriter(CV5_Session& session, cv5::ImageSink* sink, const Extent& extent)
+        : session_(session), sink_(sink), structureBase_(kDataOffset + extent.dataLength)
     {
-        if (sink_)
-            staging_.reserve(kStaging);
     }
 
     WriteResult item(const CV5_Item& item, const std::unordered_map<const CV5_Item*, std::uint64_t>& targets)
@@ -122,52 +129,50 @@ public:
             field<std::uint64_t>(it == targets.end() ? kNoTarget : it->second);
             field(item.refKeyVid);
         }
-        std::uint32_t count = static_cast<std::uint32_t>(cv5::viewCount(item));
+        auto count = static_cast<std::uint32_t>(cv5::viewCount(item));
         field(count);
-        // The records first, then the inline bytes they point at.
-        std::uint64_t records = structureLength_;
-        reserveStructure(std::uint64_t{count} * cv5::kValueRecordSize);
+        // The records first, with the places their bytes will take, then the inline bytes and the data.
         WriteResult result = WriteResult::Ok;
-        std::uint32_t index = 0;
+        std::uint64_t inlineCursor = structureLength_ + std::uint64_t{count} * cv5::kValueRecordSize;
+        std::uint64_t dataCursor = dataCursor_;
         cv5::forEachView(item, [&](const cv5::ValueView& view) {
             if (view.size > UINT32_MAX) {
-                session_.fail(CV5_E_TOO_LARGE, "Value " + std::to_string(view.vid) + " holds " +
-                                                   std::to_string(view.size) +
-                                                   " bytes, more than a data file can store in one value");
+                session_.fail(CV5_E_TOO_LARGE, "Value " + std::to_string(view.vid) + " of " + cv5::describeItem(item) +
+                                                   " holds " + std::to_string(view.size) +
+                                                   " bytes, more than a data file stores in one value");
                 result = WriteResult::Refused;
                 return false;
             }
-            bool inlined = view.kind != ValueKind::Bytes || view.size <= kInlineLimit;
             std::uint64_t location = 0;
-            if (inlined) {
-                padStructure(kInlineAlign);
-                location = structureLength_;
-                if (!appendStructure(item, view))
-                    return result = WriteResult::Refused, false;
+            if (inlined(view)) {
+                location = alignUp(inlineCursor, kInlineAlign);
+                inlineCursor = location + view.size;
             } else {
-                if ((result = padData()) != WriteResult::Ok)
-                    return false;
-                location = dataCursor_;
-                if ((result = copyData(item, view)) != WriteResult::Ok)
-                    return false;
+                location = alignUp(dataCursor, kDataAlign);
+                dataCursor = location + view.size;
             }
-            std::uint8_t record[cv5::kValueRecordSize];
-            std::uint8_t* out = record;
-            put(out, view.vid);
-            put(out, static_cast<std::uint8_t>(view.kind));
-            put(out, inlined ? cv5::kPlaceInline : cv5::kPlaceData);
-            put(out, static_cast<std::uint32_t>(view.size));
-            put(out, location);
-            if (sink_)
-                std::memcpy(structure_.data() + records + std::uint64_t{index} * cv5::kValueRecordSize, record,
-                            sizeof record);
-            ++index;
+            field(view.vid);
+            field(static_cast<std::uint8_t>(view.kind));
+            field(inlined(view) ? cv5::kPlaceInline : cv5::kPlaceData);
+            field(static_cast<std::uint32_t>(view.size));
+            field(location);
             return true;
         });
         if (result != WriteResult::Ok)
             return result;
+        cv5::forEachView(item, [&](const cv5::ValueView& view) {
+            if (inlined(view)) {
+                padStructure();
+                result = inlineBytes(item, view);
+            } else if ((result = padData()) == WriteResult::Ok) {
+                result = copyData(item, view);
+            }
+            return result == WriteResult::Ok;
+        });
+        if (result != WriteResult::Ok)
+            return result;
         field(liveGroupCount(item));
-        return WriteResult::Ok;
+        return sinkFailed_ ? WriteResult::SinkFailed : WriteResult::Ok;
     }
 
     void group(std::uint16_t tid, std::uint32_t count)
@@ -176,31 +181,34 @@ public:
         field(count);
     }
 
-    /// Ends the data region, appends the structure and the chunk table, then writes the header.
-    WriteResult finish(std::uint16_t fileType, std::uint64_t itemCount, std::uint64_t& size)
+    /// Ends the data region and writes the chunk table and the header. Answers the extent measured.
+    WriteResult finish(std::uint16_t fileType, std::uint64_t itemCount, Extent& extent, std::uint64_t& size)
     {
         if (WriteResult result = padData(); result != WriteResult::Ok)
             return result;
-        std::uint64_t dataLength = dataCursor_ - kDataOffset;
-        std::uint64_t chunks = chunkCount(dataLength, kChunkShift);
-        size = kDataOffset + dataLength + structureLength_ + 4 * chunks;
+        extent.dataLength = dataCursor_ - kDataOffset;
+        extent.structureLength = structureLength_;
+        std::uint64_t chunks = chunkCount(extent.dataLength, kChunkShift);
+        size = kDataOffset + extent.dataLength + structureLength_ + 4 * chunks;
         if (!sink_)
             return WriteResult::Ok;
-        if (!flushStaging())
-            return WriteResult::SinkFailed;
         if (chunkUsed_)
             chunkCrcs_.push_back(chunkCrc_);
+        if (!flushData() || !flushStructure() || chunkCrcs_.size() != chunks)
+            return WriteResult::SinkFailed;
+        std::uint64_t tableAt = structureBase_ + structureLength_;
+        if (chunks && !sink_->writeAt(tableAt, chunkCrcs_.data(), chunkCrcs_.size() * 4))
+            return WriteResult::SinkFailed;
+
         std::uint8_t layout[kLayoutSize] = {};
         std::uint8_t* out = layout;
-        put(out, dataLength);
+        put(out, extent.dataLength);
         put(out, structureLength_);
         put(out, kChunkShift);
+        // The index checksum runs over the layout, the structure and the chunk table, in file order.
         std::uint32_t indexCrc = cv5::crc32c(0, layout, sizeof layout);
-        indexCrc = cv5::crc32c(indexCrc, structure_.data(), structure_.size());
+        indexCrc = combineAfter(indexCrc, structureCrc_, structureLength_);
         indexCrc = cv5::crc32c(indexCrc, chunkCrcs_.data(), chunkCrcs_.size() * 4);
-        if (!sink_->write(structure_.data(), structure_.size()) ||
-            !sink_->write(chunkCrcs_.data(), chunkCrcs_.size() * 4))
-            return WriteResult::SinkFailed;
 
         std::uint8_t head[kDataOffset];
         out = head;
@@ -215,51 +223,66 @@ public:
         put(out, indexCrc);
         put(out, cv5::crc32(0, head, static_cast<std::size_t>(out - head)));
         std::memcpy(out, layout, sizeof layout);
-        return sink_->writeStart(head, sizeof head) ? WriteResult::Ok : WriteResult::SinkFailed;
-    }
-
-    bool begin()
-    {
-        static constexpr std::uint8_t kZero[kDataOffset] = {};
-        return !sink_ || sink_->write(kZero, sizeof kZero);
+        return sink_->writeAt(0, head, sizeof head) ? WriteResult::Ok : WriteResult::SinkFailed;
     }
 
 private:
     static constexpr std::size_t kStaging = 1 << 20;
 
+    static bool inlined(const cv5::ValueView& view)
+    {
+        return view.kind != ValueKind::Bytes || view.size <= kInlineLimit;
+    }
+
+    // The checksum of `first` followed by the `length` bytes whose checksum alone is `second`.
+    static std::uint32_t combineAfter(std::uint32_t first, std::uint32_t second, std::uint64_t length)
+    {
+        return cv5::crc32cCombine(first, second, length);
+    }
+
     template <typename T>
     void field(T value)
     {
-        if (sink_)
-            append(structure_, value);
-        structureLength_ += sizeof value;
+        structureBytes(&value, sizeof value);
     }
 
-    void reserveStructure(std::uint64_t size)
+    // Fields are a few bytes each, so they are staged by hand and checksummed a buffer at a time.
+    void structureBytes(const void* bytes, std::size_t size)
     {
-        if (sink_)
-            structure_.resize(structure_.size() + static_cast<std::size_t>(size));
         structureLength_ += size;
-    }
-
-    void padStructure(std::uint64_t align)
-    {
-        std::uint64_t to = alignUp(structureLength_, align);
-        if (sink_)
-            structure_.resize(static_cast<std::size_t>(to), 0);
-        structureLength_ = to;
-    }
-
-    bool appendStructure(const CV5_Item& item, const cv5::ValueView& view)
-    {
-        if (sink_) {
-            std::size_t at = structure_.size();
-            structure_.resize(at + static_cast<std::size_t>(view.size));
-            if (!cv5::readView(item, view, 0, structure_.data() + at, view.size))
-                return false;
+        if (!sink_)
+            return;
+        if (!structureStaging_)
+            structureStaging_ = std::make_unique_for_overwrite<std::uint8_t[]>(kStaging);
+        const auto* p = static_cast<const std::uint8_t*>(bytes);
+        while (size > 0) {
+            if (structureUsed_ == kStaging && !flushStructure())
+                return;
+            std::size_t take = std::min(size, kStaging - structureUsed_);
+            std::memcpy(structureStaging_.get() + structureUsed_, p, take);
+            structureUsed_ += take;
+            p += take;
+            size -= take;
         }
-        structureLength_ += view.size;
-        return true;
+    }
+
+    void padStructure()
+    {
+        static constexpr std::uint8_t kZero[kInlineAlign] = {};
+        structureBytes(kZero, static_cast<std::size_t>(alignUp(structureLength_, kInlineAlign) - structureLength_));
+    }
+
+    WriteResult inlineBytes(const CV5_Item& item, const cv5::ValueView& view)
+    {
+        if (!sink_ || view.bytes) {
+            structureBytes(view.bytes, static_cast<std::size_t>(view.size));
+            return WriteResult::Ok;
+        }
+        std::uint8_t small[kInlineLimit];
+        if (!cv5::readView(item, view, 0, small, view.size))
+            return WriteResult::Refused;
+        structureBytes(small, static_cast<std::size_t>(view.size));
+        return WriteResult::Ok;
     }
 
     WriteResult padData()
@@ -271,11 +294,7 @@ private:
 
     WriteResult copyData(const CV5_Item& item, const cv5::ValueView& view)
     {
-        if (!sink_) {
-            dataCursor_ += view.size;
-            return WriteResult::Ok;
-        }
-        if (view.bytes)
+        if (!sink_ || view.bytes)
             return data(view.bytes, static_cast<std::size_t>(view.size));
         // Stored in an image: through a bounce buffer, so no value is ever held whole.
         if (bounce_.empty())
@@ -298,18 +317,22 @@ private:
             return WriteResult::Ok;
         }
         hash(bytes, size);
-        dataCursor_ += size;
-        if (size <= kStaging - staging_.size()) {
-            staging_.insert(staging_.end(), bytes, bytes + size);
+        if (size <= kStaging - dataStaging_.size()) {
+            dataStaging_.insert(dataStaging_.end(), bytes, bytes + size);
+            dataCursor_ += size;
             return WriteResult::Ok;
         }
-        if (!flushStaging())
+        if (!flushData())
             return WriteResult::SinkFailed;
         if (size < kStaging / 2) {
-            staging_.assign(bytes, bytes + size);
-            return WriteResult::Ok;
+            dataStaging_.assign(bytes, bytes + size);
+        } else if (!sink_->writeAt(dataCursor_, bytes, size)) {
+            return WriteResult::SinkFailed;
+        } else {
+            dataFlushed_ = dataCursor_ + size;
         }
-        return sink_->write(bytes, size) ? WriteResult::Ok : WriteResult::SinkFailed;
+        dataCursor_ += size;
+        return WriteResult::Ok;
     }
 
     // Chunks are aligned to file offsets; the first one starts with the data region.
@@ -332,25 +355,44 @@ private:
         }
     }
 
-    bool flushStaging()
+    bool flushData()
     {
-        if (staging_.empty())
+        if (dataStaging_.empty())
             return true;
-        bool ok = sink_->write(staging_.data(), staging_.size());
-        staging_.clear();
+        bool ok = sink_->writeAt(dataFlushed_, dataStaging_.data(), dataStaging_.size());
+        dataFlushed_ += dataStaging_.size();
+        dataStaging_.clear();
         return ok;
+    }
+
+    bool flushStructure()
+    {
+        if (structureUsed_ == 0)
+            return !sinkFailed_;
+        structureCrc_ = cv5::crc32c(structureCrc_, structureStaging_.get(), structureUsed_);
+        if (!sink_->writeAt(structureBase_ + structureFlushed_, structureStaging_.get(), structureUsed_))
+            sinkFailed_ = true;
+        structureFlushed_ += structureUsed_;
+        structureUsed_ = 0;
+        return !sinkFailed_;
     }
 
     CV5_Session& session_;
     cv5::ImageSink* sink_;
-    std::vector<std::uint8_t> structure_;
+    std::uint64_t structureBase_;
     std::uint64_t structureLength_ = 0;
+    std::uint64_t structureFlushed_ = 0;
+    std::uint32_t structureCrc_ = 0;
+    std::unique_ptr<std::uint8_t[]> structureStaging_;
+    std::size_t structureUsed_ = 0;
     std::uint64_t dataCursor_ = kDataOffset;
-    std::vector<std::uint8_t> staging_;
+    std::uint64_t dataFlushed_ = kDataOffset;
+    std::vector<std::uint8_t> dataStaging_;
     std::vector<std::uint8_t> bounce_;
     std::vector<std::uint32_t> chunkCrcs_;
     std::uint32_t chunkCrc_ = 0;
     bool chunkUsed_ = false;
+    bool sinkFailed_ = false;
 };
 
 struct ParseError
@@ -613,12 +655,13 @@ bool parseHeader(const std::uint8_t* head, std::size_t headSize, std::uint64_t s
     return true;
 }
 
-std::uint64_t writeImage(CV5_Session& session, ImageSink* sink)
+namespace {
+
+// One walk of the tree through the writer; false with the result set on failure.
+WriteResult walk(CV5_Session& session, cv5::ImageSink* sink, Extent& extent, std::uint64_t& size)
 {
     auto targets = numberTargets(session);
-    ImageWriter out(session, sink);
-    if (!out.begin())
-        return 0;
+    ImageWriter out(session, sink, extent);
     struct Frame
     {
         const CV5_Item* item;
@@ -626,8 +669,8 @@ std::uint64_t writeImage(CV5_Session& session, ImageSink* sink)
         std::size_t child;
     };
     std::vector<Frame> stack;
-    if (out.item(*session.root, targets) != WriteResult::Ok)
-        return 0;
+    if (WriteResult result = out.item(*session.root, targets); result != WriteResult::Ok)
+        return result;
     std::uint64_t itemCount = 1;
     stack.push_back({session.root, 0, 0});
     while (!stack.empty()) {
@@ -645,13 +688,45 @@ std::uint64_t writeImage(CV5_Session& session, ImageSink* sink)
         if (frame.child == 0)
             out.group(group.tid, static_cast<std::uint32_t>(group.items.size()));
         const CV5_Item* child = group.items[frame.child++];
-        if (out.item(*child, targets) != WriteResult::Ok)
-            return 0;
+        if (WriteResult result = out.item(*child, targets); result != WriteResult::Ok)
+            return result;
         ++itemCount;
         stack.push_back({child, 0, 0});
     }
+    Extent measured;
+    if (WriteResult result = out.finish(session.fileType, itemCount, measured, size); result != WriteResult::Ok)
+        return result;
+    if (sink && measured.dataLength != extent.dataLength)
+        return WriteResult::SinkFailed; // cannot happen: both walks see the same values
+    extent = measured;
+    return WriteResult::Ok;
+}
+
+} // namespace
+
+std::uint64_t writeImage(CV5_Session& session, ImageSink* sink)
+{
+    Extent extent;
     std::uint64_t size = 0;
-    if (out.finish(session.fileType, itemCount, size) != WriteResult::Ok)
+    if (!sink)
+        return walk(session, nullptr, extent, size) == WriteResult::Ok ? size : 0;
+    // The structure follows the data region, so its length is found first by a walk over the values.
+    std::uint64_t cursor = kDataOffset;
+    std::vector<const CV5_Item*> pending{session.root};
+    while (!pending.empty()) {
+        const CV5_Item* item = pending.back();
+        pending.pop_back();
+        cv5::forEachView(*item, [&](const cv5::ValueView& view) {
+            if (view.kind == ValueKind::Bytes && view.size > kInlineLimit)
+                cursor = alignUp(cursor, kDataAlign) + view.size;
+            return true;
+        });
+        for (auto g = item->groups.rbegin(); g != item->groups.rend(); ++g)
+            for (auto c = (*g)->items.rbegin(); c != (*g)->items.rend(); ++c)
+                pending.push_back(*c);
+    }
+    extent.dataLength = alignUp(cursor, kDataAlign) - kDataOffset;
+    if (walk(session, sink, extent, size) != WriteResult::Ok)
         return 0;
     return size;
 }

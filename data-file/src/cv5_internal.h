@@ -307,14 +307,12 @@ std::int32_t failRead(CV5_Session& session, const CV5_Item& item, std::uint16_t 
 /// How an error names an item: its path of type[index] steps from the root, and its name if it has one.
 std::string describeItem(const CV5_Item& item);
 
-/// Receives the body of a file image in pieces; false stops the writer.
+/// Receives a file image in pieces at their offsets; false stops the writer.
 class ImageSink
 {
 public:
     virtual ~ImageSink() = default;
-    virtual bool write(const void* data, std::size_t size) = 0;
-    /// Writes the header over the bytes reserved for it at the start.
-    virtual bool writeStart(const void* data, std::size_t size) = 0;
+    virtual bool writeAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
 };
 
 /// Writes the whole image of the session to `sink` (null: only measure) and answers its size, or 0
@@ -356,6 +354,8 @@ bool openImage(int fd, const std::string& path, const std::uint8_t* memory, std:
 
 std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t size);
 std::uint32_t crc32c(std::uint32_t crc, const void* data, std::size_t size);
+/// The CRC-32C of A followed by B from those of A and of B (`length` bytes).
+std::uint32_t crc32cCombine(std::uint32_t first, std::uint32_t second, std::uint64_t length);
 /// The table-driven CRC-32C, for checking the fast one.
 std::uint32_t crc32cPortable(std::uint32_t crc, const void* data, std::size_t size);
 
