@@ -212,7 +212,10 @@ ReadFailure Image::read(std::uint64_t offset, void* destination, std::size_t len
 std::shared_ptr<const Pin> Image::pin(std::uint64_t offset, std::size_t length, ReadFailure& failure) const
 {
     failure = ReadFailure::None;
+    static const std::uint8_t kNothing = 0;
     try {
+        if (length == 0) // no chunk to check, perhaps none at all
+            return std::make_shared<BorrowedPin>(&kNothing);
         if (fd_ < 0) {
             if ((failure = checkInView(View{owned_.get(), 0, layout_.fileSize}, offset, length, nullptr)) !=
                 ReadFailure::None)

@@ -456,6 +456,33 @@ TEST(DataFileStorage, FilesOfTheFirstLayoutStillOpen)
     check(resaved.root());
 }
 
+TEST(DataFileStorage, EmptyValueInAnEmptyDataRegionReadsByAddress)
+{
+    // A writer may place an empty value in the data region even when the region holds no byte.
+    OwnedSession s;
+    ASSERT_EQ(CV5_allocData(s.root(), 0, 0), CV5_OK);
+    std::vector<std::uint8_t> image = cv5test::saveBuffer(s);
+    const std::uint8_t record[] = {0x27, 0x04, 0, 0, 0, 0, 0, 0}; // vid 1063, bytes, inline, empty
+    auto at = std::search(image.begin(), image.end(), std::begin(record), std::end(record));
+    ASSERT_NE(at, image.end());
+    at[3] = 1;                                 // in the data region
+    std::uint64_t location = 80;               // where the (empty) region begins
+    std::memcpy(&*at + 8, &location, 8);
+    std::uint64_t dataLength = 0;
+    std::memcpy(&dataLength, image.data() + 48, 8);
+    ASSERT_EQ(dataLength, 0u);
+    std::uint32_t index = cv5::crc32c(0, image.data() + 48, image.size() - 48);
+    std::memcpy(image.data() + 40, &index, 4);
+    std::uint32_t header = cv5::crc32(0, image.data(), 44);
+    std::memcpy(image.data() + 44, &header, 4);
+
+    OwnedSession reopened;
+    ASSERT_EQ(cv5test::openBuffer(reopened, image), CV5_OK) << CV5_lastErrorString(reopened);
+    EXPECT_EQ(CV5_getValueSize(reopened.root(), CV5_VID_DATA), 0u);
+    EXPECT_NE(CV5_getValuePtr(reopened.root(), CV5_VID_DATA), nullptr);
+    EXPECT_EQ(CV5_lastError(reopened), CV5_OK);
+}
+
 TEST(DataFileStorage, ChecksumsMatchPublishedValues)
 {
     const std::string digits = "123456789";
