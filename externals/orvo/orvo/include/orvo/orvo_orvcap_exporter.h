@@ -70,8 +70,6 @@ protected:
     Progress m_progress;
     String m_path;
     TFileStream m_output;
-    std::string m_timeText;
-    std::string m_payloadText;
 };
 
 class TxtExporter : public Exporter
