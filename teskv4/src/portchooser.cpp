@@ -166,6 +166,19 @@ orvo::CanPortID PortChooser::canPortId() const
     return orvo::CanPortID(text("port/selected_name", ""), type, channel);
 }
 
+orvocom::comms::CanUdpEndpoint PortChooser::canUdpEndpoint() const
+{
+    orvocom::comms::CanUdpEndpoint e;
+    e.remoteHost = orvo::ToUtf8(text("port/orvcanudp/remote_host", e.remoteHost.c_str()));
+    const std::uint32_t remote = unsignedInteger("port/orvcanudp/remote_port", e.remotePort);
+    if (remote <= 0xFFFF)
+        e.remotePort = static_cast<std::uint16_t>(remote);
+    const std::uint32_t local = unsignedInteger("port/orvcanudp/local_port", e.localPort);
+    if (local <= 0xFFFF)
+        e.localPort = static_cast<std::uint16_t>(local);
+    return e;
+}
+
 std::shared_ptr<orvocom::CommsFactory> PortChooser::createFactory() const
 {
     using namespace orvocom::comms;
@@ -190,5 +203,7 @@ std::shared_ptr<orvocom::CommsFactory> PortChooser::createFactory() const
     CanPortFactory::PortMaker maker;
     if (m_canPortMaker)
         maker = [make = m_canPortMaker, id = canPortId()] { return make(id); };
+    else if (isCanType(readPortType("port/can/type")))
+        maker = [id = canPortId(), udp = canUdpEndpoint()] { return makeCanPort(id, udp); };
     return std::make_shared<CanPortFactory>(s, std::move(maker), canSettings());
 }
