@@ -8,14 +8,9 @@
 #include "orvocom/comms/orvocom_comms_orvsbportfactory.h"
 #include "orvocom/comms/orvocom_comms_serialportfactory.h"
 #include "orvocom/comms/orvocom_orvethernetportfactory.h"
+#include "teskcore/portinfo.h"
 
 namespace {
-
-// Indexed by the port-type code.
-const char* const kPortTypeTexts[] = {
-    "COM",      "ORVSB",  "USB",       "Simulator",  "FTDI",   "HID",   "PCAN",   "Ethernet",
-    "TandrixCAN", "DebugCAN", "XcpCAN", "KvaserCAN", "orvCAN_UDP", "XcpTCP", "XcpUDP",
-};
 
 constexpr int kTypeSerial = 0;
 constexpr int kTypeOrvSB = 1;
@@ -42,19 +37,12 @@ PortChooser::PortChooser(const orvo::ISettings& settings, CanPortMaker canPortMa
 
 int PortChooser::portTypeFromText(const orvo::String& text)
 {
-    if (text.empty())
-        return -1;
-    for (int i = 0; i < int(std::size(kPortTypeTexts)); ++i)
-        if (text == kPortTypeTexts[i])
-            return i;
-    return -1;
+    return teskcore::portTypeFromText(text);
 }
 
 orvo::String PortChooser::portTypeText(int type)
 {
-    if (type < 0 || type >= int(std::size(kPortTypeTexts)))
-        return orvo::String();
-    return kPortTypeTexts[type];
+    return teskcore::portTypeText(type);
 }
 
 int PortChooser::readPortType(const orvo::String& key) const

@@ -7,7 +7,7 @@
 #include "orvo/orvo_fieldtraits.h"
 #include "orvo/orvo_randomaccessmodel.h"
 #include "orvo/orvo_rcobject.h"
-#include "teskv4/portinfo.h"
+#include "teskcore/portinfo.h"
 
 namespace orvocom {
 class EcuString;

@@ -9,6 +9,11 @@
 
 namespace teskcore {
 
+/// The name of a port type code as "port/selected_type" stores it; empty for an unknown code.
+orvo::String portTypeText(int type);
+/// The port type code of a stored name; -1 when no type has that name.
+int portTypeFromText(const orvo::String& text);
+
 class PortInfo : public orvo::RCObject
 {
 public:

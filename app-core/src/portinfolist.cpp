@@ -1,6 +1,4 @@
-#include "teskv4/portinfolist.h"
-
-#include "teskv4/portchooser.h"
+#include "teskcore/portinfolist.h"
 
 namespace teskcore {
 
@@ -10,7 +8,7 @@ PortInfoTraits::PortInfoTraits()
     addColumn("Type").displayText = [](const PortInfoPtr& p) {
         if (!p)
             return orvo::String();
-        return p->typeText().empty() ? PortChooser::portTypeText(p->kind()) : p->typeText();
+        return p->typeText().empty() ? portTypeText(p->kind()) : p->typeText();
     };
 }
 

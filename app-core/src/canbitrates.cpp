@@ -1,4 +1,4 @@
-#include "teskv4/canbitrates.h"
+#include "teskcore/canbitrates.h"
 
 #include <algorithm>
 

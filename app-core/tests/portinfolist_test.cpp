@@ -1,4 +1,4 @@
-#include "teskv4/portinfolist.h"
+#include "teskcore/portinfolist.h"
 
 #include <map>
 #include <string>
@@ -10,8 +10,7 @@
 #include "orvo/orvo_gui_wx_bitratecombo.h"
 #include "orvo/orvo_modelselection.h"
 #include "orvo/orvo_settings.h"
-#include "teskv4/canbitrates.h"
-#include "teskv4/settingsvalue.h"
+#include "teskcore/canbitrates.h"
 
 namespace {
 
@@ -189,23 +188,6 @@ TEST(EcuSimStringsList, RowsAreBorrowedPointers)
     strings.clear();
     EXPECT_EQ(strings.count(), 0);
     EXPECT_EQ(names.size(), 2u);
-}
-
-TEST(SettingsValue, ReadsDefaultsAndStoredValues)
-{
-    const auto none = makeSettingsValue("port/fastest_measurement_rate", 10.0, nullptr);
-    EXPECT_EQ(none.getDouble(), 10.0);
-    none.setDouble(3.0); // nothing to write to
-    EXPECT_EQ(none.getUIntText(), "10");
-
-    orvo::Settings settings;
-    const auto rate = makeSettingsValue("port/fastest_measurement_rate", 10.0, &settings);
-    EXPECT_EQ(rate.getDouble(), 10.0);
-    rate.setDouble(25.5);
-    EXPECT_EQ(rate.getDouble(), 25.5);
-    settings.setValueForKey("port/can/bitrate", orvo::Variant(std::uint32_t(250000)));
-    EXPECT_EQ(makeSettingsValue("port/can/bitrate", 500000u, &settings).getUIntText(), "250000");
-    EXPECT_EQ(makeSettingsValue("port/can/missing", 500000u, &settings).getUIntText(), "500000");
 }
 
 TEST(CanBitRateList, TablesPerInterfaceKind)
