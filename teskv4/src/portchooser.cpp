@@ -8,14 +8,9 @@
 #include "orvocom/comms/orvocom_comms_orvsbportfactory.h"
 #include "orvocom/comms/orvocom_comms_serialportfactory.h"
 #include "orvocom/comms/orvocom_orvethernetportfactory.h"
+#include "teskcore/portinfo.h"
 
 namespace {
-
-// Indexed by the port-type code.
-const char* const kPortTypeTexts[] = {
-    "COM",      "ORVSB",  "USB",       "Simulator",  "FTDI",   "HID",   "PCAN",   "Ethernet",
-    "TandrixCAN", "DebugCAN", "XcpCAN", "KvaserCAN", "orvCAN_UDP", "XcpTCP", "XcpUDP",
-};
 
 constexpr int kTypeSerial = 0;
 constexpr int kTypeOrvSB = 1;
@@ -42,19 +37,12 @@ PortChooser::PortChooser(const orvo::ISettings& settings, CanPortMaker canPortMa
 
 int PortChooser::portTypeFromText(const orvo::String& text)
 {
-    if (text.empty())
-        return -1;
-    for (int i = 0; i < int(std::size(kPortTypeTexts)); ++i)
-        if (text == kPortTypeTexts[i])
-            return i;
-    return -1;
+    return teskcore::portTypeFromText(text);
 }
 
 orvo::String PortChooser::portTypeText(int type)
 {
-    if (type < 0 || type >= int(std::size(kPortTypeTexts)))
-        return orvo::String();
-    return kPortTypeTexts[type];
+    return teskcore::portTypeText(type);
 }
 
 int PortChooser::readPortType(const orvo::String& key) const
@@ -166,6 +154,19 @@ orvo::CanPortID PortChooser::canPortId() const
     return orvo::CanPortID(text("port/selected_name", ""), type, channel);
 }
 
+orvocom::comms::CanUdpEndpoint PortChooser::canUdpEndpoint() const
+{
+    orvocom::comms::CanUdpEndpoint e;
+    e.remoteHost = orvo::ToUtf8(text("port/orvcanudp/remote_host", e.remoteHost.c_str()));
+    const std::uint32_t remote = unsignedInteger("port/orvcanudp/remote_port", e.remotePort);
+    if (remote <= 0xFFFF)
+        e.remotePort = static_cast<std::uint16_t>(remote);
+    const std::uint32_t local = unsignedInteger("port/orvcanudp/local_port", e.localPort);
+    if (local <= 0xFFFF)
+        e.localPort = static_cast<std::uint16_t>(local);
+    return e;
+}
+
 std::shared_ptr<orvocom::CommsFactory> PortChooser::createFactory() const
 {
     using namespace orvocom::comms;
@@ -190,5 +191,7 @@ std::shared_ptr<orvocom::CommsFactory> PortChooser::createFactory() const
     CanPortFactory::PortMaker maker;
     if (m_canPortMaker)
         maker = [make = m_canPortMaker, id = canPortId()] { return make(id); };
+    else if (isCanType(readPortType("port/can/type")))
+        maker = [id = canPortId(), udp = canUdpEndpoint()] { return makeCanPort(id, udp); };
     return std::make_shared<CanPortFactory>(s, std::move(maker), canSettings());
 }

@@ -246,3 +246,31 @@ TEST_F(PortChooserTest, CanKindsShareOneFactoryAndTheInterfaceComesFromTheCanTyp
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PortChooserTest, WithoutAMakerTheClassLibraryPortsAreMade)
+{
+    const orvocom::comms::CanUdpEndpoint defaults = PortChooser(settings).canUdpEndpoint();
+    EXPECT_EQ("localhost", defaults.remoteHost);
+    EXPECT_EQ(26384, defaults.remotePort);
+    EXPECT_EQ(0, defaults.localPort);
+    set("port/orvcanudp/remote_host", "127.0.0.1");
+    set("port/orvcanudp/remote_port", orvo::Variant(std::uint32_t(40000)));
+    set("port/orvcanudp/local_port", orvo::Variant(std::uint32_t(70000)));
+    const orvocom::comms::CanUdpEndpoint udp = PortChooser(settings).canUdpEndpoint();
+    EXPECT_EQ("127.0.0.1", udp.remoteHost);
+    EXPECT_EQ(40000, udp.remotePort);
+    EXPECT_EQ(0, udp.localPort) << "out of range";
+
+    set("port/selected_type", "PCAN");
+    for (const char* kind : {"PCAN", "KvaserCAN", "TandrixCAN", "orvCAN_UDP"}) {
+        SCOPED_TRACE(kind);
+        set("port/can/type", kind);
+        auto factory = std::dynamic_pointer_cast<orvocom::OrvoCommsFactory>(PortChooser(settings).createFactory());
+        ASSERT_NE(nullptr, factory);
+        EXPECT_NE(nullptr, factory->createPort());
+    }
+}
+
+} // namespace

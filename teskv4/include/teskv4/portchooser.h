@@ -10,13 +10,15 @@
 #include "orvo/orvo_guardedobject.h"
 #include "orvo/orvo_isettings.h"
 #include "orvocom/comms/orvocom_comms_canportfactory.h"
+#include "orvocom/comms/orvocom_comms_canportmaker.h"
 #include "orvocom/comms/orvocom_orvethernetsettings.h"
 #include "orvocom/orvocom_commsfactory.h"
 
 class PortChooser
 {
 public:
-    /// Makes the CAN port of an interface; none installed makes CAN connections fail to open.
+    /// Makes the CAN port of an interface. Without one the ports of the class library are made,
+    /// while "port/can/type" names a CAN interface.
     using CanPortMaker = std::function<orvo::RefCountedGuardedPtr<orvo::CanPort>(const orvo::CanPortID&)>;
 
     explicit PortChooser(const orvo::ISettings& settings, CanPortMaker canPortMaker = {});
@@ -35,6 +37,8 @@ public:
     /// port number keeps the default.
     orvocom::OrvEthernetSettings ethernetSettings() const;
     orvo::CanPortID canPortId() const;
+    /// The CAN-over-UDP bridge; an out-of-range port number keeps the default.
+    orvocom::comms::CanUdpEndpoint canUdpEndpoint() const;
 
     /// A new factory for the selected type; empty when the type has no native port.
     std::shared_ptr<orvocom::CommsFactory> createFactory() const;

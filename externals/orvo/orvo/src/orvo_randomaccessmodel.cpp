@@ -202,4 +202,14 @@ bool RandomAccessModelCore::hasEditorFactory() const
     return false;
 }
 
+bool RandomAccessModelCore::drawCell(const FieldTraitsDrawParams&) const
+{
+    return false;
+}
+
+Variant RandomAccessModelCore::cellIcon(const ModelIndex&) const
+{
+    return Variant();
+}
+
 } // namespace orvo

@@ -17,6 +17,18 @@ class wxRect;
 namespace orvo {
 
 class Model;
+namespace gui::wx {
+struct GridCellRenderInfo;
+}
+
+/// What a column's drawing callback is given: the grid window, the cell's index in the model
+/// of the columns, and the cell being drawn.
+struct FieldTraitsDrawParams
+{
+    wxWindow* window = nullptr;
+    ModelIndex index;
+    gui::wx::GridCellRenderInfo* cell = nullptr;
+};
 
 /// What a column's editor callback is given.
 struct FieldTraitsEditorParams
@@ -109,6 +121,10 @@ public:
     using EditorFunction = std::function<wxWindow*(const FieldTraitsEditorParams&, const Item&)>;
     /// Writes the editor's value into a real row's item; true when it changed the item.
     using EditorCommitFunction = std::function<bool(wxWindow* editor, Item&)>;
+    /// Draws the cell itself; true when it did, false leaves it to the default drawing.
+    using DrawFunction = std::function<bool(const FieldTraitsDrawParams&, const Item&)>;
+    /// The icon shown before the cell text, as a bitmap Variant; an empty Variant for none.
+    using IconFunction = std::function<Variant(const Item&)>;
 
     using FieldTraitsColumnBase::FieldTraitsColumnBase;
 
@@ -123,6 +139,8 @@ public:
     FlagsFunction flags;
     EditorFunction editor;
     EditorCommitFunction commitEditor;
+    DrawFunction draw;
+    IconFunction icon;
 
     bool hasText(int role) const
     {

@@ -51,6 +51,11 @@ public:
 
     bool hasEditorFactory() const override;
 
+    /// Offers the cell to its column's drawing callback; false when there is none or it declined.
+    virtual bool drawCell(const FieldTraitsDrawParams& params) const;
+    /// The column's icon for the cell's item; an empty Variant without one.
+    virtual Variant cellIcon(const ModelIndex& index) const;
+
     /// The permutation that orders the keys (ascending, or descending); ties in any order.
     static std::vector<int> sortOrder(const std::vector<String>& keys, bool descending);
 
@@ -260,6 +265,17 @@ public:
             return c->editor(params, *pending);
         return c->editor(params, Item());
     }
+    bool drawCell(const FieldTraitsDrawParams& params) const override
+    {
+        const Column* c = cellColumn(params.index);
+        return c && c->draw && c->draw(params, this->item(params.index.row()));
+    }
+    Variant cellIcon(const ModelIndex& index) const override
+    {
+        const Column* c = cellColumn(index);
+        return c && c->icon ? c->icon(this->item(index.row())) : Variant();
+    }
+
     void endEdit(wxWindow* editor, Model* model, const ModelIndex& index, const wxRect& position) override
     {
         const ModelIndex mapped = model ? model->mapIndexToModel(index, this) : index;
