@@ -1,5 +1,8 @@
-// Opening and saving sessions: files are read whole and checked before the session changes, and
-// written to a temporary file in the target's folder that replaces the target only once complete.
+// Opening and saving sessions. A file of the current format is checked and its structure read before
+// the session changes, while its large values stay in the file, read through a mapping when asked
+// for; files of the first format are read whole. Saving writes a temporary file in the target's folder
+// that replaces the target only once complete, by a rename, so a reader that has the old file open
+// keeps reading the old, whole file.
 
 #include "cv5_internal.h"
 
@@ -18,6 +21,19 @@ namespace {
 std::mutex gTempDirMutex;
 std::u16string gTempDir;
 
+constexpr std::uint16_t kCurrentMajor = 2;
+
+// The major version an image's header names, 0 when it is too short or not a data file.
+std::uint16_t majorVersion(const std::uint8_t* head, std::uint64_t size)
+{
+    static constexpr char kMagic[9] = {'C', 'O', 'R', 'V', 'A', 'N', 'E', ' ', 'v'};
+    if (!head || size < 18 || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+        return 0;
+    std::uint16_t major = 0;
+    std::memcpy(&major, head + 16, 2);
+    return major;
+}
+
 std::string systemError(const std::string& what, const std::string& path, int error)
 {
     return what + " \"" + path + "\": " + std::strerror(error);
@@ -29,28 +45,39 @@ std::string pathOf(const CV5_Options& options)
     return cv5::utf16ToUtf8(path, std::char_traits<char16_t>::length(path));
 }
 
+bool pwriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        ssize_t done = ::pwrite(fd, data, size, offset);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            if (done == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+        offset += done;
+    }
+    return true;
+}
+
 class FileSink : public cv5::ImageSink
 {
 public:
     explicit FileSink(int fd) : fd_(fd) {}
 
-    bool write(const void* data, std::size_t size) override
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size) override
     {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        while (size > 0) {
-            ssize_t done = ::write(fd_, p, size);
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0) {
-                error = done < 0 ? errno : ENOSPC;
-                return false;
-            }
-            p += done;
-            size -= static_cast<std::size_t>(done);
-        }
-        return true;
+        if (pwriteAll(fd_, static_cast<const std::uint8_t*>(data), size, static_cast<off_t>(offset)))
+            return true;
+        failed = true;
+        error = errno ? errno : EIO;
+        return false;
     }
 
+    bool failed = false;
     int error = 0;
 
 private:
@@ -62,35 +89,21 @@ class MemorySink : public cv5::ImageSink
 public:
     MemorySink(std::uint8_t* data, std::size_t capacity) : data_(data), capacity_(capacity) {}
 
-    bool write(const void* data, std::size_t size) override
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size) override
     {
-        if (size > capacity_ - used_)
-            return false;
-        std::memcpy(data_ + used_, data, size);
-        used_ += size;
+        if (offset > capacity_ || size > capacity_ - offset)
+            return overflowed = true, false;
+        if (size)
+            std::memcpy(data_ + offset, data, size);
         return true;
     }
+
+    bool overflowed = false;
 
 private:
     std::uint8_t* data_;
     std::size_t capacity_;
-    std::size_t used_ = 0;
 };
-
-bool pwriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
-{
-    while (size > 0) {
-        ssize_t done = ::pwrite(fd, data, size, offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<std::size_t>(done);
-        offset += done;
-    }
-    return true;
-}
 
 class MemorySource : public cv5::ByteSource
 {
@@ -148,14 +161,24 @@ private:
     int error_ = 0;
 };
 
-// Moves the parsed tree into the session; the old items stay allocated but detached.
+// Moves the parsed tree into the session; the old items stay allocated but detached, without values,
+// and the old images go unless values copied into other sessions still hold them.
 void replaceContents(CV5_Session& session, CV5_Session& parsed)
 {
-    session.items.forEach([](CV5_Item& item) { item.detached = true; });
+    session.items.forEach([](CV5_Item& item) {
+        item.detached = true;
+        item.storedImage = nullptr;
+        item.storedRecords = nullptr;
+        item.storedCount = 0;
+    });
     parsed.items.forEach([&](CV5_Item& item) { item.session = &session; });
     session.items.absorb(parsed.items);
-    session.values.forEach([](CV5_Value& value) { value.deleted = true; });
+    session.values.forEach([](CV5_Value& value) {
+        value.deleted = true;
+        value.unstore();
+    });
     session.values.absorb(parsed.values);
+    session.images = std::move(parsed.images);
     session.root = parsed.root;
     session.fileType = parsed.fileType;
     session.bookmarks.clear();
@@ -204,22 +227,22 @@ std::int32_t saveToFile(CV5_Session& session, const std::string& path)
         ::unlink(temporary.c_str());
         return session.fail(CV5_E_IO, systemError(what, path, error));
     };
-    std::uint8_t header[cv5::kHeaderSize] = {};
     FileSink sink(fd);
-    cv5::BodyInfo info;
-    bool written = false;
+    std::uint64_t written = 0;
     try {
-        written = sink.write(header, sizeof header) && cv5::writeBody(session, &sink, info);
+        written = cv5::writeImage(session, &sink);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         ::unlink(temporary.c_str());
         return session.fail(CV5_E_TOO_LARGE, "Not enough memory to save \"" + path + "\"");
     }
-    if (!written)
-        return abandon(sink.error ? sink.error : EIO, "Cannot write");
-    cv5::makeHeader(session.fileType, info, header);
-    if (!pwriteAll(fd, header, sizeof header, 0))
-        return abandon(errno ? errno : EIO, "Cannot write");
+    if (written == 0) {
+        if (sink.failed)
+            return abandon(sink.error ? sink.error : EIO, "Cannot write");
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return session.lastError; // a stored value could not be read; its error says which
+    }
     if (::fsync(fd) != 0)
         return abandon(errno, "Cannot write");
     if (::close(fd) != 0) {
@@ -253,19 +276,37 @@ std::int32_t CV5_open(CV5_Session* session, const CV5_Options* options)
     std::int32_t code = CV5_OK;
     std::string error;
     if (options->flags & CV5_FLAG_MEMORY) {
-        MemorySource source(static_cast<const std::uint8_t*>(options->source), static_cast<std::size_t>(options->size));
-        if (!cv5::readImage(source, options->size, *parsed, code, error))
-            return session->fail(code, error);
+        const auto* bytes = static_cast<const std::uint8_t*>(options->source);
+        if (majorVersion(bytes, options->size) == kCurrentMajor) {
+            if (!cv5::openImage(-1, std::string(), bytes, options->size, *parsed, code, error))
+                return session->fail(code, error);
+        } else {
+            MemorySource source(bytes, static_cast<std::size_t>(options->size));
+            if (!cv5::readImage(source, options->size, *parsed, code, error))
+                return session->fail(code, error);
+        }
     } else {
         std::string path = pathOf(*options);
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return session->fail(CV5_E_IO, systemError("Cannot open", path, errno));
-        FileSource source(fd, path);
         struct stat info{};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-            return session->fail(CV5_E_IO, systemError("Cannot read", path, errno ? errno : EISDIR));
-        if (!cv5::readImage(source, static_cast<std::uint64_t>(info.st_size), *parsed, code, error))
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            int failure = errno ? errno : EISDIR;
+            ::close(fd);
+            return session->fail(CV5_E_IO, systemError("Cannot read", path, failure));
+        }
+        auto size = static_cast<std::uint64_t>(info.st_size);
+        std::uint8_t head[18] = {};
+        ssize_t got = ::pread(fd, head, sizeof head, 0);
+        bool opened = false;
+        if (got > 0 && majorVersion(head, static_cast<std::uint64_t>(got)) == kCurrentMajor) {
+            opened = cv5::openImage(fd, path, nullptr, size, *parsed, code, error); // takes the descriptor
+        } else {
+            FileSource source(fd, path);
+            opened = cv5::readImage(source, size, *parsed, code, error);
+        }
+        if (!opened)
             return session->fail(code, code == CV5_E_IO ? error : error + " (\"" + path + "\")");
     }
     replaceContents(*session, *parsed);
@@ -285,18 +326,17 @@ std::int32_t CV5_save(CV5_Session* session, const CV5_Options* options)
         return saveToFile(*session, pathOf(*options));
 
     // Into a caller's buffer: measure first, so that a short buffer is refused untouched.
-    cv5::BodyInfo info;
     try {
-        cv5::writeBody(*session, nullptr, info);
-        if (options->size < cv5::kHeaderSize || info.length > options->size - cv5::kHeaderSize)
+        std::uint64_t size = cv5::writeImage(*session, nullptr);
+        if (size == 0)
+            return session->lastError;
+        if (options->size < size)
             return session->fail(CV5_E_BUFFER, "The buffer is smaller than the data file image");
         auto* out = static_cast<std::uint8_t*>(const_cast<void*>(options->source));
-        MemorySink sink(out + cv5::kHeaderSize, static_cast<std::size_t>(info.length));
-        if (!cv5::writeBody(*session, &sink, info))
-            return session->fail(CV5_E_BUFFER, "The buffer is smaller than the data file image");
-        std::uint8_t header[cv5::kHeaderSize];
-        cv5::makeHeader(session->fileType, info, header);
-        std::memcpy(out, header, sizeof header);
+        MemorySink sink(out, static_cast<std::size_t>(size));
+        if (cv5::writeImage(*session, &sink) == 0)
+            return sink.overflowed ? session->fail(CV5_E_BUFFER, "The buffer is smaller than the data file image")
+                                   : session->lastError.load();
     } catch (const std::bad_alloc&) {
         return session->fail(CV5_E_TOO_LARGE, "Not enough memory to save the data file");
     }
@@ -308,14 +348,12 @@ std::uint64_t CV5_saveSize(CV5_Session* session, const CV5_Options*)
     if (!session)
         return 0;
     session->succeed();
-    cv5::BodyInfo info;
     try {
-        cv5::writeBody(*session, nullptr, info);
+        return cv5::writeImage(*session, nullptr);
     } catch (const std::bad_alloc&) {
         session->fail(CV5_E_TOO_LARGE, "Not enough memory to measure the data file");
         return 0;
     }
-    return cv5::kHeaderSize + info.length;
 }
 
 void CV5_setGlobalTempDir(const char16_t* folder)

@@ -1,11 +1,14 @@
-// The file image: header, preorder item records, checksums and text conversions (see FORMAT.md).
+// The file image of the current format (see FORMAT.md): a data region of large values checked
+// chunk by chunk when read, and a structure of preorder item records checked whole at open.
 
+#include "cv5_image.h"
 #include "cv5_internal.h"
 
-#include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,33 +16,41 @@ static_assert(std::endian::native == std::endian::little, "the image is written 
 
 namespace {
 
-constexpr char kSignature[16] = {'C', 'O', 'R', 'V', 'A', 'N', 'E', ' ', 'v', '1', '.', '0', '\r', '\n', '\x1a', '\0'};
-constexpr std::uint16_t kMajor = 1;
+constexpr char kSignature[16] = {'C', 'O', 'R', 'V', 'A', 'N', 'E', ' ', 'v', '2', '.', '0', '\r', '\n', '\x1a', '\0'};
+constexpr std::uint16_t kMajor = 2;
 constexpr std::uint16_t kMinor = 0;
-constexpr std::size_t kMinItem = 2 + 1 + 4 + 4;
-constexpr std::size_t kMinValue = 2 + 1 + 8;
+constexpr std::size_t kLayoutSize = 32;
+constexpr std::uint64_t kDataOffset = cv5::kHeaderSize + kLayoutSize;
+constexpr std::uint32_t kChunkShift = 18;
+constexpr std::uint32_t kMinChunkShift = 12;
+constexpr std::uint32_t kMaxChunkShift = 24;
+constexpr std::size_t kInlineLimit = 64;
+constexpr std::uint64_t kDataAlign = 16;
+constexpr std::uint64_t kInlineAlign = 8;
+constexpr std::size_t kMinItem = 2 + 1 + 1 + 4 + 4;
 constexpr std::size_t kMinGroup = 2 + 4;
 constexpr std::uint8_t kItemHasReference = 1;
 constexpr std::uint64_t kNoTarget = UINT64_MAX;
 
-using CrcTable = std::array<std::array<std::uint32_t, 256>, 8>;
-
-constexpr CrcTable makeCrcTable()
+std::uint64_t alignUp(std::uint64_t value, std::uint64_t align)
 {
-    CrcTable table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[0][i] = c;
-    }
-    for (std::uint32_t i = 0; i < 256; ++i)
-        for (std::size_t t = 1; t < 8; ++t)
-            table[t][i] = (table[t - 1][i] >> 8) ^ table[0][table[t - 1][i] & 0xFF];
-    return table;
+    return (value + align - 1) / align * align;
 }
 
-constexpr CrcTable kCrc = makeCrcTable();
+std::uint64_t chunkCount(std::uint64_t dataLength, std::uint32_t shift)
+{
+    if (dataLength == 0)
+        return 0;
+    return ((kDataOffset + dataLength - 1) >> shift) - (kDataOffset >> shift) + 1;
+}
+
+template <typename T>
+void append(std::vector<std::uint8_t>& out, T value)
+{
+    std::size_t at = out.size();
+    out.resize(at + sizeof value);
+    std::memcpy(out.data() + at, &value, sizeof value);
+}
 
 template <typename T>
 void put(std::uint8_t*& out, T value)
@@ -47,68 +58,6 @@ void put(std::uint8_t*& out, T value)
     std::memcpy(out, &value, sizeof value);
     out += sizeof value;
 }
-
-// Stages small fields and hands big values straight through, keeping the checksum as it goes.
-class BodyWriter
-{
-public:
-    BodyWriter(cv5::ImageSink* sink, cv5::BodyInfo& info) : sink_(sink), info_(info)
-    {
-        if (sink_)
-            buffer_.resize(kBuffer);
-    }
-
-    template <typename T>
-    bool field(T value)
-    {
-        info_.length += sizeof value;
-        if (!sink_)
-            return true;
-        if (used_ + sizeof value > buffer_.size() && !flush())
-            return false;
-        std::memcpy(buffer_.data() + used_, &value, sizeof value);
-        used_ += sizeof value;
-        return true;
-    }
-
-    bool bytes(const std::uint8_t* data, std::size_t size)
-    {
-        info_.length += size;
-        if (!sink_ || size == 0)
-            return true;
-        if (size <= buffer_.size() - used_) {
-            std::memcpy(buffer_.data() + used_, data, size);
-            used_ += size;
-            return true;
-        }
-        if (!flush())
-            return false;
-        if (size < buffer_.size() / 2) {
-            std::memcpy(buffer_.data(), data, size);
-            used_ = size;
-            return true;
-        }
-        info_.crc = cv5::crc32(info_.crc, data, size);
-        return sink_->write(data, size);
-    }
-
-    bool flush()
-    {
-        if (!sink_ || used_ == 0)
-            return true;
-        info_.crc = cv5::crc32(info_.crc, buffer_.data(), used_);
-        bool ok = sink_->write(buffer_.data(), used_);
-        used_ = 0;
-        return ok;
-    }
-
-private:
-    static constexpr std::size_t kBuffer = 1 << 20;
-    cv5::ImageSink* sink_;
-    cv5::BodyInfo& info_;
-    std::vector<std::uint8_t> buffer_;
-    std::size_t used_ = 0;
-};
 
 std::uint32_t liveGroupCount(const CV5_Item& item)
 {
@@ -144,111 +93,306 @@ std::unordered_map<const CV5_Item*, std::uint64_t> numberTargets(const CV5_Sessi
     return numbers;
 }
 
-bool writeItem(BodyWriter& out, const CV5_Item& item,
-               const std::unordered_map<const CV5_Item*, std::uint64_t>& targets)
+enum class WriteResult
 {
-    bool hasReference = item.refTarget || item.refKeyVid;
-    if (!out.field(item.tid) || !out.field<std::uint8_t>(hasReference ? kItemHasReference : 0))
-        return false;
-    if (hasReference) {
-        auto it = item.refTarget ? targets.find(item.refTarget) : targets.end();
-        if (!out.field<std::uint64_t>(it == targets.end() ? kNoTarget : it->second) || !out.field(item.refKeyVid))
-            return false;
-    }
-    if (!out.field(static_cast<std::uint32_t>(item.values.size())))
-        return false;
-    for (const auto& [vid, value] : item.values) {
-        if (!out.field(vid) || !out.field(static_cast<std::uint8_t>(value->kind)) ||
-            !out.field(static_cast<std::uint64_t>(value->bytes.size())) ||
-            !out.bytes(value->bytes.data(), value->bytes.size()))
-            return false;
-    }
-    return out.field(liveGroupCount(item));
-}
+    Ok,
+    SinkFailed,
+    Refused, // the session's error says why
+};
 
-// Pulls the body from its source through a buffer, keeping the checksum of what it pulled; big
-// values are read straight into their own storage.
-class Reader
+struct Extent
+{
+    std::uint64_t dataLength = 0;
+    std::uint64_t structureLength = 0;
+};
+
+// Walks the tree once to measure (no sink) and once to write: large values stream into the data
+// region and the structure streams to its own place after it, each through a small staging buffer,
+// so that nothing of the image is held whole. The chunk checksums and the index checksum are
+// computed on the way; the header goes in last.
+class ImageWriter
 {
 public:
-    Reader(cv5::ByteSource& source, std::uint64_t length)
-        : source_(source), left_(length),
-          capacity_(static_cast<std::size_t>(std::min<std::uint64_t>(length, kBuffer))),
-          buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_))
+    ImageWriter(CV5_Session& session, cv5::ImageSink* sink, const Extent& extent)
+        : session_(session), sink_(sink), structureBase_(kDataOffset + extent.dataLength)
     {
+    }
+
+    WriteResult item(const CV5_Item& item, const std::unordered_map<const CV5_Item*, std::uint64_t>& targets)
+    {
+        bool hasReference = item.refTarget || item.refKeyVid;
+        field(item.tid);
+        field<std::uint8_t>(hasReference ? kItemHasReference : 0);
+        field<std::uint8_t>(0);
+        if (hasReference) {
+            auto it = item.refTarget ? targets.find(item.refTarget) : targets.end();
+            field<std::uint64_t>(it == targets.end() ? kNoTarget : it->second);
+            field(item.refKeyVid);
+        }
+        auto count = static_cast<std::uint32_t>(cv5::viewCount(item));
+        field(count);
+        // The records first, with the places their bytes will take, then the inline bytes and the data.
+        WriteResult result = WriteResult::Ok;
+        std::uint64_t inlineCursor = structureLength_ + std::uint64_t{count} * cv5::kValueRecordSize;
+        std::uint64_t dataCursor = dataCursor_;
+        cv5::forEachView(item, [&](const cv5::ValueView& view) {
+            if (view.size > UINT32_MAX) {
+                session_.fail(CV5_E_TOO_LARGE, "Value " + std::to_string(view.vid) + " of " + cv5::describeItem(item) +
+                                                   " holds " + std::to_string(view.size) +
+                                                   " bytes, more than a data file stores in one value");
+                result = WriteResult::Refused;
+                return false;
+            }
+            std::uint64_t location = 0;
+            if (inlined(view)) {
+                location = alignUp(inlineCursor, kInlineAlign);
+                inlineCursor = location + view.size;
+            } else {
+                location = alignUp(dataCursor, kDataAlign);
+                dataCursor = location + view.size;
+            }
+            field(view.vid);
+            field(static_cast<std::uint8_t>(view.kind));
+            field(inlined(view) ? cv5::kPlaceInline : cv5::kPlaceData);
+            field(static_cast<std::uint32_t>(view.size));
+            field(location);
+            return true;
+        });
+        if (result != WriteResult::Ok)
+            return result;
+        cv5::forEachView(item, [&](const cv5::ValueView& view) {
+            if (inlined(view)) {
+                padStructure();
+                result = inlineBytes(item, view);
+            } else if ((result = padData()) == WriteResult::Ok) {
+                result = copyData(item, view);
+            }
+            return result == WriteResult::Ok;
+        });
+        if (result != WriteResult::Ok)
+            return result;
+        field(liveGroupCount(item));
+        return sinkFailed_ ? WriteResult::SinkFailed : WriteResult::Ok;
+    }
+
+    void group(std::uint16_t tid, std::uint32_t count)
+    {
+        field(tid);
+        field(count);
+    }
+
+    /// Ends the data region and writes the chunk table and the header. Answers the extent measured.
+    WriteResult finish(std::uint16_t fileType, std::uint64_t itemCount, Extent& extent, std::uint64_t& size)
+    {
+        if (WriteResult result = padData(); result != WriteResult::Ok)
+            return result;
+        extent.dataLength = dataCursor_ - kDataOffset;
+        extent.structureLength = structureLength_;
+        std::uint64_t chunks = chunkCount(extent.dataLength, kChunkShift);
+        size = kDataOffset + extent.dataLength + structureLength_ + 4 * chunks;
+        if (!sink_)
+            return WriteResult::Ok;
+        if (chunkUsed_)
+            chunkCrcs_.push_back(chunkCrc_);
+        if (!flushData() || !flushStructure() || chunkCrcs_.size() != chunks)
+            return WriteResult::SinkFailed;
+        std::uint64_t tableAt = structureBase_ + structureLength_;
+        if (chunks && !sink_->writeAt(tableAt, chunkCrcs_.data(), chunkCrcs_.size() * 4))
+            return WriteResult::SinkFailed;
+
+        std::uint8_t layout[kLayoutSize] = {};
+        std::uint8_t* out = layout;
+        put(out, extent.dataLength);
+        put(out, structureLength_);
+        put(out, kChunkShift);
+        // The index checksum runs over the layout, the structure and the chunk table, in file order.
+        std::uint32_t indexCrc = cv5::crc32c(0, layout, sizeof layout);
+        indexCrc = combineAfter(indexCrc, structureCrc_, structureLength_);
+        indexCrc = cv5::crc32c(indexCrc, chunkCrcs_.data(), chunkCrcs_.size() * 4);
+
+        std::uint8_t head[kDataOffset];
+        out = head;
+        std::memcpy(out, kSignature, sizeof kSignature);
+        out += sizeof kSignature;
+        put(out, kMajor);
+        put(out, kMinor);
+        put(out, fileType);
+        put<std::uint16_t>(out, 0);
+        put(out, size - cv5::kHeaderSize);
+        put(out, itemCount);
+        put(out, indexCrc);
+        put(out, cv5::crc32(0, head, static_cast<std::size_t>(out - head)));
+        std::memcpy(out, layout, sizeof layout);
+        return sink_->writeAt(0, head, sizeof head) ? WriteResult::Ok : WriteResult::SinkFailed;
+    }
+
+private:
+    static constexpr std::size_t kStaging = 1 << 20;
+
+    static bool inlined(const cv5::ValueView& view)
+    {
+        return view.kind != ValueKind::Bytes || view.size <= kInlineLimit;
+    }
+
+    // The checksum of `first` followed by the `length` bytes whose checksum alone is `second`.
+    static std::uint32_t combineAfter(std::uint32_t first, std::uint32_t second, std::uint64_t length)
+    {
+        return cv5::crc32cCombine(first, second, length);
     }
 
     template <typename T>
-    bool get(T& value)
+    void field(T value)
     {
-        if (!ensure(sizeof value))
-            return false;
-        std::memcpy(&value, buffer_.get() + pos_, sizeof value);
-        pos_ += sizeof value;
-        left_ -= sizeof value;
-        return true;
+        structureBytes(&value, sizeof value);
     }
 
-    bool read(std::uint8_t* destination, std::size_t size)
+    // Fields are a few bytes each, so they are staged by hand and checksummed a buffer at a time.
+    void structureBytes(const void* bytes, std::size_t size)
     {
-        if (size > left_)
-            return false;
-        std::size_t buffered = std::min(size, end_ - pos_);
-        std::memcpy(destination, buffer_.get() + pos_, buffered);
-        pos_ += buffered;
-        left_ -= buffered;
-        destination += buffered;
-        size -= buffered;
-        if (size == 0)
-            return true;
-        if (size < capacity_ / 2) {
-            if (!ensure(size))
-                return false;
-            std::memcpy(destination, buffer_.get() + pos_, size);
-            pos_ += size;
-            left_ -= size;
-            return true;
+        structureLength_ += size;
+        if (!sink_)
+            return;
+        if (!structureStaging_)
+            structureStaging_ = std::make_unique_for_overwrite<std::uint8_t[]>(kStaging);
+        const auto* p = static_cast<const std::uint8_t*>(bytes);
+        while (size > 0) {
+            if (structureUsed_ == kStaging && !flushStructure())
+                return;
+            std::size_t take = std::min(size, kStaging - structureUsed_);
+            std::memcpy(structureStaging_.get() + structureUsed_, p, take);
+            structureUsed_ += take;
+            p += take;
+            size -= take;
         }
-        if (!source_.read(destination, size))
-            return failed_ = true, false;
-        crc_ = cv5::crc32(crc_, destination, size);
-        left_ -= size;
-        return true;
     }
 
-    std::uint64_t left() const { return left_; }
-    bool sourceFailed() const { return failed_; }
-    std::uint32_t crc() const { return crc_; }
-
-private:
-    static constexpr std::size_t kBuffer = 64 * 1024;
-
-    bool ensure(std::size_t size)
+    void padStructure()
     {
-        std::size_t have = end_ - pos_;
-        if (have >= size)
-            return true;
-        if (left_ < size)
-            return false;
-        std::memmove(buffer_.get(), buffer_.get() + pos_, have);
-        pos_ = 0;
-        end_ = have;
-        auto more = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - have, left_ - have));
-        if (!source_.read(buffer_.get() + end_, more))
-            return failed_ = true, false;
-        crc_ = cv5::crc32(crc_, buffer_.get() + end_, more);
-        end_ += more;
-        return true;
+        static constexpr std::uint8_t kZero[kInlineAlign] = {};
+        structureBytes(kZero, static_cast<std::size_t>(alignUp(structureLength_, kInlineAlign) - structureLength_));
     }
 
-    cv5::ByteSource& source_;
-    std::uint64_t left_;
-    std::size_t capacity_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
-    std::uint32_t crc_ = 0;
-    bool failed_ = false;
+    WriteResult inlineBytes(const CV5_Item& item, const cv5::ValueView& view)
+    {
+        if (!sink_ || view.bytes) {
+            structureBytes(view.bytes, static_cast<std::size_t>(view.size));
+            return WriteResult::Ok;
+        }
+        std::uint8_t small[kInlineLimit];
+        if (!cv5::readView(item, view, 0, small, view.size))
+            return WriteResult::Refused;
+        structureBytes(small, static_cast<std::size_t>(view.size));
+        return WriteResult::Ok;
+    }
+
+    WriteResult padData()
+    {
+        static constexpr std::uint8_t kZero[kDataAlign] = {};
+        std::uint64_t pad = alignUp(dataCursor_, kDataAlign) - dataCursor_;
+        return pad ? data(kZero, static_cast<std::size_t>(pad)) : WriteResult::Ok;
+    }
+
+    WriteResult copyData(const CV5_Item& item, const cv5::ValueView& view)
+    {
+        if (!sink_ || view.bytes)
+            return data(view.bytes, static_cast<std::size_t>(view.size));
+        // Stored in an image: through a bounce buffer, so no value is ever held whole.
+        if (bounce_.empty())
+            bounce_.resize(kStaging);
+        for (std::uint64_t done = 0; done < view.size;) {
+            auto part = static_cast<std::size_t>(std::min<std::uint64_t>(bounce_.size(), view.size - done));
+            if (!cv5::readView(item, view, done, bounce_.data(), part))
+                return WriteResult::Refused;
+            if (WriteResult result = data(bounce_.data(), part); result != WriteResult::Ok)
+                return result;
+            done += part;
+        }
+        return WriteResult::Ok;
+    }
+
+    WriteResult data(const std::uint8_t* bytes, std::size_t size)
+    {
+        if (!sink_) {
+            dataCursor_ += size;
+            return WriteResult::Ok;
+        }
+        hash(bytes, size);
+        if (size <= kStaging - dataStaging_.size()) {
+            dataStaging_.insert(dataStaging_.end(), bytes, bytes + size);
+            dataCursor_ += size;
+            return WriteResult::Ok;
+        }
+        if (!flushData())
+            return WriteResult::SinkFailed;
+        if (size < kStaging / 2) {
+            dataStaging_.assign(bytes, bytes + size);
+        } else if (!sink_->writeAt(dataCursor_, bytes, size)) {
+            return WriteResult::SinkFailed;
+        } else {
+            dataFlushed_ = dataCursor_ + size;
+        }
+        dataCursor_ += size;
+        return WriteResult::Ok;
+    }
+
+    // Chunks are aligned to file offsets; the first one starts with the data region.
+    void hash(const std::uint8_t* bytes, std::size_t size)
+    {
+        std::uint64_t at = dataCursor_;
+        while (size > 0) {
+            std::uint64_t chunkEnd = ((at >> kChunkShift) + 1) << kChunkShift;
+            auto take = static_cast<std::size_t>(std::min<std::uint64_t>(size, chunkEnd - at));
+            chunkCrc_ = cv5::crc32c(chunkCrc_, bytes, take);
+            chunkUsed_ = true;
+            bytes += take;
+            size -= take;
+            at += take;
+            if (at == chunkEnd) {
+                chunkCrcs_.push_back(chunkCrc_);
+                chunkCrc_ = 0;
+                chunkUsed_ = false;
+            }
+        }
+    }
+
+    bool flushData()
+    {
+        if (dataStaging_.empty())
+            return true;
+        bool ok = sink_->writeAt(dataFlushed_, dataStaging_.data(), dataStaging_.size());
+        dataFlushed_ += dataStaging_.size();
+        dataStaging_.clear();
+        return ok;
+    }
+
+    bool flushStructure()
+    {
+        if (structureUsed_ == 0)
+            return !sinkFailed_;
+        structureCrc_ = cv5::crc32c(structureCrc_, structureStaging_.get(), structureUsed_);
+        if (!sink_->writeAt(structureBase_ + structureFlushed_, structureStaging_.get(), structureUsed_))
+            sinkFailed_ = true;
+        structureFlushed_ += structureUsed_;
+        structureUsed_ = 0;
+        return !sinkFailed_;
+    }
+
+    CV5_Session& session_;
+    cv5::ImageSink* sink_;
+    std::uint64_t structureBase_;
+    std::uint64_t structureLength_ = 0;
+    std::uint64_t structureFlushed_ = 0;
+    std::uint32_t structureCrc_ = 0;
+    std::unique_ptr<std::uint8_t[]> structureStaging_;
+    std::size_t structureUsed_ = 0;
+    std::uint64_t dataCursor_ = kDataOffset;
+    std::uint64_t dataFlushed_ = kDataOffset;
+    std::vector<std::uint8_t> dataStaging_;
+    std::vector<std::uint8_t> bounce_;
+    std::vector<std::uint32_t> chunkCrcs_;
+    std::uint32_t chunkCrc_ = 0;
+    bool chunkUsed_ = false;
+    bool sinkFailed_ = false;
 };
 
 struct ParseError
@@ -262,69 +406,132 @@ ParseError corrupt(const std::string& what)
     return {CV5_E_FORMAT, "The data file is corrupted: " + what};
 }
 
+// Bounds-checked reads of the structure.
+class StructureReader
+{
+public:
+    StructureReader(const std::uint8_t* data, std::uint64_t size) : data_(data), size_(size) {}
+
+    template <typename T>
+    bool get(T& value)
+    {
+        if (size_ - pos_ < sizeof value)
+            return false;
+        std::memcpy(&value, data_ + pos_, sizeof value);
+        pos_ += sizeof value;
+        return true;
+    }
+    std::uint64_t position() const { return pos_; }
+    std::uint64_t left() const { return size_ - pos_; }
+    const std::uint8_t* at(std::uint64_t position) const { return data_ + position; }
+    bool skipTo(std::uint64_t position)
+    {
+        if (position < pos_ || position > size_)
+            return false;
+        pos_ = position;
+        return true;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::uint64_t size_;
+    std::uint64_t pos_ = 0;
+};
+
 struct PendingReference
 {
     CV5_Item* item;
     std::uint64_t target;
 };
 
-// Reads one item record (without its children) into `item`; answers the number of child groups.
-bool readItem(Reader& in, CV5_Item& item, std::uint32_t& groups, std::vector<PendingReference>& references,
-              ParseError& error)
+struct ParseState
+{
+    const cv5::Image* image;
+    std::uint64_t dataCursor; // file offset where the next data value must start (before alignment)
+    std::uint64_t dataEnd;
+    std::vector<PendingReference> references;
+};
+
+bool allZero(const std::uint8_t* p, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        if (p[i])
+            return false;
+    return true;
+}
+
+// Reads and checks one item record (without its children); answers the number of child groups.
+bool readItem(StructureReader& in, CV5_Item& item, std::uint32_t& groups, ParseState& state, ParseError& error)
 {
     std::uint16_t tid = 0;
     std::uint8_t flags = 0;
-    if (!in.get(tid) || !in.get(flags))
+    std::uint8_t reserved = 0;
+    if (!in.get(tid) || !in.get(flags) || !in.get(reserved))
         return error = corrupt("an item record is cut short"), false;
     if (tid != item.tid && item.parent)
         return error = corrupt("an item's type does not match its group"), false;
     item.tid = tid;
-    if (flags & ~kItemHasReference)
+    if ((flags & ~kItemHasReference) || reserved)
         return error = corrupt("unknown item flags"), false;
     if (flags & kItemHasReference) {
         std::uint64_t target = 0;
         if (!in.get(target) || !in.get(item.refKeyVid))
             return error = corrupt("a reference record is cut short"), false;
         if (target != kNoTarget)
-            references.push_back({&item, target});
+            state.references.push_back({&item, target});
     }
     std::uint32_t valueCount = 0;
-    if (!in.get(valueCount) || valueCount > in.left() / kMinValue)
+    if (!in.get(valueCount) || valueCount > in.left() / cv5::kValueRecordSize)
         return error = corrupt("an item's value count exceeds the file"), false;
-    item.values.reserve(valueCount);
+    std::uint64_t records = in.position();
+    std::uint64_t inlineCursor = records + std::uint64_t{valueCount} * cv5::kValueRecordSize;
     std::int32_t previous = -1;
     for (std::uint32_t i = 0; i < valueCount; ++i) {
-        std::uint16_t vid = 0;
-        std::uint8_t kind = 0;
-        std::uint64_t length = 0;
-        if (!in.get(vid) || !in.get(kind) || !in.get(length))
-            return error = corrupt("a value record is cut short"), false;
-        if (static_cast<std::int32_t>(vid) <= previous)
+        cv5::StoredRecord r = cv5::decodeRecord(in.at(records + std::uint64_t{i} * cv5::kValueRecordSize));
+        if (static_cast<std::int32_t>(r.vid) <= previous)
             return error = corrupt("value ids out of order"), false;
-        previous = vid;
-        if (kind > static_cast<std::uint8_t>(ValueKind::Utf8))
-            return error = corrupt("unknown value kind " + std::to_string(kind)), false;
-        if (length > in.left())
-            return error = corrupt("a value's length exceeds the file"), false;
-        auto valueKind = static_cast<ValueKind>(kind);
-        CV5_Value* value = item.session->newValue(vid);
-        value->kind = valueKind;
-        std::uint8_t* bytes = value->bytes.allocateForOverwrite(static_cast<std::size_t>(length));
-        item.values.appendLast(vid, value);
-        if (!in.read(bytes, static_cast<std::size_t>(length)))
-            return error = corrupt("a value is cut short"), false;
-        if (valueKind == ValueKind::Utf16 &&
-            (length < 2 || length % 2 || bytes[length - 1] != 0 || bytes[length - 2] != 0))
-            return error = corrupt("a UTF-16 text is not terminated"), false;
-        if (valueKind == ValueKind::Utf8 && (length < 1 || bytes[length - 1] != 0))
-            return error = corrupt("a UTF-8 text is not terminated"), false;
+        previous = r.vid;
+        if (r.kind > static_cast<std::uint8_t>(ValueKind::Utf8))
+            return error = corrupt("unknown value kind " + std::to_string(r.kind)), false;
+        if (r.place == cv5::kPlaceInline) {
+            std::uint64_t expected = alignUp(inlineCursor, kInlineAlign);
+            if (r.location != expected || expected > in.position() + in.left() ||
+                r.length > in.position() + in.left() - expected)
+                return error = corrupt("a value's length exceeds the file"), false;
+            if (!allZero(in.at(inlineCursor), static_cast<std::size_t>(expected - inlineCursor)))
+                return error = corrupt("padding between values is not zero"), false;
+            const std::uint8_t* bytes = in.at(expected);
+            if (r.kind == static_cast<std::uint8_t>(ValueKind::Utf16) &&
+                (r.length < 2 || r.length % 2 || bytes[r.length - 1] != 0 || bytes[r.length - 2] != 0))
+                return error = corrupt("a UTF-16 text is not terminated"), false;
+            if (r.kind == static_cast<std::uint8_t>(ValueKind::Utf8) && (r.length < 1 || bytes[r.length - 1] != 0))
+                return error = corrupt("a UTF-8 text is not terminated"), false;
+            inlineCursor = expected + r.length;
+        } else if (r.place == cv5::kPlaceData) {
+            if (r.kind != static_cast<std::uint8_t>(ValueKind::Bytes))
+                return error = corrupt("a text is stored outside the structure"), false;
+            std::uint64_t expected = alignUp(state.dataCursor, kDataAlign);
+            if (r.location != expected || expected > state.dataEnd || r.length > state.dataEnd - expected)
+                return error = corrupt("a value lies outside the data region"), false;
+            state.dataCursor = expected + r.length;
+        } else {
+            return error = corrupt("unknown value place " + std::to_string(r.place)), false;
+        }
+    }
+    if (!in.skipTo(inlineCursor))
+        return error = corrupt("a value's length exceeds the file"), false;
+    if (valueCount) {
+        item.storedImage = state.image;
+        item.storedRecords = in.at(records);
+        item.storedCount = valueCount;
     }
     if (!in.get(groups) || groups > in.left() / kMinGroup)
         return error = corrupt("an item's group count exceeds the file"), false;
     return true;
 }
 
-bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseError& error)
+bool parseStructure(StructureReader& in, std::uint64_t itemCount, CV5_Session& session, ParseState& state,
+                    ParseError& error)
 {
     struct Frame
     {
@@ -333,11 +540,10 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
         CV5_Group* group;
         std::uint32_t childrenLeft;
     };
-    std::vector<PendingReference> references;
     std::vector<Frame> stack;
     std::vector<CV5_Item*> preorder{session.root};
     std::uint32_t groups = 0;
-    if (!readItem(in, *session.root, groups, references, error))
+    if (!readItem(in, *session.root, groups, state, error))
         return false;
     stack.push_back({session.root, groups, nullptr, 0});
     while (!stack.empty()) {
@@ -346,10 +552,12 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
             --frame.childrenLeft;
             if (stack.size() >= cv5::kMaxDepth)
                 return error = corrupt("items nested too deeply"), false;
+            if (preorder.size() >= itemCount)
+                return error = corrupt("the item count does not match the header"), false;
             CV5_Item* child = session.newItem(frame.item, frame.group->tid);
             frame.group->items.push_back(child);
             preorder.push_back(child);
-            if (!readItem(in, *child, groups, references, error))
+            if (!readItem(in, *child, groups, state, error))
                 return false;
             stack.push_back({child, groups, nullptr, 0});
             continue;
@@ -375,10 +583,30 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
         return error = corrupt("data after the last item"), false;
     if (preorder.size() != itemCount)
         return error = corrupt("the item count does not match the header"), false;
-    for (const auto& reference : references) {
+    if (alignUp(state.dataCursor, kDataAlign) != state.dataEnd)
+        return error = corrupt("the data region holds bytes of no value"), false;
+    for (const auto& reference : state.references) {
         if (reference.target >= preorder.size())
             return error = corrupt("a reference points past the last item"), false;
         reference.item->refTarget = preorder[static_cast<std::size_t>(reference.target)];
+    }
+    return true;
+}
+
+bool preadAll(int fd, std::uint8_t* destination, std::size_t size, std::uint64_t offset)
+{
+    while (size > 0) {
+        ssize_t got = ::pread(fd, destination, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = 0; // the file is shorter than its header says
+            return false;
+        }
+        destination += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
     }
     return true;
 }
@@ -387,31 +615,53 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
 
 namespace cv5 {
 
-std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t size)
+bool parseHeader(const std::uint8_t* head, std::size_t headSize, std::uint64_t size, Header& header,
+                 std::int32_t& code, std::string& error)
 {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    crc = ~crc;
-    while (size >= 8) {
-        std::uint32_t lo = 0;
-        std::uint32_t hi = 0;
-        std::memcpy(&lo, p, 4);
-        std::memcpy(&hi, p + 4, 4);
-        lo ^= crc;
-        crc = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^ kCrc[4][lo >> 24] ^
-              kCrc[3][hi & 0xFF] ^ kCrc[2][(hi >> 8) & 0xFF] ^ kCrc[1][(hi >> 16) & 0xFF] ^ kCrc[0][hi >> 24];
-        p += 8;
-        size -= 8;
+    auto refuse = [&](std::int32_t c, std::string text) {
+        code = c;
+        error = std::move(text);
+        return false;
+    };
+    if (headSize < 9 || std::memcmp(head, kSignature, 9) != 0)
+        return refuse(CV5_E_FORMAT, "Not a data file: it does not begin with \"CORVANE v\"");
+    if (headSize < kHeaderSize)
+        return refuse(CV5_E_FORMAT, "The data file is truncated: its header is " + std::to_string(size) + " of " +
+                                        std::to_string(kHeaderSize) + " bytes");
+    std::uint16_t flags = 0;
+    std::uint64_t length = 0;
+    std::uint32_t headerCrc = 0;
+    const std::uint8_t* at = head + 16;
+    for (auto [field, width] : {std::pair<void*, std::size_t>{&header.major, 2}, {&header.minor, 2},
+                                {&header.fileType, 2}, {&flags, 2}, {&length, 8}, {&header.itemCount, 8},
+                                {&header.bodyCrc, 4}, {&headerCrc, 4}}) {
+        std::memcpy(field, at, width);
+        at += width;
     }
-    while (size--)
-        crc = kCrc[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    if (crc32(0, head, kHeaderSize - 4) != headerCrc)
+        return refuse(CV5_E_FORMAT, "The data file is corrupted: header checksum mismatch");
+    if (header.major != 1 && header.major != kMajor)
+        return refuse(CV5_E_VERSION, "Data file format version " + std::to_string(header.major) + "." +
+                                         std::to_string(header.minor) + " is not supported");
+    if (flags != 0)
+        return refuse(CV5_E_FORMAT, "The data file is corrupted: unknown header flags");
+    std::uint64_t body = size - kHeaderSize;
+    if (length > body)
+        return refuse(CV5_E_FORMAT, "The data file is truncated: " + std::to_string(length - body) + " of " +
+                                        std::to_string(size + (length - body)) + " bytes are missing");
+    if (length < body)
+        return refuse(CV5_E_FORMAT, "The data file is corrupted: " + std::to_string(body - length) +
+                                        " bytes follow its end");
+    return true;
 }
 
-bool writeBody(const CV5_Session& session, ImageSink* sink, BodyInfo& info)
+namespace {
+
+// One walk of the tree through the writer; false with the result set on failure.
+WriteResult walk(CV5_Session& session, cv5::ImageSink* sink, Extent& extent, std::uint64_t& size)
 {
-    info = BodyInfo{};
     auto targets = numberTargets(session);
-    BodyWriter out(sink, info);
+    ImageWriter out(session, sink, extent);
     struct Frame
     {
         const CV5_Item* item;
@@ -419,9 +669,9 @@ bool writeBody(const CV5_Session& session, ImageSink* sink, BodyInfo& info)
         std::size_t child;
     };
     std::vector<Frame> stack;
-    if (!writeItem(out, *session.root, targets))
-        return false;
-    info.itemCount = 1;
+    if (WriteResult result = out.item(*session.root, targets); result != WriteResult::Ok)
+        return result;
+    std::uint64_t itemCount = 1;
     stack.push_back({session.root, 0, 0});
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -435,159 +685,132 @@ bool writeBody(const CV5_Session& session, ImageSink* sink, BodyInfo& info)
             frame.child = 0;
             continue;
         }
-        if (frame.child == 0 &&
-            (!out.field(group.tid) || !out.field(static_cast<std::uint32_t>(group.items.size()))))
-            return false;
+        if (frame.child == 0)
+            out.group(group.tid, static_cast<std::uint32_t>(group.items.size()));
         const CV5_Item* child = group.items[frame.child++];
-        if (!writeItem(out, *child, targets))
-            return false;
-        ++info.itemCount;
+        if (WriteResult result = out.item(*child, targets); result != WriteResult::Ok)
+            return result;
+        ++itemCount;
         stack.push_back({child, 0, 0});
     }
-    return out.flush();
+    Extent measured;
+    if (WriteResult result = out.finish(session.fileType, itemCount, measured, size); result != WriteResult::Ok)
+        return result;
+    if (sink && measured.dataLength != extent.dataLength)
+        return WriteResult::SinkFailed; // cannot happen: both walks see the same values
+    extent = measured;
+    return WriteResult::Ok;
 }
 
-void makeHeader(std::uint16_t fileType, const BodyInfo& info, std::uint8_t (&header)[kHeaderSize])
+} // namespace
+
+std::uint64_t writeImage(CV5_Session& session, ImageSink* sink)
 {
-    std::uint8_t* out = header;
-    std::memcpy(out, kSignature, sizeof kSignature);
-    out += sizeof kSignature;
-    put(out, kMajor);
-    put(out, kMinor);
-    put(out, fileType);
-    put<std::uint16_t>(out, 0);
-    put(out, info.length);
-    put(out, info.itemCount);
-    put(out, info.crc);
-    put(out, crc32(0, header, static_cast<std::size_t>(out - header)));
+    Extent extent;
+    std::uint64_t size = 0;
+    if (!sink)
+        return walk(session, nullptr, extent, size) == WriteResult::Ok ? size : 0;
+    // The structure follows the data region, so its length is found first by a walk over the values.
+    std::uint64_t cursor = kDataOffset;
+    std::vector<const CV5_Item*> pending{session.root};
+    while (!pending.empty()) {
+        const CV5_Item* item = pending.back();
+        pending.pop_back();
+        cv5::forEachView(*item, [&](const cv5::ValueView& view) {
+            if (view.kind == ValueKind::Bytes && view.size > kInlineLimit)
+                cursor = alignUp(cursor, kDataAlign) + view.size;
+            return true;
+        });
+        for (auto g = item->groups.rbegin(); g != item->groups.rend(); ++g)
+            for (auto c = (*g)->items.rbegin(); c != (*g)->items.rend(); ++c)
+                pending.push_back(*c);
+    }
+    extent.dataLength = alignUp(cursor, kDataAlign) - kDataOffset;
+    if (walk(session, sink, extent, size) != WriteResult::Ok)
+        return 0;
+    return size;
 }
 
-bool readImage(ByteSource& source, std::uint64_t size, CV5_Session& into, std::int32_t& code, std::string& error)
+bool openImage(int fd, const std::string& path, const std::uint8_t* memory, std::uint64_t size, CV5_Session& into,
+               std::int32_t& code, std::string& error)
 {
     auto refuse = [&](std::int32_t c, std::string text) {
+        if (fd >= 0)
+            ::close(fd);
         code = c;
         error = std::move(text);
         return false;
     };
-    std::uint8_t head[kHeaderSize];
-    auto headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeaderSize));
-    if (!source.read(head, headSize))
-        return refuse(CV5_E_IO, source.failure());
-    if (headSize < 9 || std::memcmp(head, kSignature, 9) != 0)
-        return refuse(CV5_E_FORMAT, "Not a data file: it does not begin with \"CORVANE v\"");
-    if (headSize < kHeaderSize)
-        return refuse(CV5_E_FORMAT, "The data file is truncated: its header is " + std::to_string(size) +
-                                        " of " + std::to_string(kHeaderSize) + " bytes");
-    std::uint16_t major = 0, minor = 0, fileType = 0, flags = 0;
-    std::uint64_t length = 0, itemCount = 0;
-    std::uint32_t bodyCrc = 0, headerCrc = 0;
-    const std::uint8_t* at = head + sizeof kSignature;
-    for (auto [field, width] : {std::pair<void*, std::size_t>{&major, 2}, {&minor, 2}, {&fileType, 2}, {&flags, 2},
-                                {&length, 8}, {&itemCount, 8}, {&bodyCrc, 4}, {&headerCrc, 4}}) {
-        std::memcpy(field, at, width);
-        at += width;
-    }
-    if (crc32(0, head, kHeaderSize - 4) != headerCrc)
-        return refuse(CV5_E_FORMAT, "The data file is corrupted: header checksum mismatch");
-    if (major != kMajor)
-        return refuse(CV5_E_VERSION, "Data file format version " + std::to_string(major) + "." +
-                                         std::to_string(minor) + " is not supported");
-    if (flags != 0)
-        return refuse(CV5_E_FORMAT, "The data file is corrupted: unknown header flags");
-    std::uint64_t body = size - kHeaderSize;
-    if (length > body)
-        return refuse(CV5_E_FORMAT, "The data file is truncated: " + std::to_string(length - body) + " of " +
-                                        std::to_string(size + (length - body)) + " bytes are missing");
-    if (length < body)
-        return refuse(CV5_E_FORMAT, "The data file is corrupted: " + std::to_string(body - length) +
-                                        " bytes follow its end");
-    if (itemCount == 0 || itemCount > body / kMinItem)
+    std::uint8_t head[kDataOffset] = {};
+    auto headSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, kDataOffset));
+    if (fd >= 0 ? !preadAll(fd, head, headSize, 0) : (std::memcpy(head, memory, headSize), false))
+        return refuse(CV5_E_IO, "Cannot read \"" + path + "\": " + std::strerror(errno ? errno : EIO));
+    Header header;
+    if (!parseHeader(head, std::min(headSize, kHeaderSize), size, header, code, error))
+        return refuse(code, error);
+    if (size < kDataOffset)
+        return refuse(CV5_E_FORMAT, "The data file is truncated: its header is " + std::to_string(size) + " of " +
+                                        std::to_string(kDataOffset) + " bytes");
+    std::uint64_t dataLength = 0;
+    std::uint64_t structureLength = 0;
+    std::uint32_t chunkShift = 0;
+    std::uint32_t reserved = 0;
+    std::uint64_t reserved2 = 0;
+    const std::uint8_t* at = head + kHeaderSize;
+    std::memcpy(&dataLength, at, 8);
+    std::memcpy(&structureLength, at + 8, 8);
+    std::memcpy(&chunkShift, at + 16, 4);
+    std::memcpy(&reserved, at + 20, 4);
+    std::memcpy(&reserved2, at + 24, 8);
+    std::uint64_t room = size - kDataOffset;
+    if (chunkShift < kMinChunkShift || chunkShift > kMaxChunkShift || reserved || reserved2 ||
+        dataLength % kDataAlign || dataLength > room || structureLength > room - dataLength ||
+        (room - dataLength - structureLength) != 4 * chunkCount(dataLength, chunkShift))
+        return refuse(CV5_E_FORMAT, "The data file is corrupted: its layout does not match its length");
+    if (header.itemCount == 0 || header.itemCount > structureLength / kMinItem)
         return refuse(CV5_E_FORMAT, "The data file is corrupted: bad item count");
-    into.fileType = fileType;
-    ParseError parseError{};
+
+    std::uint64_t chunks = chunkCount(dataLength, chunkShift);
+    std::uint64_t indexLength = structureLength + 4 * chunks;
+    ImageLayout layout{size, kDataOffset, dataLength, chunkShift};
     try {
-        // The checksum is known once the whole body has passed; the parser bounds every count and
-        // length by the bytes left, so a damaged body is refused either way.
-        Reader in(source, body);
-        bool parsed = parseBody(in, itemCount, into, parseError);
-        if (in.sourceFailed())
-            return refuse(CV5_E_IO, source.failure());
-        if (!parsed)
-            return refuse(parseError.code, parseError.text);
-        if (in.crc() != bodyCrc)
+        std::shared_ptr<Image> image;
+        const std::uint8_t* index = nullptr;
+        std::unique_ptr<std::uint8_t[]> owned;
+        if (fd >= 0) {
+            owned = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(indexLength));
+            if (!preadAll(fd, owned.get(), static_cast<std::size_t>(indexLength), kDataOffset + dataLength))
+                return refuse(CV5_E_IO, errno ? "Cannot read \"" + path + "\": " + std::strerror(errno)
+                                              : "The data file \"" + path + "\" became shorter while it was read");
+            index = owned.get();
+        } else {
+            owned = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+            std::memcpy(owned.get(), memory, static_cast<std::size_t>(size));
+            index = owned.get() + kDataOffset + dataLength;
+        }
+        std::uint32_t crc = crc32c(0, head + kHeaderSize, kLayoutSize);
+        if (crc32c(crc, index, static_cast<std::size_t>(indexLength)) != header.bodyCrc)
             return refuse(CV5_E_FORMAT, "The data file is corrupted: checksum mismatch");
+        std::vector<std::uint32_t> chunkCrcs(static_cast<std::size_t>(chunks));
+        if (chunks)
+            std::memcpy(chunkCrcs.data(), index + structureLength, static_cast<std::size_t>(chunks) * 4);
+        if (fd >= 0) {
+            image = Image::overFile(fd, path, layout, std::move(owned), std::move(chunkCrcs));
+            fd = -1; // the image has it now
+        } else {
+            image = Image::overMemory(std::move(owned), layout, index, std::move(chunkCrcs));
+        }
+        into.fileType = header.fileType;
+        into.images.push_back(image);
+        StructureReader in(image->structure(), structureLength);
+        ParseState state{image.get(), kDataOffset, kDataOffset + dataLength, {}};
+        ParseError parseError{};
+        if (!parseStructure(in, header.itemCount, into, state, parseError))
+            return refuse(parseError.code, parseError.text);
     } catch (const std::bad_alloc&) {
         return refuse(CV5_E_TOO_LARGE, "Not enough memory to read the data file");
     }
     return true;
-}
-
-std::u16string utf8ToUtf16(const char* text, std::size_t size)
-{
-    std::u16string out;
-    out.reserve(size);
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = p + size;
-    while (p < end) {
-        std::uint32_t c = *p++;
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0) {
-            out.push_back(u'\uFFFD');
-            continue;
-        }
-        if (extra > 0)
-            c &= 0x3F >> extra;
-        bool bad = end - p < extra;
-        for (int i = 0; !bad && i < extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                bad = true;
-            else
-                c = (c << 6) | (p[i] & 0x3F);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (bad || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(u'\uFFFD');
-            continue;
-        }
-        p += extra;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return out;
-}
-
-std::string utf16ToUtf8(const char16_t* text, std::size_t count)
-{
-    std::string out;
-    out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 } // namespace cv5

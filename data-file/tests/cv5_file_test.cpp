@@ -169,7 +169,7 @@ TEST(DataFileFiles, RefusesOtherFilesAndNewerVersions)
 
     // A future major version, with a header checksum that is right for it.
     std::vector<std::uint8_t> image = smallImage();
-    image[16] = 2;
+    image[16] = 3;
     std::uint32_t crc = 0;
     {
         // CRC-32 of the first 44 header bytes, as the library computes it.
@@ -183,7 +183,7 @@ TEST(DataFileFiles, RefusesOtherFilesAndNewerVersions)
     }
     std::memcpy(image.data() + 44, &crc, 4);
     EXPECT_EQ(cv5test::openBuffer(s, image), CV5_E_VERSION);
-    EXPECT_NE(std::string(CV5_lastErrorString(s)).find("version 2.0"), std::string::npos);
+    EXPECT_NE(std::string(CV5_lastErrorString(s)).find("version 3.0"), std::string::npos);
 }
 
 TEST(DataFileFiles, FailedRenameLeavesNoTemporaryFile)

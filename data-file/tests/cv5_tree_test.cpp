@@ -2,6 +2,10 @@
 
 #include "cv5_test_support.h"
 
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 using cv5test::OwnedSession;
@@ -77,11 +81,39 @@ TEST(DataFileTree, BookmarksSurviveEditsAndFindShallow)
     EXPECT_EQ(CV5_getBookmark(s, mark), nullptr);
 
     std::uint32_t three = 3;
+    CV5_defineValueSize(7, 4);
     EXPECT_EQ(number(CV5_findShallow(s.root(), 10, 7, &three)), 3u);
+    CV5_defineValueSize(7, 0);
     EXPECT_EQ(CV5_findShallow(s.root(), 10, 0, nullptr), target);
     EXPECT_EQ(CV5_findShallowUtf16(s.root(), 10, CV5_VID_NAME, u"Lambda"), target);
     EXPECT_EQ(CV5_findShallowUtf8(s.root(), 10, CV5_VID_NAME, "Lambda"), target);
     EXPECT_EQ(CV5_findShallowUtf16(s.root(), 10, CV5_VID_NAME, u"Lamb"), nullptr);
+}
+
+TEST(DataFileTree, FindShallowReadsNoMoreThanTheKeyWidth)
+{
+    // The key ends a readable page that an unreadable one follows, so reading past its width faults.
+    OwnedSession s;
+    ASSERT_EQ(CV5_appendItems(s.root(), 10, 2), CV5_OK);
+    std::vector<std::uint8_t> wide(4096, 0x11);
+    CV5_setValue(CV5_getItem(s.root(), 10, 0), 8, wide.data(), static_cast<std::uint32_t>(wide.size()));
+    std::uint16_t wanted = 0x1111;
+    CV5_setValue(CV5_getItem(s.root(), 10, 1), 8, &wanted, 2);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    auto* pages = static_cast<std::uint8_t*>(
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(::mprotect(pages + page, page, PROT_NONE), 0);
+    std::uint8_t* key = pages + page - 2;
+    std::memcpy(key, &wanted, 2);
+
+    CV5_defineValueSize(8, 2);
+    EXPECT_EQ(CV5_findShallow(s.root(), 10, 8, key), CV5_getItem(s.root(), 10, 1));
+    CV5_defineValueSize(8, 0);
+    // Without a declared width the key's extent is unknown: refused, not guessed.
+    EXPECT_EQ(CV5_findShallow(s.root(), 10, 8, key), nullptr);
+    EXPECT_EQ(CV5_lastError(s), CV5_E_ARGUMENT);
+    ::munmap(pages, 2 * page);
 }
 
 TEST(DataFileTree, ReferencesResolveAfterSaveAndReopen)
