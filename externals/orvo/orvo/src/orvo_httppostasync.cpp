@@ -135,6 +135,14 @@ struct HttpPostAsync::Link
             io.restart();
         guard.emplace(asio::make_work_guard(io));
     }
+    /// What is under way completes with operation_aborted.
+    void cancel()
+    {
+        boost::system::error_code ignored;
+        resolver.cancel();
+        if (socket && socket->is_open())
+            socket->cancel(ignored);
+    }
     void closeSocket()
     {
         boost::system::error_code ignored;
@@ -185,7 +193,7 @@ void HttpPostAsync::requestStop()
     // Runs on the worker: the socket and the resolver are its own.
     Link* link = m_link.get();
     asio::post(link->io, [link] {
-        link->closeSocket();
+        link->cancel();
         link->guard.reset();
     });
 }
@@ -246,7 +254,8 @@ bool waitFor(asio::io_context& io, const std::function<bool()>& running, const s
 {
     bool stopped = false;
     while (!done()) {
-        if (!stopped && !running()) {
+        // Again before every step: a composed write may start its next part after a cancel.
+        if (stopped || !running()) {
             stopped = true;
             cancel();
         }
@@ -265,7 +274,7 @@ bool HttpPostAsync::connectTo(const std::string& host, const std::string& servic
     Link& link = *m_link;
     link.socket = std::make_unique<tcp::socket>(link.io);
     const std::function<bool()> running = [this] { return isRunning(); };
-    const std::function<void()> cancel = [&link] { link.closeSocket(); };
+    const std::function<void()> cancel = [&link] { link.cancel(); };
 
     bool resolved = false;
     boost::system::error_code resolveError;
@@ -322,7 +331,7 @@ void HttpPostAsync::send(const std::string& request)
                           m_bytesSent = static_cast<std::uint32_t>(written);
                           m_writeDone = 1;
                       });
-    waitFor(link.io, [this] { return isRunning(); }, [&link] { link.closeSocket(); },
+    waitFor(link.io, [this] { return isRunning(); }, [&link] { link.cancel(); },
             [this] { return m_writeDone.load() != 0; });
 }
 
@@ -341,7 +350,7 @@ void HttpPostAsync::readResponse()
             got = n;
             done = true;
         });
-        if (!waitFor(link.io, [this] { return isRunning(); }, [&link] { link.closeSocket(); }, [&] { return done; })) {
+        if (!waitFor(link.io, [this] { return isRunning(); }, [&link] { link.cancel(); }, [&] { return done; })) {
             end = asio::error::operation_aborted;
             break;
         }
@@ -354,19 +363,19 @@ void HttpPostAsync::readResponse()
         }
     }
     const bool http = ParseHttpResponse(data, m_response);
+    if (end != asio::error::eof) {
+        m_response.body.clear();
+        m_response.error = translate(String("Response error before EOF: %0")).arg(end.value());
+        m_succeeded = false;
+        return;
+    }
     if (!http) {
         m_succeeded = false;
         return;
     }
-    if (end == asio::error::eof) {
-        m_succeeded = m_response.statusCode >= 200 && m_response.statusCode <= 299;
-        if (!m_succeeded)
-            m_response.error = translate(String("Response returned with status code: %0")).arg(m_response.statusCode);
-        return;
-    }
-    m_response.body.clear();
-    m_response.error = translate(String("Response error before EOF: %0")).arg(end.value());
-    m_succeeded = false;
+    m_succeeded = m_response.statusCode >= 200 && m_response.statusCode <= 299;
+    if (!m_succeeded)
+        m_response.error = translate(String("Response returned with status code: %0")).arg(m_response.statusCode);
 }
 
 void HttpPostAsync::run()
