@@ -191,13 +191,13 @@ TEST_F(WinHttpClient, FileDownloadsAppearWholeOrNotAtAll)
     {
         FileDownloadRequest r(target);
         EXPECT_EQ(Error(), fetch(r, server.url("/setup")));
-        EXPECT_EQ(installer, orvo::test::TestPki::read(orvo::ToUtf8(target)));
+        EXPECT_TRUE(installer == orvo::test::TestPki::read(orvo::ToUtf8(target)));
     }
     {
         FileDownloadRequest r(target);
         EXPECT_EQ(Error(12030, 0), fetch(r, server.url("/cut")));
         // The earlier whole file stays; nothing partial is left beside it.
-        EXPECT_EQ(installer, orvo::test::TestPki::read(orvo::ToUtf8(target)));
+        EXPECT_TRUE(installer == orvo::test::TestPki::read(orvo::ToUtf8(target)));
     }
     std::filesystem::remove(orvo::ToUtf8(target));
     {
