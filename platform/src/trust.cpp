@@ -75,22 +75,20 @@ public:
         std::memcpy(buffer, m_bytes + offset, length);
         return true;
     }
-    BioPtr contentBio(std::uint64_t length) const override
-    {
-        if (length > 0x7FFFFFFF)
-            return nullptr;
-        return BioPtr(BIO_new_mem_buf(length ? m_bytes : reinterpret_cast<const unsigned char*>(""), int(length)));
-    }
+    BioPtr contentBio(std::uint64_t length) const override;
 
 private:
     const unsigned char* m_bytes;
     std::size_t m_size;
 };
 
-// A read-only BIO over the start of a file, so large installers are never held in memory.
+// A read-only BIO over the start of a file (so large installers are never held in memory) or of
+// memory. It is not a memory BIO on purpose: CMS_verify copies those into a BIO of its own that
+// it leaks when the signature names a digest it cannot set up.
 struct FileWindow
 {
     int fd;
+    const unsigned char* bytes; // instead of the file when set
     std::uint64_t offset;
     std::uint64_t end;
 };
@@ -101,6 +99,11 @@ int windowRead(BIO* bio, char* buffer, int length)
     if (length <= 0 || w->offset >= w->end)
         return 0;
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t(length), w->end - w->offset));
+    if (w->bytes) {
+        std::memcpy(buffer, w->bytes + w->offset, want);
+        w->offset += want;
+        return int(want);
+    }
     ssize_t n;
     do {
         n = ::pread(w->fd, buffer, want, off_t(w->offset));
@@ -168,7 +171,7 @@ public:
         BioPtr bio(BIO_new(windowMethod()));
         if (!bio)
             return nullptr;
-        BIO_set_data(bio.get(), new FileWindow{m_fd, 0, length});
+        BIO_set_data(bio.get(), new FileWindow{m_fd, nullptr, 0, length});
         BIO_set_init(bio.get(), 1);
         return bio;
     }
@@ -177,6 +180,16 @@ private:
     int m_fd;
     std::uint64_t m_size;
 };
+
+BioPtr MemorySource::contentBio(std::uint64_t length) const
+{
+    BioPtr bio(BIO_new(windowMethod()));
+    if (!bio)
+        return nullptr;
+    BIO_set_data(bio.get(), new FileWindow{-1, m_bytes, 0, length});
+    BIO_set_init(bio.get(), 1);
+    return bio;
+}
 
 StorePtr trustedStore(const std::string& pem, int& count)
 {

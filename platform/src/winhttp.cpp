@@ -737,7 +737,9 @@ namespace {
 // Adds or merges request headers by WinHTTP's modifier rules.
 std::uint32_t applyHeaders(HeaderList& list, const HeaderList& added, std::uint32_t modifiers)
 {
-    for (const auto& [name, value] : added) {
+    for (const auto& header : added) {
+        const std::string& name = header.first;
+        const std::string& value = header.second;
         auto it = std::find_if(list.begin(), list.end(), [&](const auto& h) { return lower(h.first) == lower(name); });
         if (modifiers & winhttp::ADDREQ_FLAG_REPLACE) {
             if (it != list.end())

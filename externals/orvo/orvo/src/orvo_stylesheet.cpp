@@ -244,7 +244,6 @@ std::string StyleSheet::toText() const
 
 bool StyleSheet::fromText(std::string_view text, parsers::ErrorRecord* error)
 {
-    namespace jx = parsers::lang_jsonx;
     m_values.clear();
     if (error)
         *error = parsers::ErrorRecord();
@@ -255,13 +254,31 @@ bool StyleSheet::fromText(std::string_view text, parsers::ErrorRecord* error)
     {
         void report(const parsers::ErrorRecord&) override {}
     } reporter;
-    jx::Parser parser(source, &reporter);
-    parser.start();
     auto fail = [&](const parsers::ErrorRecord& record) {
         if (error)
             *error = record;
         return false;
     };
+    // The reader raises encoding errors (a lone surrogate escape) even with a reporter.
+    try {
+        return readObject(source, reporter, error);
+    } catch (const parsers::ErrorException& e) {
+        return fail(e.record());
+    } catch (const parsers::EncodingException& e) {
+        return fail(parsers::ErrorRecord{parsers::EncodingErrorCode, {}, ToUtf8(e.message())});
+    }
+}
+
+bool StyleSheet::readObject(parsers::SourceFiles& source, parsers::Reporter& reporter, parsers::ErrorRecord* error)
+{
+    namespace jx = parsers::lang_jsonx;
+    auto fail = [&](const parsers::ErrorRecord& record) {
+        if (error)
+            *error = record;
+        return false;
+    };
+    jx::Parser parser(source, &reporter);
+    parser.start();
     if (!parser.next())
         return parser.lastError() ? fail(parser.lastError()) : true;
     if (parser.symbol() != jx::BeginObject)

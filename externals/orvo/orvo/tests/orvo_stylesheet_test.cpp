@@ -129,6 +129,7 @@ TEST(StyleSheet, TextAndArchiveFormsRoundTrip)
         {"{\"padding\": {\"x\": 1}}", 2, "Expected a value"},
         {"{\"padding\": [1]}", 2, "Expected a value"},
         {"{\"padding\": ", 0, ""},
+        {"{\"padding\": \"\\uDDDD\"}", 0, ""}, // a lone surrogate: an error, never an escape
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text);

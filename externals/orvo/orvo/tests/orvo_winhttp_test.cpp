@@ -10,6 +10,7 @@
 
 #include "httptestserver.h"
 #include "orvo/orvo_exception.h"
+#include "orvo/orvo_httpform.h"
 #include "orvo/orvo_messagedelegateserver.h"
 #include "orvo/orvo_winapiexception.h"
 #include "orvo/orvo_winhttpdownload.h"
@@ -254,6 +255,32 @@ TEST_F(WinHttpClient, DestroyingARequestDropsItsPendingCompletion)
     drainEvents();
     runLoopUntil([] { return orvo::MessageDelegateServer::instance().pendingCount() == 0; });
     EXPECT_EQ(0, emitted);
+}
+
+TEST_F(WinHttpClient, PostsAFormBody)
+{
+    HttpTestServer server([](const HttpTestRequest& r, HttpTestConnection& c) { c.respond(200, r.body); });
+    orvo::HttpForm form;
+    form.addField("serial", "A 1");
+    form.addField("note", "\xc3\xa9");
+    MemoryDownloadRequest r;
+    Completions done(r);
+    ASSERT_EQ(Error(), r.openPost(Url(String(server.url("/report"))), {}, form));
+    ASSERT_EQ(Error(), r.start());
+    ASSERT_TRUE(runLoopUntil([&] { return !done.errors.empty(); }));
+    EXPECT_EQ(Error(), done.errors.front());
+    const auto seen = server.received();
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ("POST", seen[0].method);
+    EXPECT_EQ("application/x-www-form-urlencoded", seen[0].header("Content-Type"));
+    EXPECT_EQ("ORVOFerryman/1.1", seen[0].header("User-Agent"));
+    EXPECT_EQ("serial=A%201&note=%C3%A9", seen[0].body);
+    EXPECT_EQ(L"serial=A%201&note=%C3%A9", r.resultAsString().ToStdWstring());
+
+    orvo::HttpForm unreadable;
+    unreadable.addFile("f", String(L"/nonexistent/orvo/file"));
+    MemoryDownloadRequest failed;
+    EXPECT_EQ(Error(2, 0), failed.openPost(Url(String(server.url("/report"))), {}, unreadable));
 }
 
 TEST_F(WinHttpClient, RefusesBadAddressesAndUnopenedStarts)

@@ -17,6 +17,10 @@ namespace orvo {
 class Archive;
 }
 
+namespace orvo::parsers {
+class SourceFiles;
+}
+
 namespace orvo::gui::wx {
 
 enum class StyleUnit : int
@@ -112,6 +116,7 @@ public:
 
 private:
     void store(const StyleKey* key, StyleValue& value, const std::string& text);
+    bool readObject(parsers::SourceFiles& source, parsers::Reporter& reporter, parsers::ErrorRecord* error);
 
     std::unordered_map<const StyleKey*, StyleValue> m_values;
     StyleSheet* m_parent = nullptr;
