@@ -1,6 +1,6 @@
 #pragma once
-// Stands in for WinVerifyTrust on a downloaded installer. In place of an embedded Authenticode
-// signature the file ends with a signature block: a detached CMS (PKCS #7) SignedData in DER
+// Stands in for WinVerifyTrust on a downloaded installer. In place of a signature embedded in the
+// program's own format the file ends with a signature block: a detached CMS (PKCS #7) SignedData in DER
 // over every byte before the block, its length as 4 little-endian bytes, and the 8 bytes
 // "ORVOSIG1" (openssl cms -sign -binary -outform DER makes the DER part). The file is trusted when
 // the signature matches and the signer's certificate chains to one of the trusted certificates
