@@ -1,0 +1,389 @@
+#include "orvo/orvo_modelsortkeys.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <cwctype>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "orvo/orvo_model.h"
+
+namespace orvo {
+
+namespace {
+
+class DefaultCompareProbe final : public Model
+{
+};
+
+} // namespace
+
+bool comparesByDefaultRule(const Model& model)
+{
+#if defined(__GXX_ABI_VERSION)
+    // Itanium C++ ABI (GCC and Clang on Linux): a pointer to a virtual member holds the byte
+    // offset of its slot in the virtual table, plus 1 (on ARM the offset, with the flag in
+    // the adjustment). A model that does not override compare has in that slot what a model
+    // that cannot override it has. Any doubt answers false, which only costs speed.
+    using Compare = int (Model::*)(const ModelIndex&, const ModelIndex&) const;
+    struct Representation
+    {
+        std::uintptr_t pointer;
+        std::ptrdiff_t adjustment;
+    };
+    static_assert(sizeof(Compare) == sizeof(Representation));
+    const Compare member = &Model::compare;
+    Representation r;
+    std::memcpy(&r, &member, sizeof r);
+#if defined(__arm__) || defined(__aarch64__)
+    if (r.adjustment != 1)
+        return false;
+    const std::uintptr_t offset = r.pointer;
+#else
+    if ((r.pointer & 1) == 0 || r.adjustment != 0)
+        return false;
+    const std::uintptr_t offset = r.pointer - 1;
+#endif
+    auto slot = [offset](const Model& m) {
+        const char* table = nullptr;
+        std::memcpy(&table, static_cast<const void*>(&m), sizeof table);
+        const void* entry = nullptr;
+        std::memcpy(&entry, table + offset, sizeof entry);
+        return entry;
+    };
+    static const Model* const probe = new DefaultCompareProbe; // never freed: sorts may run at exit
+    return slot(model) == slot(*probe);
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+// Proxies in a chain that all keep the default rule hand the comparison down, index mapped,
+// until the model without a source reads the values: each row's key is read there.
+struct KeySource
+{
+    const Model* top = nullptr;
+    std::vector<const Model*> proxies; // top first; each maps to the next, the last to leaf
+    const Model* leaf = nullptr;
+    int column = 0;
+
+    ModelIndex index(int row) const
+    {
+        ModelIndex i = top->createIndex(row, column, ModelIndex::invalid());
+        for (const Model* m : proxies)
+            i = m->mapToSource(i);
+        return i;
+    }
+};
+
+// Deeper chains are taken for a loop; the per-pair rule then runs into it as before.
+constexpr std::size_t kMaxChain = 64;
+
+bool findKeySource(const Model& source, int column, KeySource& out)
+{
+    out.top = &source;
+    out.column = column;
+    const Model* m = &source;
+    for (;;) {
+        if (!comparesByDefaultRule(*m))
+            return false;
+        const Model* below = m->sourceModel();
+        if (below == nullptr)
+            break;
+        if (out.proxies.size() == kMaxChain)
+            return false;
+        out.proxies.push_back(m);
+        m = below;
+    }
+    out.leaf = m;
+    return true;
+}
+
+bool hasSortValue(const Variant& v)
+{
+    return !v.isEmpty() && v.type() != Variant::Type::Null;
+}
+
+// Texts compare with texts by their UTF-16 code units.
+bool isText(const Variant& v)
+{
+    return v.type() == Variant::Type::String || v.type() == Variant::Type::Utf8;
+}
+
+// Least significant digit first, each pass stable, over the low `bits` bits of each key (what
+// keyOf takes from a word of keys); the rows, when given, move with their keys.
+template <class KeyOf>
+void radixSort(std::vector<std::uint64_t>& keys, std::vector<int>* rows, KeyOf keyOf, int bits)
+{
+    constexpr int kDigitBits = 11;
+    constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
+    const int passes = (bits + kDigitBits - 1) / kDigitBits;
+    if (passes == 0)
+        return;
+    const std::size_t n = keys.size();
+    std::vector<std::size_t> counts(kBuckets * std::size_t(passes), 0);
+    for (const std::uint64_t word : keys) {
+        const std::uint64_t k = keyOf(word);
+        for (int d = 0; d < passes; ++d)
+            ++counts[kBuckets * std::size_t(d) + ((k >> (kDigitBits * d)) & (kBuckets - 1))];
+    }
+    std::vector<std::uint64_t> spareKeys(n);
+    std::vector<int> spareRows(rows != nullptr ? n : 0);
+    std::uint64_t* fromKeys = keys.data();
+    std::uint64_t* toKeys = spareKeys.data();
+    int* fromRows = rows != nullptr ? rows->data() : nullptr;
+    int* toRows = spareRows.data();
+    for (int d = 0; d < passes; ++d) {
+        std::size_t* c = counts.data() + kBuckets * std::size_t(d);
+        const int shift = kDigitBits * d;
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            const std::size_t count = c[b];
+            c[b] = at;
+            at += count;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = c[(keyOf(fromKeys[i]) >> shift) & (kBuckets - 1)]++;
+            toKeys[to] = fromKeys[i];
+            if (fromRows != nullptr)
+                toRows[to] = fromRows[i];
+        }
+        std::swap(fromKeys, toKeys);
+        std::swap(fromRows, toRows);
+    }
+    if (fromKeys != keys.data()) {
+        keys.swap(spareKeys);
+        if (rows != nullptr)
+            rows->swap(spareRows);
+    }
+}
+
+// Ordered the way the default rule orders them, as unsigned numbers, one for each row in the
+// order of the rows; false when the values are not all of one kind such a number can stand for.
+class NumberKeys
+{
+public:
+    explicit NumberKeys(std::size_t n)
+    {
+        m_keys.reserve(n);
+    }
+
+    bool add(const Variant& v)
+    {
+        if (m_keys.empty())
+            m_floating = v.type() == Variant::Type::Double || v.type() == Variant::Type::Float;
+        std::uint64_t bits = 0;
+        if (m_floating) {
+            if (v.type() != Variant::Type::Double && v.type() != Variant::Type::Float)
+                return false;
+            double x = v.toDouble();
+            if (std::isnan(x))
+                return false; // equal to everything: no order a key can give
+            if (x == 0)
+                x = 0; // -0 and 0 are equal
+            bits = std::bit_cast<std::uint64_t>(x);
+            bits = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+        } else {
+            switch (v.type()) {
+            case Variant::Type::Int:
+            case Variant::Type::Int64: {
+                const std::int64_t x = v.toInt64();
+                m_negative = m_negative || x < 0;
+                bits = std::uint64_t(x);
+                break;
+            }
+            case Variant::Type::Bool:
+            case Variant::Type::UInt:
+            case Variant::Type::UInt64:
+                bits = v.toUInt64();
+                m_large = m_large || bits > std::uint64_t(std::numeric_limits<std::int64_t>::max());
+                break;
+            default:
+                return false;
+            }
+        }
+        m_keys.push_back(bits);
+        return true;
+    }
+
+    /// False when the numbers span more than 64 bits (negative and above the signed range).
+    bool sort(bool ascending, std::vector<int>& rows)
+    {
+        if (m_negative && m_large)
+            return false;
+        if (m_negative)
+            for (std::uint64_t& k : m_keys)
+                k ^= std::uint64_t(1) << 63;
+        const auto [low, high] = std::minmax_element(m_keys.begin(), m_keys.end());
+        const std::uint64_t lowest = *low;
+        const std::uint64_t highest = *high;
+        // Distances from the smallest (or to the largest) need only as many bits as the span;
+        // a span of 32 bits or less travels with its row in one word.
+        const int bits = std::bit_width(highest - lowest);
+        if (bits <= 32 && rows.size() <= std::numeric_limits<std::uint32_t>::max()) {
+            for (std::size_t p = 0; p < rows.size(); ++p) {
+                const std::uint64_t d = ascending ? m_keys[p] - lowest : highest - m_keys[p];
+                m_keys[p] = (d << 32) | std::uint32_t(rows[p]);
+            }
+            radixSort(m_keys, nullptr, [](std::uint64_t word) { return word >> 32; }, bits);
+            for (std::size_t p = 0; p < rows.size(); ++p)
+                rows[p] = int(std::uint32_t(m_keys[p]));
+            return true;
+        }
+        for (std::uint64_t& k : m_keys)
+            k = ascending ? k - lowest : highest - k;
+        radixSort(m_keys, &rows, [](std::uint64_t word) { return word; }, bits);
+        return true;
+    }
+
+private:
+    std::vector<std::uint64_t> m_keys;
+    bool m_floating = false;
+    bool m_negative = false;
+    bool m_large = false;
+};
+
+// Texts, one for each row in the order of the rows, kept end to end in one buffer.
+template <class Char>
+class TextKeys
+{
+public:
+    explicit TextKeys(std::size_t n)
+    {
+        m_ends.reserve(n);
+    }
+
+    Char* append(std::size_t length)
+    {
+        m_pool.resize(m_pool.size() + length);
+        m_ends.push_back(m_pool.size());
+        return m_pool.data() + m_pool.size() - length;
+    }
+
+    void sort(bool ascending, std::vector<int>& rows) const
+    {
+        struct Entry
+        {
+            std::basic_string_view<Char> key;
+            int row;
+        };
+        std::vector<Entry> entries(rows.size());
+        std::size_t begin = 0;
+        for (std::size_t p = 0; p < rows.size(); ++p) {
+            entries[p] = {std::basic_string_view<Char>(m_pool.data() + begin, m_ends[p] - begin), rows[p]};
+            begin = m_ends[p];
+        }
+        if (ascending)
+            std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        else
+            std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return b.key < a.key; });
+        for (std::size_t p = 0; p < rows.size(); ++p)
+            rows[p] = entries[p].row;
+    }
+
+private:
+    std::vector<Char> m_pool;
+    std::vector<std::size_t> m_ends;
+};
+
+// The display text without regard to case, as a text whose plain order is that of
+// String::CmpNoCase: code by code, each lowered as the C library lowers it, a shorter text
+// before a longer one it begins. Codes above the signed range break that equivalence.
+bool addFolded(const String& text, TextKeys<wchar_t>& keys)
+{
+    const wchar_t* s = text.wx_str();
+    const std::size_t n = text.length();
+    wchar_t* out = keys.append(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s[i] < 0)
+            return false;
+        out[i] = wchar_t(std::towlower(wint_t(s[i])));
+    }
+    return true;
+}
+
+// The rule exactly, pair by pair, over values read once: for keys of mixed kinds, which need
+// not form an order, so that the stable sort meets the same answers as before.
+void sortByRule(const KeySource& keys, bool ascending, std::vector<int>& rows)
+{
+    const std::size_t n = rows.size();
+    std::vector<Variant> values(n);
+    std::vector<std::optional<String>> texts(n);
+    // Source rows are numbered 0 to n - 1: indexed directly.
+    for (int row : rows)
+        values[std::size_t(row)] = keys.leaf->data(keys.index(row), RoleSortValue);
+    auto text = [&](int row) -> const String& {
+        auto& t = texts[std::size_t(row)];
+        if (!t)
+            t = keys.leaf->text(keys.index(row), RoleDisplay);
+        return *t;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const Variant& va = values[std::size_t(a)];
+        const int c = hasSortValue(va) ? va.compare(values[std::size_t(b)]) : text(a).CmpNoCase(text(b));
+        return ascending ? c < 0 : c > 0;
+    });
+}
+
+} // namespace
+
+bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector<int>& rows)
+{
+    KeySource keys;
+    if (!findKeySource(source, column, keys))
+        return false;
+    const std::size_t n = rows.size();
+    if (n < 2)
+        return true;
+
+    // One kind of key for every row, tried on the first row's value; any other value sends
+    // the whole sort to the exact rule.
+    const Variant first = keys.leaf->data(keys.index(rows[0]), RoleSortValue);
+    if (!hasSortValue(first)) {
+        TextKeys<wchar_t> folded(n);
+        bool ordered = true;
+        for (std::size_t p = 0; p < n && ordered; ++p) {
+            const ModelIndex i = keys.index(rows[p]);
+            ordered = !hasSortValue(keys.leaf->data(i, RoleSortValue)) &&
+                      addFolded(keys.leaf->text(i, RoleDisplay), folded);
+        }
+        if (ordered) {
+            folded.sort(ascending, rows);
+            return true;
+        }
+    } else if (isText(first)) {
+        TextKeys<char16_t> units(n);
+        bool ordered = true;
+        for (std::size_t p = 0; p < n && ordered; ++p) {
+            const Variant v = p == 0 ? first : keys.leaf->data(keys.index(rows[p]), RoleSortValue);
+            ordered = isText(v);
+            if (ordered) {
+                const std::u16string u = ToUtf16(v.toString());
+                std::copy(u.begin(), u.end(), units.append(u.size()));
+            }
+        }
+        if (ordered) {
+            units.sort(ascending, rows);
+            return true;
+        }
+    } else {
+        NumberKeys numbers(n);
+        bool ordered = numbers.add(first);
+        for (std::size_t p = 1; p < n && ordered; ++p)
+            ordered = numbers.add(keys.leaf->data(keys.index(rows[p]), RoleSortValue));
+        if (ordered && numbers.sort(ascending, rows))
+            return true;
+    }
+    sortByRule(keys, ascending, rows);
+    return true;
+}
+
+} // namespace orvo
