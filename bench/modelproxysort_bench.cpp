@@ -1,6 +1,6 @@
 // A sort proxy over a million rows: the first sort by integer, floating and text keys, each next
-// to std::stable_sort of the same keys taken out beforehand; then single-row edits of the source
-// while the proxy stays sorted.
+// to std::stable_sort of the same keys taken out beforehand and to the same sort asked per pair;
+// then single-row edits of the source while the proxy stays sorted.
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +100,37 @@ BENCHMARK(BM_SortProxyFirstSort)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// A source that overrides compare (with the same rule) is asked for every pair, as every source
+// was before keys were read once: the figure the key path is measured against.
+class PerPairSamples : public Samples
+{
+public:
+    int compare(const orvo::ModelIndex& a, const orvo::ModelIndex& b) const override
+    {
+        return Samples::compare(a, b);
+    }
+};
+
+void BM_SortProxyFirstSortPerPair(benchmark::State& state)
+{
+    PerPairSamples base;
+    base.container() = samples().container();
+    for (auto _ : state) {
+        orvo::ModelProxySort sort;
+        sort.setSourceModel(&base);
+        sort.setSort(int(state.range(0)), orvo::ModelSortMode::Ascending);
+        benchmark::DoNotOptimize(sort.mapToSource(orvo::ModelIndex(0, 0)));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SortProxyFirstSortPerPair)
+    ->ArgName("column")
+    ->Arg(IntColumn)
+    ->Arg(DoubleColumn)
+    ->Arg(TextColumn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 template <class Key>
 void stableSortOf(benchmark::State& state, const std::vector<Key>& keys)
 {
@@ -153,18 +184,38 @@ BENCHMARK(BM_StableSortOfKeys)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Integer keys alone, as the single-row figure has always been taken.
+struct Value
+{
+    int value = 0;
+};
+
+struct ValueTraits : orvo::FieldTraits<Value>
+{
+    ValueTraits()
+    {
+        auto& value = addColumn("Value");
+        value.displayText = [](const Value& v) { return orvo::String() << v.value; };
+        value.roleData[orvo::RoleSortValue] = [](const Value& v) { return orvo::Variant(std::int32_t(v.value)); };
+        value.roleSetters[orvo::RoleEdit] = [](Value& v, const orvo::Variant& x) {
+            v.value = x.toInt();
+            return true;
+        };
+    }
+};
+
 // One iteration: one cell of the source changes and the proxy announces the row's new place.
 void BM_SortProxySingleRowChange(benchmark::State& state)
 {
-    Samples base;
+    orvo::VectorModel<Value, ValueTraits> base;
     const int n = int(state.range(0));
     Random r;
     base.container().reserve(std::size_t(n));
     for (int i = 0; i < n; ++i)
-        base.container().push_back(Sample{r.next(1 << 30), 0, {}});
+        base.container().push_back(Value{r.next(1 << 30)});
     orvo::ModelProxySort sort;
     sort.setSourceModel(&base);
-    sort.setSort(IntColumn, orvo::ModelSortMode::Ascending);
+    sort.setSort(0, orvo::ModelSortMode::Ascending);
     benchmark::DoNotOptimize(sort.mapToSource(orvo::ModelIndex(0, 0)));
     Random edits{777};
     int lastRow = -1;
