@@ -92,7 +92,8 @@ void ModelProxySort::ensureSorted() const
             const bool ascending = m_mode == ModelSortMode::Ascending;
             // Sources of the default rule give each row's key once; others are asked per pair.
             // Merge sort stays inside the range even when a source's compare is inconsistent.
-            if (!sortRowsByKeys(*source, column, ascending, m_rowMap))
+            // The reverse maps are rebuilt below: their room holds the keys meanwhile.
+            if (!sortRowsByKeys(*source, column, ascending, m_rowMap, m_inverseMap, m_movedAt))
                 std::stable_sort(m_rowMap.begin(), m_rowMap.end(), [source, column, ascending](int a, int b) {
                     const int c = source->compare(source->createIndex(a, column, ModelIndex::invalid()),
                                                   source->createIndex(b, column, ModelIndex::invalid()));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwctype>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,67 +119,23 @@ bool isText(const Variant& v)
     return v.type() == Variant::Type::String || v.type() == Variant::Type::Utf8;
 }
 
-// Least significant digit first, each pass stable, over the low `bits` bits of each key (what
-// keyOf takes from a word of keys); the rows, when given, move with their keys.
-template <class KeyOf>
-void radixSort(std::vector<std::uint64_t>& keys, std::vector<int>* rows, KeyOf keyOf, int bits)
-{
-    constexpr int kDigitBits = 11;
-    constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
-    const int passes = (bits + kDigitBits - 1) / kDigitBits;
-    if (passes == 0)
-        return;
-    const std::size_t n = keys.size();
-    std::vector<std::size_t> counts(kBuckets * std::size_t(passes), 0);
-    for (const std::uint64_t word : keys) {
-        const std::uint64_t k = keyOf(word);
-        for (int d = 0; d < passes; ++d)
-            ++counts[kBuckets * std::size_t(d) + ((k >> (kDigitBits * d)) & (kBuckets - 1))];
-    }
-    std::vector<std::uint64_t> spareKeys(n);
-    std::vector<int> spareRows(rows != nullptr ? n : 0);
-    std::uint64_t* fromKeys = keys.data();
-    std::uint64_t* toKeys = spareKeys.data();
-    int* fromRows = rows != nullptr ? rows->data() : nullptr;
-    int* toRows = spareRows.data();
-    for (int d = 0; d < passes; ++d) {
-        std::size_t* c = counts.data() + kBuckets * std::size_t(d);
-        const int shift = kDigitBits * d;
-        std::size_t at = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
-            const std::size_t count = c[b];
-            c[b] = at;
-            at += count;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t to = c[(keyOf(fromKeys[i]) >> shift) & (kBuckets - 1)]++;
-            toKeys[to] = fromKeys[i];
-            if (fromRows != nullptr)
-                toRows[to] = fromRows[i];
-        }
-        std::swap(fromKeys, toKeys);
-        std::swap(fromRows, toRows);
-    }
-    if (fromKeys != keys.data()) {
-        keys.swap(spareKeys);
-        if (rows != nullptr)
-            rows->swap(spareRows);
-    }
-}
-
-// Ordered the way the default rule orders them, as unsigned numbers, one for each row in the
-// order of the rows; false when the values are not all of one kind such a number can stand for.
+// Numbers ordered the way the default rule orders them, as unsigned 64-bit keys in the order of
+// the rows, kept as low and high halves in two int vectors that the caller lends (what they held
+// is lost). False from add when the values are not all of one kind such a key can stand for.
 class NumberKeys
 {
 public:
-    explicit NumberKeys(std::size_t n)
+    NumberKeys(std::size_t n, std::vector<int>& low, std::vector<int>& high) : m_low(low), m_high(high)
     {
-        m_keys.reserve(n);
+        m_low.clear();
+        m_high.clear();
+        m_low.reserve(n);
+        m_high.reserve(n);
     }
 
     bool add(const Variant& v)
     {
-        if (m_keys.empty())
+        if (m_count == 0)
             m_floating = v.type() == Variant::Type::Double || v.type() == Variant::Type::Float;
         std::uint64_t bits = 0;
         if (m_floating) {
@@ -210,42 +167,104 @@ public:
                 return false;
             }
         }
-        m_keys.push_back(bits);
+        m_low.push_back(int(std::uint32_t(bits)));
+        m_high.push_back(int(std::uint32_t(bits >> 32)));
+        ++m_count;
         return true;
     }
 
-    /// False when the numbers span more than 64 bits (negative and above the signed range).
+    /// Least significant digit first, each pass stable; keys and rows move together. False
+    /// when the numbers span more than 64 bits (negative and above the signed range).
     bool sort(bool ascending, std::vector<int>& rows)
     {
         if (m_negative && m_large)
             return false;
-        if (m_negative)
-            for (std::uint64_t& k : m_keys)
-                k ^= std::uint64_t(1) << 63;
-        const auto [low, high] = std::minmax_element(m_keys.begin(), m_keys.end());
-        const std::uint64_t lowest = *low;
-        const std::uint64_t highest = *high;
-        // Distances from the smallest (or to the largest) need only as many bits as the span;
-        // a span of 32 bits or less travels with its row in one word.
-        const int bits = std::bit_width(highest - lowest);
-        if (bits <= 32 && rows.size() <= std::numeric_limits<std::uint32_t>::max()) {
-            for (std::size_t p = 0; p < rows.size(); ++p) {
-                const std::uint64_t d = ascending ? m_keys[p] - lowest : highest - m_keys[p];
-                m_keys[p] = (d << 32) | std::uint32_t(rows[p]);
-            }
-            radixSort(m_keys, nullptr, [](std::uint64_t word) { return word >> 32; }, bits);
-            for (std::size_t p = 0; p < rows.size(); ++p)
-                rows[p] = int(std::uint32_t(m_keys[p]));
-            return true;
+        const std::size_t n = rows.size();
+        const std::uint64_t flip = m_negative ? std::uint64_t(1) << 63 : 0;
+        std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t highest = 0;
+        for (std::size_t p = 0; p < n; ++p) {
+            const std::uint64_t k = key(p) ^ flip;
+            lowest = std::min(lowest, k);
+            highest = std::max(highest, k);
         }
-        for (std::uint64_t& k : m_keys)
-            k = ascending ? k - lowest : highest - k;
-        radixSort(m_keys, &rows, [](std::uint64_t word) { return word; }, bits);
+        // Distances from the smallest (or to the largest) need only as many bits as the span.
+        for (std::size_t p = 0; p < n; ++p) {
+            const std::uint64_t k = key(p) ^ flip;
+            set(p, ascending ? k - lowest : highest - k);
+        }
+        const int bits = std::bit_width(highest - lowest);
+        const bool wide = bits > 32;
+        constexpr int kDigitBits = 11;
+        constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
+        const int passes = (bits + kDigitBits - 1) / kDigitBits;
+        if (passes == 0)
+            return true;
+        std::vector<std::size_t> counts(kBuckets * std::size_t(passes), 0);
+        for (std::size_t p = 0; p < n; ++p) {
+            const std::uint64_t k = key(p);
+            for (int d = 0; d < passes; ++d)
+                ++counts[kBuckets * std::size_t(d) + ((k >> (kDigitBits * d)) & (kBuckets - 1))];
+        }
+        // Within 32 bits the high halves are free to take the low ones between passes. Spares
+        // are left uninitialised: every pass writes each element once.
+        const std::unique_ptr<int[]> spareRows(new int[n]);
+        const std::unique_ptr<int[]> spareLow(wide ? new int[n] : nullptr);
+        const std::unique_ptr<int[]> spareHigh(wide ? new int[n] : nullptr);
+        int* fromLow = m_low.data();
+        int* fromHigh = m_high.data();
+        int* fromRows = rows.data();
+        int* toLow = wide ? spareLow.get() : m_high.data();
+        int* toHigh = spareHigh.get();
+        int* toRows = spareRows.get();
+        for (int d = 0; d < passes; ++d) {
+            std::size_t* c = counts.data() + kBuckets * std::size_t(d);
+            const int shift = kDigitBits * d;
+            std::size_t at = 0;
+            for (std::size_t b = 0; b < kBuckets; ++b) {
+                const std::size_t count = c[b];
+                c[b] = at;
+                at += count;
+            }
+            if (!wide) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::size_t to = c[(std::uint32_t(fromLow[i]) >> shift) & (kBuckets - 1)]++;
+                    toLow[to] = fromLow[i];
+                    toRows[to] = fromRows[i];
+                }
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint64_t k = std::uint64_t(std::uint32_t(fromLow[i])) |
+                                            (std::uint64_t(std::uint32_t(fromHigh[i])) << 32);
+                    const std::size_t to = c[(k >> shift) & (kBuckets - 1)]++;
+                    toLow[to] = fromLow[i];
+                    toHigh[to] = fromHigh[i];
+                    toRows[to] = fromRows[i];
+                }
+                std::swap(fromHigh, toHigh);
+            }
+            std::swap(fromLow, toLow);
+            std::swap(fromRows, toRows);
+        }
+        if (fromRows != rows.data())
+            std::copy(fromRows, fromRows + n, rows.data());
         return true;
     }
 
 private:
-    std::vector<std::uint64_t> m_keys;
+    std::uint64_t key(std::size_t p) const
+    {
+        return std::uint64_t(std::uint32_t(m_low[p])) | (std::uint64_t(std::uint32_t(m_high[p])) << 32);
+    }
+    void set(std::size_t p, std::uint64_t k)
+    {
+        m_low[p] = int(std::uint32_t(k));
+        m_high[p] = int(std::uint32_t(k >> 32));
+    }
+
+    std::vector<int>& m_low;
+    std::vector<int>& m_high;
+    std::size_t m_count = 0;
     bool m_floating = false;
     bool m_negative = false;
     bool m_large = false;
@@ -335,7 +354,8 @@ void sortByRule(const KeySource& keys, bool ascending, std::vector<int>& rows)
 
 } // namespace
 
-bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector<int>& rows)
+bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector<int>& rows, std::vector<int>& spareA,
+                    std::vector<int>& spareB)
 {
     KeySource keys;
     if (!findKeySource(source, column, keys))
@@ -375,7 +395,7 @@ bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector
             return true;
         }
     } else {
-        NumberKeys numbers(n);
+        NumberKeys numbers(n, spareA, spareB);
         bool ordered = numbers.add(first);
         for (std::size_t p = 1; p < n && ordered; ++p)
             ordered = numbers.add(keys.leaf->data(keys.index(rows[p]), RoleSortValue));

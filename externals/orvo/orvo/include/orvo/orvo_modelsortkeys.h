@@ -14,10 +14,11 @@ class Model;
 bool comparesByDefaultRule(const Model& model);
 
 /// Stably reorders rows (a permutation of the source's top-level rows 0 to n - 1) by the
-/// column, ascending or descending.
-/// False, rows untouched, when source or a model below it overrides compare: the caller then
-/// asks compare for every pair. Throws what the models throw, and what the rule throws for
-/// values that do not order.
-bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector<int>& rows);
+/// column, ascending or descending. The two spare vectors lend their room for the keys: what
+/// they held is lost. False, rows untouched, when source or a model below it overrides compare:
+/// the caller then asks compare for every pair. Throws what the models throw, and what the rule
+/// throws for values that do not order.
+bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector<int>& rows, std::vector<int>& spareA,
+                    std::vector<int>& spareB);
 
 } // namespace orvo
