@@ -52,14 +52,21 @@ struct Link
         port = new orvocom::OrvEthernetPort("127.0.0.1", reachable ? ecu.port() : 0, timings);
         port->setCaptureSink(sink);
         note("open", port->open());
-        port->setTimeoutAdjust(-90); // reads wait 10 ms
+        port->setTimeoutAdjust(-90);
+        port->setReadTimeout(kAnswered);
     }
     void note(const std::string& what, std::uint32_t result, const Bytes& bytes = {})
     {
         log.push_back(what + " " + std::to_string(result) + " " + hex(bytes));
     }
-    void roundTrip(const Bytes& request)
+    // A read that is to time out waits 10 ms; one that is answered waits long enough for any
+    // load the machine may be under.
+    static constexpr unsigned kUnanswered = 100;
+    static constexpr unsigned kAnswered = 3000;
+
+    void roundTrip(const Bytes& request, bool answered = true)
     {
+        port->setReadTimeout(answered ? kAnswered : kUnanswered);
         port->setExpectedReplyLength(unsigned(request.size()));
         unsigned sent = 99;
         note("write", port->write(request.data(), unsigned(request.size()), &sent), {std::uint8_t(sent)});
@@ -134,7 +141,7 @@ TEST(OrvEthernetSend, FromTheEngineThreadAsThroughTheWorker)
              l.ecu.setHandler([](const Datagram& d) {
                  return d.isHello() || d.payload[0] != 1 ? EcuResponder::reverseEcho(d) : std::vector<Bytes>{};
              });
-             l.roundTrip({1});
+             l.roundTrip({1}, false);
              l.ecu.send(replyTo(l.lastReceived(), {0xEE})); // arrives before the next answer
              l.roundTrip({2, 3});
              l.roundTrip({4});
@@ -157,24 +164,24 @@ TEST(OrvEthernetSend, FromTheEngineThreadAsThroughTheWorker)
                  b[7] ^= 0x55;
                  return std::vector<Bytes>{b};
              }));
-             l.roundTrip({5});
+             l.roundTrip({5}, false);
              l.roundTrip({6, 7});
          }},
         {"foreign", [](Link& l) {
              l.ecu.setHandler(withSequence(0x1000000));
-             l.roundTrip({5});
+             l.roundTrip({5}, false);
              l.roundTrip({6});
          }},
         {"stale", [](Link& l) {
              l.roundTrip({1});
              l.roundTrip({2});
              l.ecu.setHandler(withSequence(std::uint32_t(-1)));
-             l.roundTrip({5});
+             l.roundTrip({5}, false);
              l.roundTrip({6});
          }},
         {"too short", [](Link& l) {
              l.ecu.setHandler(firstReply([](const Datagram&) { return std::vector<Bytes>{{0xFF, 1, 2}}; }));
-             l.roundTrip({5});
+             l.roundTrip({5}, false);
              l.roundTrip({6});
          }},
         {"commands", [](Link& l) {
