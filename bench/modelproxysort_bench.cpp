@@ -100,6 +100,31 @@ BENCHMARK(BM_SortProxyFirstSort)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// A grid already sorted by the column: each iteration turns the order round, a full sort that
+// starts from the previous order and finds the proxy's own maps already in place.
+void BM_SortProxyResort(benchmark::State& state)
+{
+    auto& base = const_cast<Samples&>(samples());
+    orvo::ModelProxySort sort;
+    sort.setSourceModel(&base);
+    sort.setSort(int(state.range(0)), orvo::ModelSortMode::Ascending);
+    benchmark::DoNotOptimize(sort.mapToSource(orvo::ModelIndex(0, 0)));
+    bool descending = true;
+    for (auto _ : state) {
+        sort.setSort(int(state.range(0)), descending ? orvo::ModelSortMode::Descending : orvo::ModelSortMode::Ascending);
+        benchmark::DoNotOptimize(sort.mapToSource(orvo::ModelIndex(0, 0)));
+        descending = !descending;
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SortProxyResort)
+    ->ArgName("column")
+    ->Arg(IntColumn)
+    ->Arg(DoubleColumn)
+    ->Arg(TextColumn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
 // A source that overrides compare (with the same rule) is asked for every pair, as every source
 // was before keys were read once: the figure the key path is measured against.
 class PerPairSamples : public Samples

@@ -119,9 +119,10 @@ bool isText(const Variant& v)
     return v.type() == Variant::Type::String || v.type() == Variant::Type::Utf8;
 }
 
-// Numbers ordered the way the default rule orders them, as unsigned 64-bit keys in the order of
-// the rows, kept as low and high halves in two int vectors that the caller lends (what they held
-// is lost). False from add when the values are not all of one kind such a key can stand for.
+// Numbers ordered the way the default rule orders them, as unsigned 64-bit keys of the source
+// rows 0 to n - 1 (added in that order, so the model is read front to back), kept as low and
+// high halves in two int vectors that the caller lends (what they held is lost). False from add
+// when the values are not all of one kind such a key can stand for.
 class NumberKeys
 {
 public:
@@ -173,8 +174,9 @@ public:
         return true;
     }
 
-    /// Least significant digit first, each pass stable; keys and rows move together. False
-    /// when the numbers span more than 64 bits (negative and above the signed range).
+    /// Least significant digit first over the keys in the order of the rows, each pass stable;
+    /// keys and rows move together. False when the numbers span more than 64 bits (negative and
+    /// above the signed range).
     bool sort(bool ascending, std::vector<int>& rows)
     {
         if (m_negative && m_large)
@@ -183,15 +185,15 @@ public:
         const std::uint64_t flip = m_negative ? std::uint64_t(1) << 63 : 0;
         std::uint64_t lowest = std::numeric_limits<std::uint64_t>::max();
         std::uint64_t highest = 0;
-        for (std::size_t p = 0; p < n; ++p) {
-            const std::uint64_t k = key(p) ^ flip;
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::uint64_t k = key(r) ^ flip;
             lowest = std::min(lowest, k);
             highest = std::max(highest, k);
         }
         // Distances from the smallest (or to the largest) need only as many bits as the span.
-        for (std::size_t p = 0; p < n; ++p) {
-            const std::uint64_t k = key(p) ^ flip;
-            set(p, ascending ? k - lowest : highest - k);
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::uint64_t k = key(r) ^ flip;
+            set(r, ascending ? k - lowest : highest - k);
         }
         const int bits = std::bit_width(highest - lowest);
         const bool wide = bits > 32;
@@ -201,22 +203,28 @@ public:
         if (passes == 0)
             return true;
         std::vector<std::size_t> counts(kBuckets * std::size_t(passes), 0);
-        for (std::size_t p = 0; p < n; ++p) {
-            const std::uint64_t k = key(p);
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::uint64_t k = key(r);
             for (int d = 0; d < passes; ++d)
                 ++counts[kBuckets * std::size_t(d) + ((k >> (kDigitBits * d)) & (kBuckets - 1))];
         }
-        // Within 32 bits the high halves are free to take the low ones between passes. Spares
-        // are left uninitialised: every pass writes each element once.
-        const std::unique_ptr<int[]> spareRows(new int[n]);
-        const std::unique_ptr<int[]> spareLow(wide ? new int[n] : nullptr);
-        const std::unique_ptr<int[]> spareHigh(wide ? new int[n] : nullptr);
-        int* fromLow = m_low.data();
-        int* fromHigh = m_high.data();
+        // The keys in the order of the rows; the room they were read into then takes them
+        // between passes (within 32 bits the high halves take the rows). Buffers are left
+        // uninitialised: every pass writes each element once.
+        const std::unique_ptr<int[]> low(new int[n]);
+        const std::unique_ptr<int[]> high(wide ? new int[n] : nullptr);
+        const std::unique_ptr<int[]> spareRows(wide ? new int[n] : nullptr);
+        for (std::size_t p = 0; p < n; ++p)
+            low[p] = m_low[std::size_t(rows[p])];
+        if (wide)
+            for (std::size_t p = 0; p < n; ++p)
+                high[p] = m_high[std::size_t(rows[p])];
+        int* fromLow = low.get();
+        int* fromHigh = high.get();
         int* fromRows = rows.data();
-        int* toLow = wide ? spareLow.get() : m_high.data();
-        int* toHigh = spareHigh.get();
-        int* toRows = spareRows.get();
+        int* toLow = m_low.data();
+        int* toHigh = m_high.data();
+        int* toRows = wide ? spareRows.get() : m_high.data();
         for (int d = 0; d < passes; ++d) {
             std::size_t* c = counts.data() + kBuckets * std::size_t(d);
             const int shift = kDigitBits * d;
@@ -270,7 +278,7 @@ private:
     bool m_large = false;
 };
 
-// Texts, one for each row in the order of the rows, kept end to end in one buffer.
+// Texts of the source rows 0 to n - 1, added in that order and kept end to end in one buffer.
 template <class Char>
 class TextKeys
 {
@@ -295,10 +303,10 @@ public:
             int row;
         };
         std::vector<Entry> entries(rows.size());
-        std::size_t begin = 0;
         for (std::size_t p = 0; p < rows.size(); ++p) {
-            entries[p] = {std::basic_string_view<Char>(m_pool.data() + begin, m_ends[p] - begin), rows[p]};
-            begin = m_ends[p];
+            const std::size_t r = std::size_t(rows[p]);
+            const std::size_t begin = r == 0 ? 0 : m_ends[r - 1];
+            entries[p] = {std::basic_string_view<Char>(m_pool.data() + begin, m_ends[r] - begin), rows[p]};
         }
         if (ascending)
             std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -336,9 +344,8 @@ void sortByRule(const KeySource& keys, bool ascending, std::vector<int>& rows)
     const std::size_t n = rows.size();
     std::vector<Variant> values(n);
     std::vector<std::optional<String>> texts(n);
-    // Source rows are numbered 0 to n - 1: indexed directly.
-    for (int row : rows)
-        values[std::size_t(row)] = keys.leaf->data(keys.index(row), RoleSortValue);
+    for (std::size_t row = 0; row < n; ++row)
+        values[row] = keys.leaf->data(keys.index(int(row)), RoleSortValue);
     auto text = [&](int row) -> const String& {
         auto& t = texts[std::size_t(row)];
         if (!t)
@@ -365,13 +372,13 @@ bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector
         return true;
 
     // One kind of key for every row, tried on the first row's value; any other value sends
-    // the whole sort to the exact rule.
-    const Variant first = keys.leaf->data(keys.index(rows[0]), RoleSortValue);
+    // the whole sort to the exact rule. The model is read in its own row order.
+    const Variant first = keys.leaf->data(keys.index(0), RoleSortValue);
     if (!hasSortValue(first)) {
         TextKeys<wchar_t> folded(n);
         bool ordered = true;
-        for (std::size_t p = 0; p < n && ordered; ++p) {
-            const ModelIndex i = keys.index(rows[p]);
+        for (std::size_t row = 0; row < n && ordered; ++row) {
+            const ModelIndex i = keys.index(int(row));
             ordered = !hasSortValue(keys.leaf->data(i, RoleSortValue)) &&
                       addFolded(keys.leaf->text(i, RoleDisplay), folded);
         }
@@ -382,8 +389,8 @@ bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector
     } else if (isText(first)) {
         TextKeys<char16_t> units(n);
         bool ordered = true;
-        for (std::size_t p = 0; p < n && ordered; ++p) {
-            const Variant v = p == 0 ? first : keys.leaf->data(keys.index(rows[p]), RoleSortValue);
+        for (std::size_t row = 0; row < n && ordered; ++row) {
+            const Variant v = row == 0 ? first : keys.leaf->data(keys.index(int(row)), RoleSortValue);
             ordered = isText(v);
             if (ordered) {
                 const std::u16string u = ToUtf16(v.toString());
@@ -397,8 +404,8 @@ bool sortRowsByKeys(const Model& source, int column, bool ascending, std::vector
     } else {
         NumberKeys numbers(n, spareA, spareB);
         bool ordered = numbers.add(first);
-        for (std::size_t p = 1; p < n && ordered; ++p)
-            ordered = numbers.add(keys.leaf->data(keys.index(rows[p]), RoleSortValue));
+        for (std::size_t row = 1; row < n && ordered; ++row)
+            ordered = numbers.add(keys.leaf->data(keys.index(int(row)), RoleSortValue));
         if (ordered && numbers.sort(ascending, rows))
             return true;
     }
