@@ -5,6 +5,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <shared_mutex>
 
 namespace orvo {
 
@@ -30,6 +31,11 @@ struct SignalChannel::Impl : wxEvtHandler
 
     int post(const Signal<>& signal, bool unique)
     {
+        // Shared for the whole post, queueing of the toolkit event included: close() waits
+        // for posts under way and later ones see the channel closed.
+        std::shared_lock gateLock(gate);
+        if (!isOpen)
+            return 0;
         {
             std::lock_guard lock(queueLock);
             bool queue = true;
@@ -81,6 +87,22 @@ struct SignalChannel::Impl : wxEvtHandler
         }
     }
 
+    void drop()
+    {
+        std::unique_lock gateLock(gate);
+        isOpen = false;
+        std::lock_guard lock(queueLock);
+        signalPending.exchange(0);
+        for (auto& entry : pendingNodes)
+            entry.reset();
+        for (auto& entry : workNodes)
+            entry.reset();
+        freeNodes.splice(freeNodes.end(), pendingNodes);
+        freeNodes.splice(freeNodes.end(), workNodes);
+    }
+
+    mutable std::shared_mutex gate;
+    bool isOpen = true;
     mutable std::mutex queueLock;
     List freeNodes;
     List pendingNodes;
@@ -114,6 +136,23 @@ std::size_t SignalChannel::pendingCount() const
 {
     std::lock_guard lock(m_impl->queueLock);
     return m_impl->pendingNodes.size();
+}
+
+void SignalChannel::close()
+{
+    m_impl->drop();
+}
+
+void SignalChannel::open()
+{
+    std::unique_lock gateLock(m_impl->gate);
+    m_impl->isOpen = true;
+}
+
+bool SignalChannel::isOpen() const
+{
+    std::shared_lock gateLock(m_impl->gate);
+    return m_impl->isOpen;
 }
 
 void postDelegate(const Signal<>& signal)
