@@ -5,7 +5,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
-#include <shared_mutex>
+#include <thread>
 
 namespace orvo {
 
@@ -31,10 +31,19 @@ struct SignalChannel::Impl : wxEvtHandler
 
     int post(const Signal<>& signal, bool unique)
     {
-        // Shared for the whole post, queueing of the toolkit event included: close() waits
-        // for posts under way and later ones see the channel closed.
-        std::shared_lock gateLock(gate);
-        if (!isOpen)
+        // Counted for the whole post, queueing of the toolkit event included: close() waits
+        // for posts under way, and later ones see the channel closed. (A reader-writer lock
+        // would let a flood of posts starve the closing thread.)
+        activePosts.fetch_add(1);
+        struct Leave
+        {
+            std::atomic<int>& count;
+            ~Leave()
+            {
+                count.fetch_sub(1);
+            }
+        } leave{activePosts};
+        if (!isOpen.load())
             return 0;
         {
             std::lock_guard lock(queueLock);
@@ -89,8 +98,9 @@ struct SignalChannel::Impl : wxEvtHandler
 
     void drop()
     {
-        std::unique_lock gateLock(gate);
-        isOpen = false;
+        isOpen.store(false);
+        while (activePosts.load() != 0)
+            std::this_thread::yield();
         std::lock_guard lock(queueLock);
         signalPending.exchange(0);
         for (auto& entry : pendingNodes)
@@ -101,8 +111,8 @@ struct SignalChannel::Impl : wxEvtHandler
         freeNodes.splice(freeNodes.end(), workNodes);
     }
 
-    mutable std::shared_mutex gate;
-    bool isOpen = true;
+    std::atomic<int> activePosts{0};
+    std::atomic<bool> isOpen{true};
     mutable std::mutex queueLock;
     List freeNodes;
     List pendingNodes;
@@ -145,14 +155,12 @@ void SignalChannel::close()
 
 void SignalChannel::open()
 {
-    std::unique_lock gateLock(m_impl->gate);
-    m_impl->isOpen = true;
+    m_impl->isOpen.store(true);
 }
 
 bool SignalChannel::isOpen() const
 {
-    std::shared_lock gateLock(m_impl->gate);
-    return m_impl->isOpen;
+    return m_impl->isOpen.load();
 }
 
 void postDelegate(const Signal<>& signal)
