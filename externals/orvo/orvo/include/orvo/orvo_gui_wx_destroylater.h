@@ -3,8 +3,8 @@
 // handlers. The window gets a hidden marker child that dies with it, so a delivery that comes
 // after the window went by other means does nothing.
 
-#include <wx/weakref.h>
 #include <wx/window.h>
+#include <wx/weakref.h>
 
 #include "orvo/orvo_guardedobject.h"
 

@@ -155,6 +155,7 @@ public:
     SmartColour(wxSystemColour systemIndex) : SmartColour(int(systemIndex)) {}
     explicit SmartColour(const String& text);
     explicit SmartColour(const char* text);
+    explicit SmartColour(const wchar_t* text) : SmartColour(String(text)) {}
     SmartColour(const SmartColour& other);
     SmartColour& operator=(const SmartColour& other);
     /// Everything that follows this colour follows its source from now on.
