@@ -155,10 +155,10 @@ void BitmapSurface::fillPolygon(const double* xy, std::size_t points, ColourRgba
     switch (m_raw.format)
     {
     case RawSurface::Format::Rgba32:
-        drawPolygon<agg::pixfmt_rgba32>(m_raw, xy, points, c, evenOdd);
+        drawPolygon<agg::pixfmt_rgba32_plain>(m_raw, xy, points, c, evenOdd);
         break;
     case RawSurface::Format::Bgra32:
-        drawPolygon<agg::pixfmt_bgra32>(m_raw, xy, points, c, evenOdd);
+        drawPolygon<agg::pixfmt_bgra32_plain>(m_raw, xy, points, c, evenOdd);
         break;
     case RawSurface::Format::Rgb24:
         drawPolygon<agg::pixfmt_rgb24>(m_raw, xy, points, c, evenOdd);

@@ -379,6 +379,8 @@ private:
     const path_renderer& m_renderer;
 };
 
+// 32-bit pixels blend as plain (not premultiplied) colours: the toolkit's bitmaps on GTK hold
+// colour and alpha apart, so a half-covered red pixel stays red at half alpha.
 template <class PixFmt>
 void renderAll(path_storage& storage, const std::vector<path_style>& styles, const path_renderer& renderer,
                const orvo::gui::wx::RawSurface& surface, const trans_affine& mtx, int x1, int y1, int x2, int y2,
@@ -641,10 +643,10 @@ void path_renderer::render(const orvo::gui::wx::RawSurface& surface, const trans
     switch (surface.format)
     {
     case Format::Rgba32:
-        renderAll<pixfmt_rgba32>(m_storage, m_styles, *this, surface, mtx, clipX1, clipY1, clipX2, clipY2, opacity);
+        renderAll<pixfmt_rgba32_plain>(m_storage, m_styles, *this, surface, mtx, clipX1, clipY1, clipX2, clipY2, opacity);
         break;
     case Format::Bgra32:
-        renderAll<pixfmt_bgra32>(m_storage, m_styles, *this, surface, mtx, clipX1, clipY1, clipX2, clipY2, opacity);
+        renderAll<pixfmt_bgra32_plain>(m_storage, m_styles, *this, surface, mtx, clipX1, clipY1, clipX2, clipY2, opacity);
         break;
     case Format::Rgb24:
         renderAll<pixfmt_rgb24>(m_storage, m_styles, *this, surface, mtx, clipX1, clipY1, clipX2, clipY2, opacity);
