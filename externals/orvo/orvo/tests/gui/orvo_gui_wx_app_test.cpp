@@ -261,7 +261,8 @@ TEST(App, SystemColourChangeOfTheTopWindowIsAnnouncedOnce)
     app->SetTopWindow(top);
     auto* child = new wxPanel(top);
     int announced = 0;
-    orvo::gui::wx::sysColoursChanged().connect([&] {
+    // The signal is process-wide: the connection must not outlive the test.
+    const orvo::SignalConnection connection = orvo::gui::wx::sysColoursChanged().connect([&] {
         ++announced;
         // Handling that raises the event again does not announce it again.
         wxSysColourChangedEvent again;
