@@ -87,6 +87,11 @@ public:
             throw exception::format("parse_path: Invalid Character %c", c);
         return 0;
     }
+    char peek()
+    {
+        skip();
+        return *m_p;
+    }
     bool numberFollows()
     {
         skip();
@@ -138,7 +143,7 @@ void readPath(path_storage& storage, const char* text)
         if (c)
             cmd = c;
         else if (!cmd)
-            throw exception::format("parse_path: Invalid Command %c", '?');
+            throw exception::format("parse_path: Invalid Command %c", t.peek());
         const bool rel = std::islower(static_cast<unsigned char>(cmd)) != 0;
         const char up = char(std::toupper(static_cast<unsigned char>(cmd)));
         const double ox = rel ? cx : 0, oy = rel ? cy : 0;
@@ -233,6 +238,8 @@ void readPath(path_storage& storage, const char* text)
             storage.close_polygon();
             cx = sx;
             cy = sy;
+            // Z takes no numbers: one that follows needs a command of its own.
+            cmd = 0;
             break;
         default:
             break;

@@ -191,6 +191,7 @@ TEST(SvgDocument, MalformedDocumentsGiveAnErrorOrStopQuietly)
         {"poly short", "<svg><polygon points='1'/></svg>", "parse_poly: Too few coordinates"},
         {"poly odd", "<svg><polyline points='1 2 3'/></svg>", "parse_poly: Odd number of coordinates"},
         {"bad command", "<svg><path d='M0 0 X 3'/></svg>", "parse_path: Invalid Command X"},
+        {"number after close", "<svg><path d='M0 0 L2 2 Z1'/></svg>", "parse_path: Invalid Command 1"},
         {"stop outside", "<svg><stop offset='0'/></svg>", "parse_gradient_stop() outside of gradient tag!\n"},
         {"unbalanced group", "<svg></g></svg>", "pop_attr : Attribute stack is empty"},
         {"stray less-than", "<svg><rect width='2' height='2'/><rect x='<' width='5'/></svg>", nullptr},
