@@ -248,16 +248,21 @@ void readPath(path_storage& storage, const char* text)
     }
 }
 
-// Clamps nothing but reports whether every vertex of a path stays within reach of the pixels.
-template <class VertexSource>
-bool withinLimits(VertexSource& vs, unsigned pathId)
+// Whether every stored vertex of a path (control points included, before any flattening, so
+// the check itself stays cheap) lands within reach of the pixels.
+bool withinLimits(path_storage& storage, unsigned pathId, const trans_affine& working)
 {
-    vs.rewind(pathId);
+    storage.rewind(pathId);
     double x = 0, y = 0;
     unsigned cmd;
-    while (!is_stop(cmd = vs.vertex(&x, &y)))
-        if (is_vertex(cmd) && !(std::fabs(x) <= kPixelLimit && std::fabs(y) <= kPixelLimit))
+    while (!is_stop(cmd = storage.vertex(&x, &y)))
+    {
+        if (!is_vertex(cmd))
+            continue;
+        working.transform(&x, &y);
+        if (!(std::fabs(x) <= kPixelLimit && std::fabs(y) <= kPixelLimit))
             return false;
+    }
     return true;
 }
 
@@ -279,14 +284,18 @@ public:
         working *= m_mtx;
         if (!working.is_valid(1e-300))
             return;
-        const double scale = std::clamp(working.scale(), 1e-6, 1e6);
+        // The flattening tolerance follows the true scale: a clamped one would split a huge
+        // curve shown tiny into billions of pieces.
+        const double scale = working.scale();
+        if (!std::isfinite(scale) || scale <= 0.0)
+            return;
+        if (!withinLimits(storage, style.index, working))
+            return;
 
         conv_curve<path_storage> curved(storage);
         curved.approximation_scale(scale);
         curved.angle_tolerance(0.0);
         conv_transform<conv_curve<path_storage>> filled(curved, working);
-        if (!withinLimits(filled, style.index))
-            return;
 
         if (style.fill_flag)
         {
