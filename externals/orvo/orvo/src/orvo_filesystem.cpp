@@ -143,6 +143,16 @@ void SetProductFolderNames(const String& maker, const String& product)
     state().product = product;
 }
 
+String GetMakerFolderName()
+{
+    return state().maker;
+}
+
+String GetProductFolderName()
+{
+    return state().product;
+}
+
 void SetSpecialFolderOverride(int code, const String& folder)
 {
     if (code == FolderRoamingAppData)
