@@ -59,9 +59,10 @@ struct Link
     {
         log.push_back(what + " " + std::to_string(result) + " " + hex(bytes));
     }
-    // A read that is to time out waits 10 ms; one that is answered waits long enough for any
-    // load the machine may be under.
-    static constexpr unsigned kUnanswered = 100;
+    // A read that is to time out still waits long enough for a rejected reply to arrive and be
+    // dealt with inside it, also under load: where it landed in a later read, the two send paths
+    // would differ only by the machine's timing. One that is answered waits longer still.
+    static constexpr unsigned kUnanswered = 1000;
     static constexpr unsigned kAnswered = 3000;
 
     void roundTrip(const Bytes& request, bool answered = true)
