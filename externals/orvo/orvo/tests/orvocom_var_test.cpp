@@ -36,4 +36,55 @@ TEST(VarToInt, Cases)
     }
 }
 
+TEST(VarToInt24, SignDecidesTheTopByte)
+{
+    using orvocom::Var;
+    struct Case
+    {
+        Var value;
+        std::uint64_t payload;
+    } cases[] = {
+        {Var(8388608, Var::Int32), 8388608},             // above the 24-bit range: kept
+        {Var(~0ull, Var::Int32), ~0ull},                 // -1
+        {Var::fromDouble(-2.9), std::uint64_t(-2ll)},    // truncated first
+        {Var::fromFloat(70000.5f), 70000},
+        {Var(0x7F000005, Var::UInt32), 0x00000005},      // non-negative: top byte cleared
+        {Var(0x80000005, Var::UInt32), 0xFFFFFFFFFF000005ull}, // negative: top byte set
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const Var v = c.value.toInt24();
+        EXPECT_EQ(v.type, Var::Int24);
+        EXPECT_EQ(v.payload, c.payload);
+    }
+}
+
+TEST(VarToString, FloatsFixedIntegersByWidth)
+{
+    using orvocom::Var;
+    struct Case
+    {
+        Var value;
+        const char* text;
+    } cases[] = {
+        {Var(1, Var::Int32), "1"},
+        {Var(std::uint64_t(-3ll), Var::Int32), "-3"},
+        {Var(0xFFFB, Var::Int16), "-5"}, // not sign-extended in the payload
+        {Var(0xFFFF, Var::UInt16), "65535"},
+        {Var(~0ull, Var::UInt64), "18446744073709551615"},
+        {Var(1ull << 63, Var::Int64), "-9223372036854775808"},
+        {Var(1, Var::Bool), "1"},
+        {Var::fromDouble(2.5), "2.5"},
+        {Var::fromDouble(3.0), "3"},
+        {Var::fromDouble(-0.125), "-0.125"},
+        {Var::fromFloat(0.1f), "0.1000000015"},
+        {Var(0x3C00, Var::Half), "1"},
+        {Var(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.value.toString(), orvo::String(c.text));
+    }
+}
+
 } // namespace
