@@ -1,5 +1,6 @@
 #include "orvo/orvo_gui_wx_app.h"
 
+#include "orvo/orvo_gui_wx_textedit.h"
 #include "orvo/orvo_messagedelegateserver.h"
 #include "orvo/orvo_runnablethread.h"
 #include "orvo/orvo_signalchannel.h"
@@ -13,6 +14,8 @@ App* g_instance = nullptr;
 App::App()
 {
     g_instance = this;
+    // Property policies of the non-GUI libraries make their text edits through this.
+    installTextEdit();
 }
 
 App::~App()

@@ -87,4 +87,55 @@ TEST(VarToString, FloatsFixedIntegersByWidth)
     }
 }
 
+TEST(VarFromString, TypesFollowTheText)
+{
+    using orvocom::Var;
+    struct Case
+    {
+        const char* text;
+        std::uint32_t type;
+        std::uint64_t payload;
+    } cases[] = {
+        {"0x1F", Var::UInt32, 31},
+        {"$ff", Var::UInt32, 255},
+        {"1Fh", Var::UInt32, 31},
+        {"0b101", Var::UInt32, 5},
+        {"b11", Var::UInt32, 3},
+        {"0x100000000", Var::UInt64, 0x100000000ull},
+        {"300000000000000", Var::UInt64, 300000000000000ull}, // above 2^48
+        {"-300000000000000", Var::Int64, std::uint64_t(-300000000000000ll)},
+        {"@1u:200", Var::UInt8, 200},
+        {"@2i:-5", Var::Int16, std::uint64_t(-5ll)},
+        {"@8u:0x10", Var::UInt64, 16},
+        {"@1x:5", Var::Undefined, 0},
+        {"@12u", Var::Undefined, 0},
+        {"", Var::Undefined, 0},
+        {"abc", Var::Undefined, 0},
+        {"12abc", Var::Undefined, 0},
+        {"0xZZ", Var::Undefined, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Var v = Var::fromString(orvo::String(c.text));
+        EXPECT_EQ(v.type, c.type);
+        if (c.type != Var::Undefined) {
+            EXPECT_EQ(v.payload, c.payload);
+        }
+    }
+    struct Real
+    {
+        const char* text;
+        double value;
+    } reals[] = {{"5", 5.0}, {"12.5", 12.5}, {"-0.25", -0.25}, {" 3 ", 3.0}, {"1e3", 1000.0}};
+    for (const auto& r : reals) {
+        SCOPED_TRACE(r.text);
+        const Var v = Var::fromString(orvo::String(r.text));
+        ASSERT_EQ(v.type, Var::Double) << "plain numbers are doubles";
+        double d;
+        std::memcpy(&d, &v.payload, 8);
+        EXPECT_EQ(d, r.value);
+    }
+    EXPECT_EQ(Var::fromString(Var::fromDouble(-12.75).toString()).toString(), orvo::String("-12.75"));
+}
+
 } // namespace

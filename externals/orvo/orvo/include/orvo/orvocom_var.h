@@ -57,6 +57,11 @@ public:
     /// Floating types in fixed notation (trailing zeros dropped), integers in decimal by their
     /// width and signedness; empty for an undefined value.
     orvo::String toString() const;
+    /// Empty text: undefined. "@<size><f|i|u>:<value>" is a typed text. Binary ("b", "0b") and
+    /// hexadecimal ("$", "0x", a trailing "h") texts are unsigned, 32 bits unless the value needs
+    /// 64; other numbers are doubles, integers beyond 48 bits 64-bit integers. Anything else:
+    /// undefined.
+    static Var fromString(const orvo::String& text);
 
     std::uint64_t payload = 0;
     std::uint32_t type = Undefined;
