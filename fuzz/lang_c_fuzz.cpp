@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lang_c::Lexer lexer(source, &quiet);
         std::size_t steps = 0;
         while (lexer.advance()) {
-            if (++steps > size + 2)
-                std::abort(); // every token takes at least one character
+            // A character gives at most two tokens (a "#" at the end: start and end of its line).
+            if (++steps > 2 * size + 2)
+                std::abort();
             if (lexer.symbol() == lang_c::Undefined && lexer.text().empty())
                 std::abort();
         }

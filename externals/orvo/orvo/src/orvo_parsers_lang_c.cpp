@@ -192,6 +192,13 @@ void Lexer::raiseExpectedSymbol(Symbol expected, const TokenRange& found)
         throw ExpectedSymbolError<Symbol>(expected, m_symbol, m_text, where);
 }
 
+// The source gives code 3 both for the end of an included source and for the character U+0003;
+// only at the end of the current source is it the former.
+bool Lexer::atEndOfSource() const
+{
+    return m_source.cursor() == m_source.limit();
+}
+
 void Lexer::take(std::int32_t c)
 {
     appendUtf8(c, m_text);
@@ -226,7 +233,7 @@ Symbol Lexer::scanOne()
         m_range.begin = m_source.position();
         if (c == SourceFiles::EndOfInput)
             return EndOfInput;
-        if (c == SourceFiles::EndOfInclude) {
+        if (c == SourceFiles::EndOfInclude && atEndOfSource()) {
             m_source.next(); // the reader goes back to the source that included this one
             m_range = TokenRange{m_source.position(), m_source.position()};
             return EndInclude;
@@ -278,7 +285,7 @@ Symbol Lexer::scanDirective(bool& produced)
             m_source.next();
         m_range.begin = m_source.position();
         const std::int32_t c = m_source.peek();
-        if (c == SourceFiles::EndOfInput || c == SourceFiles::EndOfInclude || isLineEnd(c)) {
+        if (c == SourceFiles::EndOfInput || (c == SourceFiles::EndOfInclude && atEndOfSource()) || isLineEnd(c)) {
             if (isLineEnd(c)) {
                 m_source.next();
                 if (c == '\r' && m_source.peek() == '\n')
@@ -307,7 +314,7 @@ void Lexer::scanComment(bool line)
 {
     for (;;) {
         const std::int32_t c = m_source.peek();
-        if (c == SourceFiles::EndOfInput || c == SourceFiles::EndOfInclude)
+        if (c == SourceFiles::EndOfInput || (c == SourceFiles::EndOfInclude && atEndOfSource()))
             return;
         if (line && isLineEnd(c)) {
             // Inside a directive the line end is the directive's own end.
@@ -327,7 +334,7 @@ void Lexer::scanLiteral(std::int32_t quote)
 {
     for (;;) {
         std::int32_t c = m_source.peek();
-        if (c == SourceFiles::EndOfInput || c == SourceFiles::EndOfInclude)
+        if (c == SourceFiles::EndOfInput || (c == SourceFiles::EndOfInclude && atEndOfSource()))
             return; // unterminated: the literal ends with the input
         m_source.next();
         if (c == quote)
@@ -337,7 +344,7 @@ void Lexer::scanLiteral(std::int32_t quote)
             continue;
         }
         c = m_source.peek();
-        if (c == SourceFiles::EndOfInput || c == SourceFiles::EndOfInclude)
+        if (c == SourceFiles::EndOfInput || (c == SourceFiles::EndOfInclude && atEndOfSource()))
             return;
         m_source.next();
         switch (c) {

@@ -442,12 +442,12 @@ bool ZipWriter::writeEntryData(const void* bytes, std::size_t length)
     return true;
 }
 
-bool ZipWriter::closeEntry()
+bool ZipWriter::closeEntry(bool keep)
 {
     State& s = *m_state;
     s.entryOpen = false;
     State::Record& r = s.records.back();
-    bool ok = s.pump(Z_FINISH);
+    bool ok = s.pump(Z_FINISH) && keep;
     const bool fits = r.compressedSize < kMax32 && r.uncompressedSize < kMax32;
     if (ok && !r.zip64Local && !fits)
         ok = false; // its local header has no room for the sizes
@@ -518,7 +518,8 @@ bool ZipWriter::addStream(std::istream& input, const String& entryName, const Zi
         if (input.eof())
             break;
     }
-    if (!closeEntry())
+    // An entry whose input failed is taken out again rather than left half-written.
+    if (!closeEntry(ok))
         ok = false;
     return ok;
 }
@@ -528,7 +529,7 @@ bool ZipWriter::addBuffer(const void* bytes, std::uint32_t length, const String&
     if (!m_state || !openEntry(entryName, info, length >= kZip64Threshold))
         return false;
     bool ok = writeEntryData(bytes, length);
-    if (!closeEntry())
+    if (!closeEntry(ok))
         ok = false;
     return ok;
 }

@@ -68,6 +68,7 @@ TEST(LangCLexer, Tokens)
         {"#x", {"PreprocessorStart:#", "Identifier:x", "PreprocessorEnd:"}},
         {"$ @ ..", {"Undefined:$", "Undefined:@", "Undefined:.."}},
         {"\xC3\xA9", {"Undefined:\xC3\xA9"}},
+        {"a\x03" "b", {"Identifier:a", "Undefined:\x03", "Identifier:b"}}, // the character, not an end of include
         {"   \n\t", {}},
         {"", {}},
     };

@@ -339,6 +339,23 @@ TEST_F(ZipTest, AddFileKeepsNameAndDate)
     ASSERT_TRUE(w.open(path("f.zip")));
     EXPECT_TRUE(w.addFile(String(src.wstring())));
     EXPECT_FALSE(w.addFile(path("missing.txt")));
+    // An input that fails half-way leaves no entry behind.
+    struct Failing : std::streambuf
+    {
+        int left = 3000;
+        int_type underflow() override
+        {
+            if (left-- > 0) {
+                setg(&c, &c, &c + 1);
+                return 'x';
+            }
+            throw std::runtime_error("device gone"); // the stream turns this into badbit
+        }
+        char c = 'x';
+    } failing;
+    std::istream broken(&failing);
+    EXPECT_FALSE(w.addStream(broken, String("broken.bin"), info));
+    EXPECT_EQ(w.entryCount, 1u);
     w.close();
     EXPECT_FALSE(w.addBuffer("x", 1, String("x"), info)) << "no archive open";
     EXPECT_FALSE(w.open(String()));
@@ -348,6 +365,9 @@ TEST_F(ZipTest, AddFileKeepsNameAndDate)
     orvo::ZipEntryRecord rec;
     ASSERT_EQ(r.findEntry([](const orvo::ZipEntryRecord&) { return true; }, rec), 0);
     EXPECT_EQ(rec.name, String("note.txt"));
+    EXPECT_EQ(r.entryCount(), 1u) << "the failed entry was taken out";
+    char note[4];
+    EXPECT_TRUE(r.readEntry(0, note, 4));
 }
 
 TEST_F(ZipTest, ExtractAllWritesTheTree)

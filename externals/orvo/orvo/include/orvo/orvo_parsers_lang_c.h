@@ -135,6 +135,7 @@ private:
     Symbol scanNumber();
     Symbol scanOperator();
     void take(std::int32_t c);
+    bool atEndOfSource() const;
     void report(const ErrorRecord& record);
 
     SourceFiles& m_source;

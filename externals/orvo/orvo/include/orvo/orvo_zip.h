@@ -71,8 +71,9 @@ private:
     /// past 4 GiB in the local header.
     bool openEntry(const String& entryName, const ZipEntryInfo& info, bool zip64);
     bool writeEntryData(const void* bytes, std::size_t length);
-    /// Finishes the entry and fills in its sizes; an entry too big for its header is taken out again.
-    bool closeEntry();
+    /// Finishes the entry and fills in its sizes. An entry not to be kept, or too big for its
+    /// header, is taken out again so that the archive stays whole.
+    bool closeEntry(bool keep);
 
     std::unique_ptr<State> m_state; // the open archive; null when none is open
 };
