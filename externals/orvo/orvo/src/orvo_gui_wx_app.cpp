@@ -7,6 +7,7 @@
 #include "orvo/orvo_gui_wx_animtimer.h"
 #include "orvo/orvo_gui_wx_destroylater.h"
 #include "orvo/orvo_gui_wx_initexception.h"
+#include "orvo/orvo_gui_wx_textedit.h"
 #include "orvo/orvo_isettings.h"
 #include "orvo/orvo_logging.h"
 #include "orvo/orvo_messagedelegate.h"
@@ -117,6 +118,8 @@ App::App()
     ModelEditorFactory::setEditorDestroyer(&DestroyLater);
     g_instance = this;
     readVersionRecord();
+    // Property policies of the non-GUI libraries make their text edits through this.
+    installTextEdit();
 }
 
 App::~App()

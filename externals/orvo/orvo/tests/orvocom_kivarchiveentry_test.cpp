@@ -47,6 +47,24 @@ TEST(KivArchiveEntry, NewRecordAndFlagLookup)
     }
 }
 
+// Each flag answers with its own value: asking for a second one leaves the first answer alone.
+TEST(KivArchiveEntry, EachFlagKeepsItsOwnValue)
+{
+    orvo::JsonValue doc;
+    doc.parseObject(R"({"esk": true, "zip": false})");
+    orvocom::KivArchiveEntry e;
+    e.flags = doc.asObject();
+    const bool* esk = e.flag("esk");
+    const bool* zip = e.flag("zip");
+    ASSERT_NE(esk, nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_TRUE(*esk);
+    EXPECT_FALSE(*zip);
+    const orvocom::KivArchiveEntry copy = e;
+    EXPECT_TRUE(*copy.flag("esk"));
+    EXPECT_FALSE(*copy.flag("zip"));
+}
+
 struct NullCalibration : orvocom::ICalibration
 {
     int counters() const

@@ -126,6 +126,11 @@ public:
     std::int64_t intValue() const;
     std::uint64_t uintValue() const;
     std::string_view stringValue() const;
+    /// The stored Boolean, valid while the value is neither changed nor moved; null for another kind.
+    const bool* boolPointer() const
+    {
+        return m_kind == Boolean ? &m_bool : nullptr;
+    }
 
     JsonArray& asArray();
     const JsonArray& asArray() const;

@@ -1,9 +1,12 @@
 #pragma once
 // The typed scalar of the ECU definition model: a 64-bit little-endian payload and the code of
-// its machine type. Only the integer view lives here so far.
+// its machine type. The integer views and the plain text form live here; arithmetic is the ECU
+// core's.
 
 #include <cstdint>
 #include <cstring>
+
+#include "orvo/orvo_string.h"
 
 namespace orvocom {
 
@@ -48,6 +51,17 @@ public:
 
     /// Floats truncate toward zero through 64 bits; every other type gives the payload's low 32 bits.
     std::int32_t toInt() const;
+    /// The signed 24-bit value (type Int24) of toInt, its top byte set for a negative result and
+    /// cleared otherwise; the payload is the sign extension of that 32-bit word.
+    Var toInt24() const;
+    /// Floating types in fixed notation (trailing zeros dropped), integers in decimal by their
+    /// width and signedness; empty for an undefined value.
+    orvo::String toString() const;
+    /// Empty text: undefined. "@<size><f|i|u>:<value>" is a typed text. Binary ("b", "0b") and
+    /// hexadecimal ("$", "0x", a trailing "h") texts are unsigned, 32 bits unless the value needs
+    /// 64; other numbers are doubles, integers beyond 48 bits 64-bit integers. Anything else:
+    /// undefined.
+    static Var fromString(const orvo::String& text);
 
     std::uint64_t payload = 0;
     std::uint32_t type = Undefined;
