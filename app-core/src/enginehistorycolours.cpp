@@ -1,4 +1,4 @@
-#include "teskv4/enginehistorycolours.h"
+#include "teskcore/enginehistorycolours.h"
 
 namespace teskcore {
 
