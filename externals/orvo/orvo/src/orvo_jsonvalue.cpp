@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "orvo/orvo_jsonnumber.h"
 #include "orvo/orvo_parsers_lang_jsonx.h"
 #include "orvo/orvo_parsers_sourcefiles.h"
 
@@ -372,6 +373,7 @@ bool JsonValue::operator==(const JsonValue& other) const
 
 namespace {
 
+// The text of toText: "%.f" for integral doubles, "%f" otherwise.
 void appendNumber(const JsonValue& v, std::string& out)
 {
     char buffer[400];
@@ -391,6 +393,18 @@ void appendNumber(const JsonValue& v, std::string& out)
     }
     }
     out.append(buffer, static_cast<std::size_t>(n > 0 ? std::min<int>(n, sizeof buffer - 1) : 0));
+}
+
+// The written form, which must read back as the same number of the same kind.
+void writeNumber(const JsonValue& v, std::string& out)
+{
+    if (v.numberKind() != JsonValue::Double)
+    {
+        appendNumber(v, out);
+        return;
+    }
+    if (!AppendJsonDouble(v.doubleValue(), out))
+        throw JsonInvalidNumber();
 }
 
 void appendQuoted(std::string_view text, std::string& out)
@@ -467,7 +481,7 @@ void write(const JsonValue& v, bool styled, int depth, std::string& out)
         out += v.boolValue() ? "true" : "false";
         break;
     case JsonValue::Number:
-        appendNumber(v, out);
+        writeNumber(v, out);
         break;
     case JsonValue::String:
         appendQuoted(v.stringValue(), out);
@@ -556,77 +570,43 @@ namespace {
 using parsers::lang_jsonx::Parser;
 namespace jx = parsers::lang_jsonx;
 
-bool readInteger(std::string_view text, JsonValue& slot)
+enum class NumberRead
 {
-    // The C conversion over at most 63 characters; the longest valid prefix counts.
-    char buffer[64];
-    const std::size_t n = std::min<std::size_t>(text.size(), 63);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
-    const bool negative = buffer[0] == '-';
-    const char* digits = buffer + (negative ? 1 : 0);
-    const int base = digits[0] == '0' && (digits[1] == 'x') ? 16 : 10;
-    if (base == 10 && buffer[0] != '+')
-    {
-        // Same answer as the C conversion whenever the value is in range, without its locale work.
-        if (negative)
-        {
-            long long v = 0;
-            const auto r = std::from_chars(buffer, buffer + n, v);
-            if (r.ec == std::errc())
-            {
-                slot.setInt(v);
-                return true;
-            }
-        }
-        else
-        {
-            unsigned long long v = 0;
-            const auto r = std::from_chars(buffer, buffer + n, v);
-            if (r.ec == std::errc())
-            {
-                slot.setUInt(v);
-                return true;
-            }
-        }
-    }
-    char* end = nullptr;
-    errno = 0;
-    if (negative)
-    {
-        const long long v = std::strtoll(buffer, &end, base);
-        if (end == buffer)
-            return false;
-        slot.setInt(v);
-    }
-    else
-    {
-        const unsigned long long v = std::strtoull(buffer, &end, base);
-        if (end == buffer)
-            return false;
-        slot.setUInt(v);
-    }
-    return true;
-}
+    Ok,
+    Malformed,
+    OutOfRange
+};
 
-bool readDouble(std::string_view text, JsonValue& slot)
+// The whole token counts: "-123.123foo" or "0.1.2" are no numbers, and a value beyond 64 bits is
+// refused rather than saturated.
+NumberRead readInteger(std::string_view text, JsonValue& slot)
 {
-    const char* begin = text.data();
-    const char* end = text.data() + std::min<std::size_t>(text.size(), 63);
-    if (begin != end && *begin == '+')
-        ++begin;
-    double v = 0;
-    const auto result = std::from_chars(begin, end, v);
-    if (result.ptr == begin)
-        return false;
-    if (result.ec == std::errc::result_out_of_range)
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    int base = 10;
+    if (end - p > 2 && p[0] == '0' && p[1] == 'x')
     {
-        // strtod's answer for out-of-range values: infinity or zero, with the sign.
-        const std::string copy(begin, end);
-        v = std::strtod(copy.c_str(), nullptr);
+        base = 16;
+        p += 2;
     }
-    slot.setDouble(v);
-    return true;
+    if (p == end || *p == '+' || *p == '-')
+        return NumberRead::Malformed;
+    std::uint64_t magnitude = 0;
+    const auto r = std::from_chars(p, end, magnitude, base);
+    if (r.ptr != end)
+        return NumberRead::Malformed;
+    if (r.ec != std::errc())
+        return NumberRead::OutOfRange;
+    if (!negative)
+        slot.setUInt(magnitude);
+    else if (magnitude <= std::uint64_t(1) << 63)
+        slot.setInt(static_cast<std::int64_t>(0 - magnitude));
+    else
+        return NumberRead::OutOfRange;
+    return NumberRead::Ok;
 }
 
 // Finished values waiting for their container. Blocks are never moved or given back while the
@@ -730,15 +710,28 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
         switch (symbol)
         {
         case jx::IntegerLiteral:
-            if (!readInteger(text, slot))
+            switch (readInteger(text, slot))
+            {
+            case NumberRead::Ok:
+                break;
+            case NumberRead::Malformed:
                 parser.error(parsers::SyntaxErrorCode, "Failed to parse integer value " + std::string(text),
                              source.location(parser.position()));
+                break;
+            case NumberRead::OutOfRange:
+                parser.error(parsers::SyntaxErrorCode, "Integer value out of range " + std::string(text),
+                             source.location(parser.position()));
+                break;
+            }
             break;
-        case jx::DoubleLiteral:
-            if (!readDouble(text, slot))
+        case jx::DoubleLiteral: {
+            double d = 0;
+            if (!ReadJsonDouble(text, d))
                 parser.error(parsers::SyntaxErrorCode, "Failed to parse double value " + std::string(text),
                              source.location(parser.position()));
+            slot.setDouble(d);
             break;
+        }
         case jx::StringLiteral:
         case jx::Identifier:
             slot.setString(text);
@@ -760,9 +753,13 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
     if (values.size() > 1 || !scopes.empty())
         throw JsonUnhandledValueType(); // the parser ends only after one complete root
     if (values.size() == 0)
-        target = JsonValue(JsonValue::Null);
-    else
-        target = std::move(values[0]);
+    {
+        // Nothing but blanks and comments: no document, not a null. The parser has stopped at
+        // the end, so the error is raised here.
+        parsers::ThrowRecord(parsers::ErrorRecord{parsers::SyntaxErrorCode, source.location(source.position()),
+                                                  "Unexpected end of input, expected a value"});
+    }
+    target = std::move(values[0]);
     return {};
 }
 

@@ -531,6 +531,23 @@ void Parser::scan(Token& t)
     t.text = t.buffer;
 }
 
+bool Parser::scanHex4(std::uint32_t& value)
+{
+    value = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int v = hexValue(m_source.peek());
+        if (v < 0)
+        {
+            failAt(m_source.position(), "Escape sequence \\u expected 4 hexadecimal digits.");
+            return false;
+        }
+        m_source.next();
+        value = value * 16 + static_cast<std::uint32_t>(v);
+    }
+    return true;
+}
+
 void Parser::scanString(Token& t, char quote)
 {
     t.symbol = StringLiteral;
@@ -608,16 +625,22 @@ void Parser::scanString(Token& t, char quote)
             break;
         case 'u': {
             std::uint32_t cp = 0;
-            for (int i = 0; i < 4; ++i)
+            if (!scanHex4(cp))
+                return;
+            // A high surrogate escape followed by a low one is one character; a lone surrogate
+            // still has no UTF-8 form and raises the encoder's error.
+            if (cp >= 0xD800 && cp <= 0xDBFF && m_source.limit() - m_source.cursor() >= 6 &&
+                m_source.cursor()[0] == '\\' && m_source.cursor()[1] == 'u')
             {
-                const int v = hexValue(m_source.peek());
-                if (v < 0)
-                {
-                    failAt(m_source.position(), "Escape sequence \\u expected 4 hexadecimal digits.");
+                const char* const back = m_source.cursor();
+                m_source.advanceTo(back + 2);
+                std::uint32_t low = 0;
+                if (!scanHex4(low))
                     return;
-                }
-                m_source.next();
-                cp = cp * 16 + static_cast<std::uint32_t>(v);
+                if (low >= 0xDC00 && low <= 0xDFFF)
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                else
+                    m_source.advanceTo(back);
             }
             EncodeUtf8(cp, out);
             break;

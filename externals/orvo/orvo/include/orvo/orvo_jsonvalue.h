@@ -44,6 +44,13 @@ public:
     JsonUnhandledValueType() : JsonException("JsonUnhandledValueType") {}
 };
 
+/// A writer met a double that JSON has no text for (NaN or an infinity).
+class JsonInvalidNumber : public JsonException
+{
+public:
+    JsonInvalidNumber() : JsonException("JsonInvalidNumber") {}
+};
+
 class JsonValue;
 struct JsonMember;
 using JsonArray = std::vector<JsonValue>;
@@ -137,6 +144,8 @@ public:
     bool operator==(const JsonValue& other) const;
 
     std::string toText() const;
+    /// Doubles are written so that they read back bit for bit (2.0 as "2.0"); NaN and infinities
+    /// raise JsonInvalidNumber.
     std::string toString() const;
     std::string toStyledString() const;
     static std::string toString(const JsonObject& members);

@@ -133,6 +133,7 @@ private:
     void scan(Token& token);
     void skipSpace();
     void scanString(Token& token, char quote);
+    bool scanHex4(std::uint32_t& value);
 
     SourceFiles& m_source;
     Reporter* m_reporter;
