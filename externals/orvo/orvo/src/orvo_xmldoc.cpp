@@ -4,6 +4,7 @@
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_tfilestream.h"
 #include "orvo/orvo_tstream.h"
+#include "orvo/orvo_xmlreference.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,8 @@ enum : std::uint8_t
     kNameStart = 1,
     kName = 2,
     kSpace = 4,
+    kTextStop = 8,  // ends a plain run of character data
+    kValueStop = 16, // ends a plain run of an attribute value
 };
 
 struct CharTable
@@ -44,6 +47,11 @@ struct CharTable
             c[i] = kName;
         c[int('-')] = c[int('.')] = kName;
         c[int(' ')] = c[int('\t')] = c[int('\n')] = c[int('\r')] = kSpace;
+        c[int('<')] |= kTextStop | kValueStop;
+        c[int('&')] |= kTextStop | kValueStop;
+        c[int(']')] |= kTextStop;
+        c[int('"')] |= kValueStop;
+        c[int('\'')] |= kValueStop;
     }
 };
 constexpr CharTable kChars;
@@ -59,6 +67,85 @@ inline bool isName(char ch)
 inline bool isSpace(char ch)
 {
     return kChars.c[std::uint8_t(ch)] & kSpace;
+}
+
+// Name characters outside ASCII, as XML 1.0 (fifth edition) lists them.
+bool isNameStartCode(std::uint32_t c)
+{
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool isNameCode(std::uint32_t c)
+{
+    return isNameStartCode(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The first byte that does not belong to well-formed UTF-8 (overlong forms, surrogates and code
+// points above U+10FFFF included), or end.
+const char* firstInvalidUtf8(const char* p, const char* end)
+{
+    while (p < end) {
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                p += 8;
+                continue;
+            }
+        }
+        const auto b0 = std::uint8_t(*p);
+        if (b0 < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        std::uint32_t cp;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            extra = 1;
+            cp = b0 & 0x1F;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b0 & 0x0F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            extra = 3;
+            cp = b0 & 0x07;
+        } else {
+            return p;
+        }
+        if (end - p <= extra)
+            return p;
+        for (int i = 1; i <= extra; ++i) {
+            const auto b = std::uint8_t(p[i]);
+            if ((b & 0xC0) != 0x80)
+                return p;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return p;
+        p += extra + 1;
+    }
+    return end;
+}
+
+// A code point of a sequence already known to be well-formed.
+std::uint32_t decodeValidUtf8(const char* p, int& length)
+{
+    const auto b0 = std::uint8_t(p[0]);
+    if (b0 < 0xE0) {
+        length = 2;
+        return (std::uint32_t(b0 & 0x1F) << 6) | (std::uint8_t(p[1]) & 0x3F);
+    }
+    if (b0 < 0xF0) {
+        length = 3;
+        return (std::uint32_t(b0 & 0x0F) << 12) | (std::uint32_t(std::uint8_t(p[1]) & 0x3F) << 6) |
+               (std::uint8_t(p[2]) & 0x3F);
+    }
+    length = 4;
+    return (std::uint32_t(b0 & 0x07) << 18) | (std::uint32_t(std::uint8_t(p[1]) & 0x3F) << 12) |
+           (std::uint32_t(std::uint8_t(p[2]) & 0x3F) << 6) | (std::uint8_t(p[3]) & 0x3F);
 }
 
 struct ScanFault
@@ -88,7 +175,9 @@ inline bool needsProcessing(const char* b, const char* e)
 }
 
 // The byte-level reader. Iterative: open elements live on a vector, so nesting depth costs heap,
-// never stack. H is called with views into the scanned text.
+// never stack. H is called with views into the scanned text. Everything it reports is well formed:
+// valid UTF-8, one document element, matching end tags (when checked), unique attribute names and
+// only references that the readers decode.
 template <class H>
 class Scanner
 {
@@ -106,6 +195,10 @@ public:
     {
         XmlParseResult result;
         try {
+            if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+                m_p += 3; // a UTF-8 byte-order mark
+            if (const char* bad = firstInvalidUtf8(m_p, m_end); bad != m_end)
+                fail(bad, "Invalid UTF-8");
             scan();
         } catch (const ScanFault& fault) {
             result = located(fault.where, fault.text);
@@ -151,14 +244,31 @@ private:
         while (m_p < m_end && isSpace(*m_p))
             ++m_p;
     }
+    // One name character outside ASCII at m_p (the text is valid UTF-8); advances past it.
+    bool wideNameChar(bool start)
+    {
+        if (m_p >= m_end || std::uint8_t(*m_p) < 0x80)
+            return false;
+        int length = 0;
+        const std::uint32_t c = decodeValidUtf8(m_p, length);
+        if (!(start ? isNameStartCode(c) : isNameCode(c)))
+            return false;
+        m_p += length;
+        return true;
+    }
     std::string_view name()
     {
         const char* b = m_p;
-        if (m_p >= m_end || !isNameStart(*m_p))
-            unexpected(m_p);
-        ++m_p;
-        while (m_p < m_end && isName(*m_p))
+        if (m_p < m_end && isNameStart(*m_p))
             ++m_p;
+        else if (!wideNameChar(true))
+            unexpected(m_p);
+        for (;;) {
+            while (m_p < m_end && isName(*m_p))
+                ++m_p;
+            if (!wideNameChar(false))
+                break;
+        }
         return {b, std::size_t(m_p - b)};
     }
     void expect(char ch)
@@ -174,6 +284,25 @@ private:
         if (at == std::string_view::npos)
             fail(m_end, "Unexpected end of document");
         return from + at;
+    }
+    // Checks the reference at amp ('&') and returns the position after it.
+    const char* reference(const char* amp)
+    {
+        std::uint32_t code = 0;
+        const char* after = nullptr;
+        switch (XmlReadReference(amp + 1, m_end, code, after)) {
+        case XmlReferenceFault::None:
+            return after;
+        case XmlReferenceFault::Malformed:
+            fail(amp, "'&' not followed by a reference");
+        case XmlReferenceFault::BadCharacter:
+            fail(amp, "Character reference to a character a document cannot hold");
+        case XmlReferenceFault::Undeclared: {
+            const char* semi = static_cast<const char*>(std::memchr(amp, ';', std::size_t(m_end - amp)));
+            fail(amp, String("Undeclared entity (%0)").arg(FromUtf8(std::string(amp + 1, semi))));
+        }
+        }
+        return after;
     }
 
     void scan()
@@ -200,7 +329,7 @@ private:
                 markup();
                 break;
             default:
-                startTag();
+                startTag(tagStart);
                 break;
             }
         }
@@ -210,29 +339,41 @@ private:
 
     void text()
     {
-        const char* b = m_p;
-        bool wsOnly = true;
-        while (m_p < m_end && *m_p != '<') {
-            if (wsOnly && !isSpace(*m_p))
-                wsOnly = false;
-            ++m_p;
-        }
-        if (m_open.empty()) {
-            if (!wsOnly) {
-                const char* bad = b;
-                while (isSpace(*bad))
-                    ++bad;
-                fail(bad, "Text outside the document element");
+        const char* const b = m_p;
+        const char* p = m_p;
+        while (p < m_end && isSpace(*p))
+            ++p;
+        const char* const firstInk = p;
+        const bool wsOnly = p >= m_end || *p == '<';
+        while (p < m_end) {
+            while (p < m_end && !(kChars.c[std::uint8_t(*p)] & kTextStop))
+                ++p;
+            if (p >= m_end || *p == '<')
+                break;
+            if (*p == '&') {
+                p = reference(p);
+            } else {
+                if (m_end - p >= 3 && p[1] == ']' && p[2] == '>')
+                    fail(p, "']]>' in character data");
+                ++p;
             }
+        }
+        m_p = p;
+        if (m_open.empty()) {
+            if (!wsOnly)
+                fail(firstInk, "Text outside the document element");
             return;
         }
-        m_h.text({b, std::size_t(m_p - b)}, wsOnly);
+        m_h.text({b, std::size_t(p - b)}, wsOnly);
     }
 
-    void startTag()
+    void startTag(const char* tagStart)
     {
+        if (m_open.empty() && m_rootDone)
+            fail(tagStart, "A second document element");
         const std::string_view n = name();
         m_h.startElement(n);
+        m_attributes.clear();
         for (;;) {
             const bool spaced = m_p < m_end && isSpace(*m_p);
             skipSpace();
@@ -248,12 +389,19 @@ private:
             if (ch == '/') {
                 ++m_p;
                 expect('>');
+                if (m_open.empty())
+                    m_rootDone = true;
                 m_h.startTagEnd(true);
                 return;
             }
             if (!spaced)
                 unexpected(m_p);
+            const char* const attrStart = m_p;
             const std::string_view attrName = name();
+            for (const std::string_view seen : m_attributes)
+                if (seen == attrName)
+                    fail(attrStart, String("Duplicate attribute (%0)").arg(FromUtf8(std::string(attrName))));
+            m_attributes.push_back(attrName);
             skipSpace();
             if (m_p < m_end && *m_p == '=') {
                 ++m_p;
@@ -261,16 +409,21 @@ private:
                 if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
                     unexpected(m_p);
                 const char quote = *m_p++;
-                const char* vb = m_p;
-                while (m_p < m_end && *m_p != quote) {
-                    if (*m_p == '<')
-                        fail(m_p, "'<' in an attribute value");
-                    ++m_p;
+                const char* const vb = m_p;
+                const char* p = m_p;
+                for (;;) {
+                    while (p < m_end && !(kChars.c[std::uint8_t(*p)] & kValueStop))
+                        ++p;
+                    if (p >= m_end)
+                        unexpected(p);
+                    if (*p == quote)
+                        break;
+                    if (*p == '<')
+                        fail(p, "'<' in an attribute value");
+                    p = *p == '&' ? reference(p) : p + 1;
                 }
-                if (m_p >= m_end)
-                    unexpected(m_p);
-                m_h.attribute(attrName, {vb, std::size_t(m_p - vb)}, true);
-                ++m_p;
+                m_p = p + 1;
+                m_h.attribute(attrName, {vb, std::size_t(p - vb)}, true);
             } else {
                 m_h.attribute(attrName, {}, false);
                 // a valueless attribute must be followed by whitespace or the end of the tag
@@ -290,31 +443,23 @@ private:
         if (m_checkEnd && m_open.back() != n)
             fail(tagStart, String("End tag does not match start tag (%0)").arg(FromUtf8(std::string(n))));
         m_open.pop_back();
+        if (m_open.empty())
+            m_rootDone = true;
         m_h.endElement();
     }
 
+    // A target name, then either "?>" or white space and anything up to the first "?>" (quotes
+    // included: an instruction is no tag).
     void processingInstruction()
     {
         name();
-        // pseudo-attributes in either quoting; a '?>' inside quotes does not end it
-        while (m_p < m_end) {
-            const char ch = *m_p;
-            if (ch == '"' || ch == '\'') {
-                const char* close = static_cast<const char*>(std::memchr(m_p + 1, ch, std::size_t(m_end - m_p - 1)));
-                if (!close)
-                    unexpected(m_end);
-                m_p = close + 1;
-            } else if (ch == '?') {
-                ++m_p;
-                expect('>');
-                return;
-            } else if (ch == '<') {
-                unexpected(m_p);
-            } else {
-                ++m_p;
-            }
+        if (m_end - m_p >= 2 && m_p[0] == '?' && m_p[1] == '>') {
+            m_p += 2;
+            return;
         }
-        unexpected(m_p);
+        if (m_p < m_end && !isSpace(*m_p))
+            unexpected(m_p);
+        m_p = find("?>", m_p) + 2;
     }
 
     void markup()
@@ -340,11 +485,25 @@ private:
             m_p = close + 3;
             return;
         }
+        // Other declarations (a document type) are skipped, quoted literals as a whole. An
+        // internal subset would declare entities and defaults this reader does not apply.
         name();
-        const char* close = static_cast<const char*>(std::memchr(m_p, '>', std::size_t(m_end - m_p)));
-        if (!close)
-            unexpected(m_end);
-        m_p = close + 1;
+        while (m_p < m_end && *m_p != '>') {
+            const char ch = *m_p;
+            if (ch == '"' || ch == '\'') {
+                const char* close = static_cast<const char*>(std::memchr(m_p + 1, ch, std::size_t(m_end - m_p - 1)));
+                if (!close)
+                    unexpected(m_end);
+                m_p = close + 1;
+            } else if (ch == '[') {
+                fail(m_p, "DTD not supported");
+            } else if (ch == '<') {
+                unexpected(m_p);
+            } else {
+                ++m_p;
+            }
+        }
+        expect('>');
     }
 
     const char* m_begin;
@@ -352,7 +511,9 @@ private:
     const char* m_end;
     H& m_h;
     bool m_checkEnd;
+    bool m_rootDone = false;
     std::vector<std::string_view> m_open;
+    std::vector<std::string_view> m_attributes; // of the start tag being read
 };
 
 struct NullHandler
@@ -445,72 +606,17 @@ std::uint32_t decodeUtf8(const char*& p, const char* e)
     return cp;
 }
 
-// An entity at p (just after '&'): appends its character and advances past ';'. Returns false,
-// leaving p, when the text is no entity of ours (it is then kept as written).
-bool decodeEntity(const char*& p, const char* e, std::string& out)
+// An entity at p (just after '&'): appends its character and advances past ';'. Values of parsed
+// documents hold only checked references; stored raw values may hold anything, and a reference
+// that does not decode there fails the read.
+void decodeEntity(const char*& p, const char* e, std::string& out)
 {
-    const char* semi = nullptr;
-    for (const char* q = p; q < e && q - p <= 9; ++q) {
-        if (*q == ';') {
-            semi = q;
-            break;
-        }
-        if (*q == '&' || *q == '<' || isSpace(*q))
-            break;
-    }
-    if (!semi)
-        return false;
-    const std::string_view n(p, std::size_t(semi - p));
-    if (n.empty())
+    std::uint32_t code = 0;
+    const char* after = nullptr;
+    if (XmlReadReference(p, e, code, after) != XmlReferenceFault::None)
         throw XmlDocException(String("Failed to unescape token"));
-    std::uint32_t cp = 0;
-    if (n[0] == '#') {
-        const bool hex = n.size() > 1 && (n[1] == 'x' || n[1] == 'X');
-        const std::size_t start = hex ? 2 : 1;
-        if (n.size() == start)
-            throw XmlDocException(String("Failed to unescape token"));
-        std::uint64_t v = 0;
-        for (std::size_t i = start; i < n.size(); ++i) {
-            const char c = n[i];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                throw XmlDocException(String("Failed to unescape token"));
-            v = v * (hex ? 16 : 10) + std::uint64_t(d);
-            if (v > 0xFFFFFFFFu)
-                throw XmlDocException(String("Failed to unescape token"));
-        }
-        cp = std::uint32_t(v);
-        try {
-            parsers::EncodeUtf8(cp, out);
-        } catch (const parsers::EncodingException&) {
-            throw XmlDocException(String("Failed to unescape token"));
-        }
-        p = semi + 1;
-        return true;
-    }
-    static constexpr std::pair<std::string_view, char> kNames[] = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'},
-        {"nbsp", ' '}, {"cr", '\r'}, {"lf", '\n'}, {"tab", '\t'},
-    };
-    for (const auto& [name, ch] : kNames) {
-        if (name.size() != n.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < n.size() && same; ++i)
-            same = (n[i] | 0x20) == name[i];
-        if (same) {
-            out += ch;
-            p = semi + 1;
-            return true;
-        }
-    }
-    return false;
+    parsers::EncodeUtf8(code, out);
+    p = after;
 }
 
 } // namespace
@@ -964,8 +1070,7 @@ std::string XmlDoc::valueUtf8(NodeId node) const
         }
         if (ch == '&') {
             ++p;
-            if (!decodeEntity(p, e, out))
-                out += '&';
+            decodeEntity(p, e, out);
             continue;
         }
         const char* start = p;
