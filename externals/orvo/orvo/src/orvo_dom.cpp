@@ -674,7 +674,8 @@ String XmlFormat::escape(const String& text, Mode mode) const
             out += ch == '\t' ? L"&#x9;" : ch == '\n' ? L"&#xA;" : L"&#xD;";
             continue;
         }
-        if (!NeedsEscaping(ch)) {
+        // U+0000 has no reference a reader takes; the readers of this format take it as it is
+        if (!NeedsEscaping(ch) || ch == 0) {
             out += wch;
             continue;
         }

@@ -19,6 +19,25 @@ constexpr std::size_t kMaxEntityName = 32;
 // The code of a named entity, or -1 when it is not declared anywhere.
 std::int32_t entityCode(std::string_view n)
 {
+    // XML's own five as writers spell them, before the general search
+    switch (n.size()) {
+    case 2:
+        if (n[1] == 't' && (n[0] == 'l' || n[0] == 'g'))
+            return n[0] == 'l' ? '<' : '>';
+        break;
+    case 3:
+        if (n == "amp")
+            return '&';
+        break;
+    case 4:
+        if (n == "quot")
+            return '"';
+        if (n == "apos")
+            return '\'';
+        break;
+    default:
+        break;
+    }
     for (const auto& [name, ch] : kOwnEntities) {
         if (name.size() != n.size())
             continue;

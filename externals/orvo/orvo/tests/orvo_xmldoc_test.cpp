@@ -385,6 +385,7 @@ TEST(XmlConformance, RefusesMalformedDocuments)
         {"reference beyond U+10FFFF", "<a>&#x110000;</a>", 1, 4, "Character reference to a character"},
         {"CDATA end in text", "<a>x]]>y</a>", 1, 5, "']]>' in character data"},
         {"internal DTD subset", "<!DOCTYPE a [\n<!ENTITY e 'x'>]><a>&e;</a>", 1, 13, "DTD not supported"},
+        {"declaration inside the element", "<a><!DOCTYPE b></a>", 1, 4, "Markup declaration outside the prolog"},
         {"truncated UTF-8", "<a>\xC3</a>", 1, 4, "Invalid UTF-8"},
         {"encoded surrogate", "<a>\xED\xA0\x80</a>", 1, 4, "Invalid UTF-8"},
         {"overlong UTF-8", "<a v='\xC0\xAF'/>", 1, 7, "Invalid UTF-8"},
@@ -421,6 +422,49 @@ TEST(XmlConformance, WrittenDocumentsReadBackUnchanged)
         ASSERT_TRUE(back.parse(std::string_view(written)).ok) << written;
         EXPECT_EQ(dump(doc, XmlDoc::kDocument), dump(back, XmlDoc::kDocument)) << written;
     }
+
+    // Values set by code: control characters, U+0000, white space of every kind, a comment
+    // holding dashes, a preserving element written pretty.
+    const orvo::String values[] = {orvo::String(std::wstring(L"a\0b\x01\x1F", 5)), orvo::String(L"  x\t\r\n  "),
+                                   orvo::String(L" "), orvo::String(L"\u00e9\U0001F600<&>\"'")};
+    XmlDoc made;
+    const auto root = made.addChild(XmlDoc::kDocument, XmlNodeKind::Element);
+    made.setName(root, std::string_view("r"));
+    made.setValue(made.addChild(root, XmlNodeKind::Comment), orvo::String(L"a--b-"));
+    const auto pre = made.addChild(root, XmlNodeKind::Element);
+    made.setName(pre, std::string_view("pre"));
+    const auto inner = made.addChild(pre, XmlNodeKind::Element);
+    made.setName(inner, std::string_view("i"));
+    made.setValue(made.addChild(inner, XmlNodeKind::Text), orvo::String(L" kept "));
+    made.setValue(made.addChild(pre, XmlNodeKind::Text), orvo::String(L"  tail"));
+    orvo::Dom madeDom;
+    orvo::DomBuilder builder(madeDom);
+    builder.startElement("r");
+    for (const orvo::String& v : values) {
+        const auto e = made.addChild(root, XmlNodeKind::Element);
+        made.setName(e, std::string_view("v"));
+        made.setValue(made.addChild(e, XmlNodeKind::Text), v);
+        const auto a = made.addAttribute(e);
+        made.setName(a, std::string_view("a"));
+        made.setValue(a, v);
+        builder.startElement("v");
+        builder.setAttribute("a", v);
+        builder.text(v);
+        builder.endElement();
+    }
+    builder.endElement();
+    for (const bool pretty : {false, true}) {
+        SCOPED_TRACE(pretty ? "pretty, made by code" : "compact, made by code");
+        XmlDoc::WriteOptions o;
+        o.pretty = pretty;
+        XmlDoc back;
+        ASSERT_TRUE(back.parse(std::string_view(made.toUtf8(o))).ok) << made.toUtf8(o);
+        EXPECT_EQ(dump(made, XmlDoc::kDocument), dump(back, XmlDoc::kDocument));
+    }
+    XmlFormat compact;
+    orvo::Dom madeBack;
+    ASSERT_TRUE(madeBack.parse(compact.toString(madeDom)).ok) << orvo::ToUtf8(compact.toString(madeDom));
+    EXPECT_EQ(dump(madeDom.document()), dump(madeBack.document()));
 
     orvo::Dom dom;
     ASSERT_TRUE(dom.parse(orvo::FromUtf8(source)).ok);
