@@ -86,11 +86,6 @@ JsonValue::JsonValue(const JsonValue& other)
     copyFrom(other);
 }
 
-JsonValue::JsonValue(JsonValue&& other) noexcept
-{
-    moveFrom(other);
-}
-
 JsonValue& JsonValue::operator=(const JsonValue& other)
 {
     if (this != &other)
@@ -163,33 +158,6 @@ void JsonValue::copyFrom(const JsonValue& other)
     m_kind = other.m_kind;
     m_numberKind = other.m_numberKind;
     m_position = 0;
-}
-
-void JsonValue::moveFrom(JsonValue& other) noexcept
-{
-    switch (other.m_kind)
-    {
-    case String:
-        std::memcpy(m_inline, other.m_inline, sizeof m_inline); // the heap block changes owner
-        m_textSize = other.m_textSize;
-        break;
-    case Array:
-        new (&m_array) JsonArray(std::move(other.m_array));
-        break;
-    case Object:
-        new (&m_object) JsonObject(std::move(other.m_object));
-        break;
-    default:
-        m_uint = other.m_uint;
-        break;
-    }
-    m_kind = other.m_kind;
-    m_numberKind = other.m_numberKind;
-    m_position = other.m_position;
-    if (other.m_kind == String)
-        other.m_kind = Undefined; // its text now belongs to this value
-    else
-        other.destroy();
 }
 
 void JsonValue::setNull()
@@ -567,47 +535,12 @@ std::string JsonValue::toStyledString(const JsonObject& members)
 
 namespace {
 
-using parsers::lang_jsonx::Parser;
-namespace jx = parsers::lang_jsonx;
-
 enum class NumberRead
 {
     Ok,
     Malformed,
     OutOfRange
 };
-
-// The whole token counts: "-123.123foo" or "0.1.2" are no numbers, and a value beyond 64 bits is
-// refused rather than saturated.
-NumberRead readInteger(std::string_view text, JsonValue& slot)
-{
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (p != end && (*p == '-' || *p == '+'))
-        ++p;
-    int base = 10;
-    if (end - p > 2 && p[0] == '0' && p[1] == 'x')
-    {
-        base = 16;
-        p += 2;
-    }
-    if (p == end || *p == '+' || *p == '-')
-        return NumberRead::Malformed;
-    std::uint64_t magnitude = 0;
-    const auto r = std::from_chars(p, end, magnitude, base);
-    if (r.ptr != end)
-        return NumberRead::Malformed;
-    if (r.ec != std::errc())
-        return NumberRead::OutOfRange;
-    if (!negative)
-        slot.setUInt(magnitude);
-    else if (magnitude <= std::uint64_t(1) << 63)
-        slot.setInt(static_cast<std::int64_t>(0 - magnitude));
-    else
-        return NumberRead::OutOfRange;
-    return NumberRead::Ok;
-}
 
 // Finished values waiting for their container. Blocks are never moved or given back while the
 // document is read: a long array costs no reallocation copies and no fresh pages beyond its size.
@@ -652,9 +585,75 @@ struct OpenScope
     std::uint32_t position;
 };
 
-parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
+} // namespace
+
+// Fills the slots of the value stack in place: every slot it writes is Undefined, so nothing is
+// destroyed or assigned on the way.
+class JsonValueBuilder
 {
-    Parser parser(source);
+public:
+    static parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target);
+
+private:
+    static void setNumber(JsonValue& slot, JsonValue::NumberKind kind, std::uint64_t bits)
+    {
+        slot.m_uint = bits;
+        slot.m_numberKind = kind;
+        slot.m_kind = JsonValue::Number;
+    }
+    static void setText(JsonValue& slot, std::string_view text)
+    {
+        slot.assignText(text);
+        slot.m_kind = JsonValue::String;
+    }
+    static void setArray(JsonValue& slot, JsonArray&& elements)
+    {
+        new (&slot.m_array) JsonArray(std::move(elements));
+        slot.m_kind = JsonValue::Array;
+    }
+    static void setObject(JsonValue& slot, JsonObject&& members)
+    {
+        new (&slot.m_object) JsonObject(std::move(members));
+        slot.m_kind = JsonValue::Object;
+    }
+
+    // The whole token counts: "-123.123foo" or "0.1.2" are no numbers, and a value beyond 64 bits
+    // is refused rather than saturated.
+    static NumberRead readInteger(std::string_view text, JsonValue& slot)
+    {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        int base = 10;
+        if (end - p > 2 && p[0] == '0' && p[1] == 'x')
+        {
+            base = 16;
+            p += 2;
+        }
+        if (p == end || *p == '+' || *p == '-')
+            return NumberRead::Malformed;
+        std::uint64_t magnitude = 0;
+        const auto r = std::from_chars(p, end, magnitude, base);
+        if (r.ptr != end)
+            return NumberRead::Malformed;
+        if (r.ec != std::errc())
+            return NumberRead::OutOfRange;
+        if (!negative)
+            setNumber(slot, JsonValue::Unsigned, magnitude);
+        else if (magnitude <= std::uint64_t(1) << 63)
+            setNumber(slot, JsonValue::Signed, 0 - magnitude);
+        else
+            return NumberRead::OutOfRange;
+        return NumberRead::Ok;
+    }
+};
+
+parsers::ErrorRecord JsonValueBuilder::build(parsers::SourceFiles& source, JsonValue& target)
+{
+    namespace jx = parsers::lang_jsonx;
+    jx::Parser parser(source);
     ValueStack values;
     std::vector<std::string> keys;
     std::vector<OpenScope> scopes;
@@ -672,29 +671,29 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
         case jx::EndObject: {
             const OpenScope scope = scopes.back();
             scopes.pop_back();
-            JsonValue object(JsonValue::Object);
-            JsonObject& members = object.asObject();
+            JsonObject members;
             const std::size_t count = values.size() - scope.firstValue;
             members.reserve(count);
             for (std::size_t i = 0; i < count; ++i)
-                members.push_back(JsonMember{std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i])});
+                members.emplace_back(std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i]));
             values.truncate(scope.firstValue);
             keys.resize(scope.firstKey);
-            object.setPosition(scope.position);
-            values.emplace_back() = std::move(object);
+            JsonValue& slot = values.emplace_back();
+            setObject(slot, std::move(members));
+            slot.m_position = scope.position;
             continue;
         }
         case jx::EndArray: {
             const OpenScope scope = scopes.back();
             scopes.pop_back();
-            JsonValue array(JsonValue::Array);
-            JsonArray& elements = array.asArray();
+            JsonArray elements;
             elements.reserve(values.size() - scope.firstValue);
             for (std::size_t i = scope.firstValue; i < values.size(); ++i)
-                elements.push_back(std::move(values[i]));
+                elements.emplace_back(std::move(values[i]));
             values.truncate(scope.firstValue);
-            array.setPosition(scope.position);
-            values.emplace_back() = std::move(array);
+            JsonValue& slot = values.emplace_back();
+            setArray(slot, std::move(elements));
+            slot.m_position = scope.position;
             continue;
         }
         case jx::Key:
@@ -729,24 +728,27 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
             if (!ReadJsonDouble(text, d))
                 parser.error(parsers::SyntaxErrorCode, "Failed to parse double value " + std::string(text),
                              source.location(parser.position()));
-            slot.setDouble(d);
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            setNumber(slot, JsonValue::Double, bits);
             break;
         }
         case jx::StringLiteral:
         case jx::Identifier:
-            slot.setString(text);
+            setText(slot, text);
             break;
         case jx::True:
         case jx::False:
-            slot.setBool(symbol == jx::True);
+            slot.m_bool = symbol == jx::True;
+            slot.m_kind = JsonValue::Boolean;
             break;
         case jx::Null:
-            slot.setNull();
+            slot.m_kind = JsonValue::Null;
             break;
         default:
             throw JsonUnhandledValueType();
         }
-        slot.setPosition(parser.position());
+        slot.m_position = parser.position();
     }
     if (parser.lastError())
         return parser.lastError();
@@ -761,6 +763,13 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
     }
     target = std::move(values[0]);
     return {};
+}
+
+namespace {
+
+parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
+{
+    return JsonValueBuilder::build(source, target);
 }
 
 parsers::ErrorRecord requireObject(JsonValue& target, const std::function<parsers::ErrorRecord(JsonValue&)>& read)
