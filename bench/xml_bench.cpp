@@ -1,7 +1,8 @@
 // The XML readers and writers on three generated document shapes (long series of numbers in
 // attributes and text, a nested catalogue of elements with attributes, records with much text and
-// references), against pugixml on the same bytes. The heap is kept warm (freed memory stays mapped
-// and every benchmark warms up first), so the figures compare parsing rather than page faults.
+// references) and on a file of a few large values, against pugixml on the same bytes. The heap is
+// kept warm (freed memory stays mapped and every benchmark warms up first), so the figures compare
+// parsing rather than page faults.
 #include "orvo/orvo_dom.h"
 #include "orvo/orvo_tstream.h"
 #include "orvo/orvo_xmldoc.h"
@@ -114,6 +115,21 @@ std::string recordsDocument(std::size_t bytes)
     return out + "</statuses>\n";
 }
 
+// A settings file whose values are few and large: a long CDATA section and a long text.
+std::string largeNodeDocument(std::size_t bytes)
+{
+    Random r;
+    std::string json = "{";
+    while (json.size() < bytes * 7 / 8)
+        json += "\"key" + std::to_string(r.next(1000000)) + "\":" + number(r.unit()) + ",";
+    json += "\"end\":0}";
+    std::string text;
+    while (text.size() < bytes / 8)
+        text += "line " + std::to_string(r.next(1000)) + " &amp; caf\xC3\xA9 ";
+    return std::string(kDeclaration) + "<settings>\n  <kvp><![CDATA[" + json + "]]></kvp>\n  <notes>" + text +
+           "</notes>\n</settings>\n";
+}
+
 struct Shape
 {
     const char* name;
@@ -126,6 +142,7 @@ const std::vector<Shape>& shapes()
         {"numbers", numbersDocument(8u << 20)},
         {"catalogue", catalogueDocument(8u << 20)},
         {"records", recordsDocument(8u << 20)},
+        {"large_nodes", largeNodeDocument(8u << 20)},
     };
     return all;
 }

@@ -460,24 +460,28 @@ namespace {
 // U+0000 stays part of the text.
 void appendWide(std::string_view utf8, std::wstring& out)
 {
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size()); // never more characters than bytes
+    wchar_t* w = out.data() + start;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const e = p + utf8.size();
     while (p < e) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            out += wchar_t(b);
+            *w++ = wchar_t(b);
             ++p;
         } else if (b < 0xE0) {
-            out += wchar_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            *w++ = wchar_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
         } else if (b < 0xF0) {
-            out += wchar_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            *w++ = wchar_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         } else {
-            out += wchar_t(((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
+            *w++ = wchar_t(((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
             p += 4;
         }
     }
+    out.resize(std::size_t(w - out.data()));
 }
 
 // The reading side of XmlFormat::unescape over the scanner's UTF-8 in one pass: raw line ends and
@@ -485,6 +489,7 @@ void appendWide(std::string_view utf8, std::wstring& out)
 // reference produces never collapses).
 void appendUnescaped(std::string_view raw, std::wstring& out)
 {
+    out.reserve(out.size() + raw.size());
     const char* p = raw.data();
     const char* const e = p + raw.size();
     bool rawSpace = false;
@@ -534,10 +539,18 @@ public:
     void attribute(std::string_view name, std::string_view value, bool) override
     {
         String n = wide(name);
-        static_cast<DomElement*>(m_stack.back())->attributes().emplace_back(std::move(n), convert(value));
+        m_attributes.emplace_back(std::move(n), convert(value));
     }
     void startTagEnd(bool empty) override
     {
+        // one allocation of the exact size per element, not one per doubling
+        if (!m_attributes.empty()) {
+            auto& attributes = static_cast<DomElement*>(m_stack.back())->attributes();
+            attributes.reserve(m_attributes.size());
+            for (auto& a : m_attributes)
+                attributes.push_back(std::move(a));
+            m_attributes.clear();
+        }
         if (empty)
             m_stack.pop_back();
     }
@@ -575,7 +588,7 @@ private:
     {
         m_wide.clear();
         appendWide(utf8, m_wide);
-        return String(m_wide.data(), m_wide.size());
+        return take();
     }
     String convert(std::string_view text)
     {
@@ -583,13 +596,63 @@ private:
             return wide(text);
         m_wide.clear();
         appendUnescaped(text, m_wide);
-        return String(m_wide.data(), m_wide.size());
+        return take();
+    }
+    // The text of the buffer; a buffer grown for a large value is given back at once, so that a
+    // document with large nodes does not hold their size twice while it is read.
+    String take()
+    {
+        String out(m_wide.data(), m_wide.size());
+        if (m_wide.capacity() > (std::size_t(1) << 16))
+            std::wstring().swap(m_wide);
+        return out;
     }
     bool m_unescape;
     std::vector<DomComposite*> m_stack;
+    std::vector<DomElement::Attribute> m_attributes; // of the start tag being read
     std::wstring m_wide; // reused, so that a value costs the one allocation of its String
     bool m_lastWasCData = false;
 };
+
+// ToUtf8 in one sized pass (a large document would otherwise grow its copy step by step); as
+// there, a surrogate or a code beyond U+10FFFF becomes U+FFFD and one closing U+0000 is dropped.
+std::string utf8Of(const String& text)
+{
+    const wchar_t* const w = text.wc_str();
+    std::size_t n = text.length();
+    if (n && w[n - 1] == L'\0')
+        --n;
+    const auto code = [](wchar_t ch) {
+        const auto c = std::uint32_t(ch);
+        return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? 0xFFFDu : c;
+    };
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t c = code(w[i]);
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    std::string out(bytes, '\0');
+    char* o = out.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t c = code(w[i]);
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
 
 DomParseResult parseUtf8(Dom& dom, std::string_view utf8, bool throwOnError, const XmlFormat& format)
 {
@@ -926,7 +989,7 @@ void XmlFormat::write(const Dom& dom, std::wostream& stream)
 
 DomParseResult XmlFormat::parse(Dom& dom, const String& text)
 {
-    return parseUtf8(dom, ToUtf8(text), throwOnError, *this);
+    return parseUtf8(dom, utf8Of(text), throwOnError, *this);
 }
 
 DomParseResult XmlFormat::read(Dom& dom, TStream& stream, unsigned noMarkCodePage)

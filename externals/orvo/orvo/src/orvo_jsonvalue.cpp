@@ -675,7 +675,7 @@ parsers::ErrorRecord JsonValueBuilder::build(parsers::SourceFiles& source, JsonV
             const std::size_t count = values.size() - scope.firstValue;
             members.reserve(count);
             for (std::size_t i = 0; i < count; ++i)
-                members.emplace_back(std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i]));
+                members.push_back(JsonMember{std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i])});
             values.truncate(scope.firstValue);
             keys.resize(scope.firstKey);
             JsonValue& slot = values.emplace_back();
