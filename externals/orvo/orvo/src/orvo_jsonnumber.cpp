@@ -8,17 +8,27 @@
 
 namespace orvo {
 
-bool AppendJsonDouble(double value, std::string& out)
+char* FormatJsonDouble(double value, char* buffer)
 {
     if (!std::isfinite(value))
-        return false;
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
-    for (const char* p = buffer; p != r.ptr; ++p)
+        return nullptr;
+    // The shortest form takes at most 24 characters, so the ".0" always fits.
+    char* const end = std::to_chars(buffer, buffer + 30, value).ptr;
+    for (const char* p = buffer; p != end; ++p)
         if (*p == '.' || *p == 'e')
-            return true;
-    out += ".0";
+            return end;
+    end[0] = '.';
+    end[1] = '0';
+    return end + 2;
+}
+
+bool AppendJsonDouble(double value, std::string& out)
+{
+    char buffer[32];
+    const char* const end = FormatJsonDouble(value, buffer);
+    if (!end)
+        return false;
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
     return true;
 }
 

@@ -128,9 +128,13 @@ bool jsonDouble(double d, std::wstring& out)
             return true;
         }
     }
-    std::string text;
-    AppendJsonDouble(d, text);
-    out.append(text.begin(), text.end());
+    char text[32];
+    const char* const end = FormatJsonDouble(d, text);
+    wchar_t wide[32];
+    std::size_t n = 0;
+    for (const char* p = text; p != end; ++p)
+        wide[n++] = wchar_t(*p);
+    out.append(wide, n); // a range of another character type would make append copy the whole text
     return true;
 }
 
