@@ -1,14 +1,11 @@
 #include "orvo/orvo_jsonvalue.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <algorithm>
-#include <iterator>
 #include <memory>
 #include <new>
 
@@ -673,9 +670,12 @@ parsers::ErrorRecord JsonValueBuilder::build(parsers::SourceFiles& source, JsonV
             scopes.pop_back();
             JsonObject members;
             const std::size_t count = values.size() - scope.firstValue;
-            members.reserve(count);
+            members.resize(count); // empty texts and Undefined values, filled in place
             for (std::size_t i = 0; i < count; ++i)
-                members.push_back(JsonMember{std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i])});
+            {
+                members[i].key.swap(keys[scope.firstKey + i]);
+                members[i].value.moveFrom(values[scope.firstValue + i]);
+            }
             values.truncate(scope.firstValue);
             keys.resize(scope.firstKey);
             JsonValue& slot = values.emplace_back();
@@ -686,10 +686,9 @@ parsers::ErrorRecord JsonValueBuilder::build(parsers::SourceFiles& source, JsonV
         case jx::EndArray: {
             const OpenScope scope = scopes.back();
             scopes.pop_back();
-            JsonArray elements;
-            elements.reserve(values.size() - scope.firstValue);
-            for (std::size_t i = scope.firstValue; i < values.size(); ++i)
-                elements.emplace_back(std::move(values[i]));
+            JsonArray elements(values.size() - scope.firstValue);
+            for (std::size_t i = 0; i < elements.size(); ++i)
+                elements[i].moveFrom(values[scope.firstValue + i]);
             values.truncate(scope.firstValue);
             JsonValue& slot = values.emplace_back();
             setArray(slot, std::move(elements));
