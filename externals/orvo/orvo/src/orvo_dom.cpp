@@ -928,11 +928,17 @@ private:
         } else if (n.asCDATA()) {
             const auto& ent = m_f.entities();
             indent();
-            String body = n.text();
-            body.Replace(ent[XmlFormat::CDataClose], ent[XmlFormat::CDataSplit], true);
+            // written piece by piece, without a copy of a large value
+            const String& body = n.text();
+            const String& close = ent[XmlFormat::CDataClose];
             m_out += ent[XmlFormat::CDataOpen];
-            m_out += body;
-            m_out += ent[XmlFormat::CDataClose];
+            std::size_t from = 0;
+            for (std::size_t at; (at = body.find(close, from)) != String::npos; from = at + close.length()) {
+                m_out.append(body.wc_str() + from, at - from);
+                m_out += ent[XmlFormat::CDataSplit];
+            }
+            m_out.append(body.wc_str() + from, body.length() - from);
+            m_out += close;
             lineEnd();
         } else if (const DomComposite* c = n.asComposite(); c && !n.asElement()) {
             for (const auto& child : c->children())
