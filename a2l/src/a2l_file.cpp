@@ -242,6 +242,14 @@ std::string renderTokens(const TokenList& tokens)
         case Symbol::include: out += "/include"; break;
         case Symbol::include_path: {
             const bool quoted = t->hasSource() && t->begin()[-1] == '"';
+            // The whitespace between the keyword and the path makes no token of its own.
+            const Token* keyword = t->previous();
+            if (keyword && keyword->kind() == Symbol::include && keyword->hasSource() && t->hasSource()) {
+                const char* from = keyword->end();
+                const char* to = t->begin() - (quoted ? 1 : 0);
+                if (from <= to && to - from < 4096)
+                    out.append(from, to);
+            }
             if (quoted) {
                 out.push_back('"');
                 out.append(t->begin(), t->end());
