@@ -763,7 +763,7 @@ void A2ML::write(ParseContext& context)
         context.skipBlock("A2ML");
     else
         root.write(context);
-    context.writeEnd("A2ML");
+    context.writeEnd("A2ML", this);
 }
 
 } // namespace A2L

@@ -53,8 +53,11 @@ private:
 
     void block(int depth)
     {
-        if (!expectIdent())
+        // A block without its name fails the check too, so the parse result says so.
+        if (!expectIdent()) {
+            m_ok = false;
             return;
+        }
         const std::string name(m_lexer.range().view());
         add();
         if (depth + 1 > File::MAX_BLOCK_DEPTH) {
@@ -178,6 +181,14 @@ int File::parse()
     m_tokens.clear();
     TokenListBuilder builder(lexer, m_tokens);
     builder.level(0);
+    // A stray end keyword stops the list unread; the rest of the main text is kept as one token
+    // so that writing the description back loses none of it.
+    const Source& main = m_tokens.sources()[0];
+    if (builder.ok() && !lexer.atEnd() && lexer.range().begin && main.contains(lexer.range().begin)) {
+        const char* from = lexer.range().begin - (lexer.kind() == Symbol::end ? 1 : 0);
+        if (from >= main.begin())
+            m_tokens.append(Symbol::undefined, from, main.end());
+    }
     if (!builder.ok())
         return Code::SyntaxError;
     m_tokens.setLineEnding(detectLineEnding(m_tokens));

@@ -90,7 +90,7 @@ void DynamicBlock::write(ParseContext& c)
 {
     c.writeBegin(*this, name.text());
     writeItems(c);
-    c.writeEnd(name.text());
+    c.writeEnd(name.text(), this);
 }
 
 DynamicBlock* DynamicBlock::findBlock(std::string_view wanted) const
@@ -199,7 +199,7 @@ void AmlInstance::write(ParseContext& c)
     for (const auto& child : children)
         child->write(c);
     if (amlKind == AmlClass::BlockKind)
-        c.writeEnd(name);
+        c.writeEnd(name, this);
     else if (amlKind == AmlClass::Tag)
         c.dedent();
 }
@@ -269,7 +269,7 @@ void IF_DATA::write(ParseContext& c)
         for (const auto& child : typed.children)
             child->write(c);
     }
-    c.writeEnd("IF_DATA");
+    c.writeEnd("IF_DATA", this);
 }
 
 } // namespace A2L

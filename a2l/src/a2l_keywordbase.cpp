@@ -39,7 +39,9 @@ RunKind runKindOf(std::uint16_t element)
     return RunKind::number;
 }
 
-void parseRun(ParseContext& context, GenericList& list)
+// A run of identifiers inside a block ends at a sub-keyword of that block, so that
+// "/begin VAR_CRITERION c "" A B VAR_MEASUREMENT m /end VAR_CRITERION" keeps its sub-keyword.
+void parseRun(ParseContext& context, GenericList& list, const KeywordInfo& info)
 {
     const RunKind kind = runKindOf(list.elementKind());
     for (;;) {
@@ -48,6 +50,9 @@ void parseRun(ParseContext& context, GenericList& list)
                           : kind == RunKind::string ? context.isKind(Symbol::string)
                                                     : context.isNumber();
         if (!more)
+            return;
+        if (kind == RunKind::ident && info.subCount > 0 &&
+            indexIn(info.subNames, info.subCount, context.current()->text()) >= 0)
             return;
         list.addObject()->parse(context);
     }
@@ -58,7 +63,7 @@ void parseParameters(ParseContext& context, Object& object, const KeywordInfo& i
     for (std::uint32_t i = 0; i < info.paramCount; ++i) {
         Object* p = object.child(i);
         if (p->kind() == Kind::List)
-            parseRun(context, static_cast<GenericList&>(*p));
+            parseRun(context, static_cast<GenericList&>(*p), info);
         else
             p->parse(context);
     }
@@ -141,7 +146,7 @@ void writeKeyword(ParseContext& context, Object& object, const KeywordInfo& info
         const std::uint32_t member = info.writeOrder ? info.writeOrder[i] : i;
         object.child(kSubKeyword | member)->write(context);
     }
-    context.writeEnd(info.name);
+    context.writeEnd(info.name, &object);
 }
 
 } // namespace A2L

@@ -223,9 +223,25 @@ void ParseContext::writeBegin(Object& object, std::string_view name)
     indent();
 }
 
-void ParseContext::writeEnd(std::string_view name)
+void ParseContext::writeEnd(std::string_view name, const Object* block)
 {
     dedent();
+    if (block && block->ownToken() && block->ownToken()->kind() == Symbol::begin) {
+        int depth = 0;
+        for (Token* t = block->ownToken()->next(); t; t = t->next()) {
+            if (t->kind() == Symbol::begin) {
+                ++depth;
+            } else if (t->kind() == Symbol::end && depth-- == 0) {
+                Token* n = nextSignificant(t->next());
+                if (n && n->kind() == Symbol::ident && n->text() == name) {
+                    m_current = n->next();
+                    m_status = 0;
+                    return;
+                }
+                break;
+            }
+        }
+    }
     Token* const save = m_current;
     skip();
     if (isKind(Symbol::end)) {

@@ -79,7 +79,9 @@ public:
     void dedent();
     void writeTag(Object& object, std::string_view name);
     void writeBegin(Object& object, std::string_view name);
-    void writeEnd(std::string_view name);
+    /// A block read from the text passes itself: its own "/end" is found from its "/begin", so
+    /// sub-keywords written in another order than they were read still close the right block.
+    void writeEnd(std::string_view name, const Object* block = nullptr);
     void writeCloseBrace();
     void writeAmlHeader(Object& object, std::string_view keyword, Identifier& name);
 
