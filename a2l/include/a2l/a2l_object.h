@@ -225,6 +225,7 @@ public:
     }
     T* pointer() const { return static_cast<T*>(m_object.get()); }
     T* operator->() const { return &get(); }
+    T& operator*() const { return get(); }
 
 protected:
     std::unique_ptr<Object> make() const override { return std::make_unique<T>(parent()); }
