@@ -2,7 +2,9 @@
 // renamed identifiers up to 40 MB.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 
@@ -43,6 +45,15 @@ std::string moduleText(int k)
     return m;
 }
 
+// Resident bytes of the process now; the parse keeps all it made until the file goes.
+double residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
 const std::string& description()
 {
     static const std::string text = [] {
@@ -60,19 +71,19 @@ void BM_ParseDescription(benchmark::State& state)
     const std::string& text = description();
     double heap = 0;
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
+        const double before = residentBytes();
         A2L::File file;
         const int r = file.parseBuffer("bench.a2l", text.data(), text.size());
         // Everything the parse keeps is still alive here: the source copy, tokens and tree.
-        heap = static_cast<double>(mallinfo2().uordblks - before);
+        heap = residentBytes() - before;
         if (r != 0)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(file.PROJECT.pointer());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
-    state.counters["heap_MB"] = heap / (1024.0 * 1024.0);
-    state.counters["heap_per_file_byte"] = heap / static_cast<double>(text.size());
+    state.counters["resident_MB"] = heap / (1024.0 * 1024.0);
+    state.counters["resident_per_file_byte"] = heap / static_cast<double>(text.size());
 }
 BENCHMARK(BM_ParseDescription)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -169,6 +169,10 @@ int File::parseBuffer(const std::string& name, const char* bytes, std::size_t si
 {
     m_tokens.clear();
     m_tokens.sources().clear();
+    if (size >= (std::size_t(1) << 32)) { // token lengths are 32 bits
+        m_tokens.reporter()->report(Message(name, Code::FailedToReadFile, Location{}));
+        return Code::FailedToReadFile;
+    }
     m_tokens.sources().addFromBuffer(bytes, size, name);
     return parse();
 }
@@ -193,6 +197,7 @@ int File::parse()
         return Code::SyntaxError;
     m_tokens.setLineEnding(detectLineEnding(m_tokens));
     ParseContext context(m_tokens, m_tokens.first());
+    const Arena::Scope scope(m_arena);
     parse(context);
     return context.status();
 }

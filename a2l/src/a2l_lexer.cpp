@@ -77,12 +77,6 @@ std::string resolveInclude(const std::string& including, const std::string& path
 
 } // namespace
 
-void SourceStack::Cursor::advance()
-{
-    lookPos = pos;
-    look = decodeUtf8(begin, end, pos);
-}
-
 SourceStack::SourceStack(SourceList& sources, Source& main) : m_sources(sources) { push(main); }
 
 void SourceStack::push(Source& source)
@@ -137,7 +131,8 @@ bool Lexer::advance()
 {
     if (m_hasPendingInclude)
         pushInclude();
-    popExhausted();
+    if (m_stack.cursors().size() > 1)
+        popExhausted();
     SourceStack::Cursor& c = m_stack.top();
     if (c.exhausted()) {
         m_ch = 0;
@@ -153,7 +148,8 @@ bool Lexer::advance()
     c.advance();
     m_chEnd = c.lookPos;
     m_eof = false;
-    popExhausted();
+    if (m_stack.cursors().size() > 1)
+        popExhausted();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "a2l/a2l_arena.h"
 #include "a2l/a2l_keywordbase.h"
 #include "a2l/a2l_lexer.h"
 #include "a2l/a2l_parsecontext.h"
@@ -14,6 +15,34 @@
 namespace A2L {
 
 Object::~Object() = default;
+
+namespace {
+// One word before every object says where it lives, so delete knows whether to free it.
+constexpr std::uint64_t kInArena = 0xA2A2A2A2A2A2A2A2ull;
+constexpr std::uint64_t kOnHeap = 0x4EA04EA04EA04EA0ull;
+} // namespace
+
+void* Object::operator new(std::size_t size)
+{
+    std::uint64_t* header;
+    if (Arena* arena = Arena::current()) {
+        header = static_cast<std::uint64_t*>(arena->allocate(size + sizeof(std::uint64_t)));
+        *header = kInArena;
+    } else {
+        header = static_cast<std::uint64_t*>(::operator new(size + sizeof(std::uint64_t)));
+        *header = kOnHeap;
+    }
+    return header + 1;
+}
+
+void Object::operator delete(void* pointer) noexcept
+{
+    if (!pointer)
+        return;
+    std::uint64_t* header = static_cast<std::uint64_t*>(pointer) - 1;
+    if (*header == kOnHeap)
+        ::operator delete(header);
+}
 
 const char* Object::textPosition() const { return m_token ? m_token->text().data() : nullptr; }
 

@@ -195,7 +195,7 @@ std::pair<Source*, int> SourceList::loadByName(const std::string& name)
     if (in.bad())
         return {nullptr, Code::FailedToReadFile};
     std::string utf8;
-    if (!convertToUtf8(raw, utf8))
+    if (!convertToUtf8(raw, utf8) || utf8.size() >= (std::size_t(1) << 32))
         return {nullptr, Code::FailedToReadFile};
     m_sources.push_back(std::make_unique<Source>(name, std::move(utf8)));
     return {m_sources.back().get(), 0};

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "a2l/a2l_a2ml.h"
+#include "a2l/a2l_arena.h"
 
 namespace A2L {
 
 namespace {
 
-constexpr std::size_t kChunk = 4096;
+constexpr std::size_t kChunk = Arena::kChunk / sizeof(Token);
 
 // The number conversions read at most 63 bytes, as a fixed buffer of the standard library would.
 std::size_t copyForConversion(std::string_view view, char (&buf)[64])
@@ -62,7 +64,7 @@ double toDouble(std::string_view view)
 
 TokenList::TokenList() : m_reporter(&m_throwing) {}
 
-TokenList::~TokenList() = default;
+TokenList::~TokenList() { clear(); }
 
 Token* TokenList::allocate()
 {
@@ -73,10 +75,10 @@ Token* TokenList::allocate()
         return t;
     }
     if (m_chunks.empty() || m_used == kChunk) {
-        m_chunks.push_back(std::make_unique<Token[]>(kChunk));
+        m_chunks.push_back(static_cast<Token*>(allocateChunk(kChunk * sizeof(Token))));
         m_used = 0;
     }
-    return &m_chunks.back()[m_used++];
+    return new (&m_chunks.back()[m_used++]) Token();
 }
 
 Token* TokenList::append(Symbol kind, const char* begin, const char* end, const std::string* text)
@@ -84,7 +86,7 @@ Token* TokenList::append(Symbol kind, const char* begin, const char* end, const 
     Token* t = allocate();
     t->m_kind = kind;
     t->m_begin = begin;
-    t->m_end = begin ? end : nullptr;
+    t->m_length = begin ? static_cast<std::uint32_t>(end - begin) : 0;
     if (text)
         t->m_text = std::make_unique<std::string>(*text);
     t->m_prev = m_last;
@@ -138,6 +140,12 @@ void TokenList::clear()
 {
     m_first = m_last = nullptr;
     m_count = 0;
+    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
+        const std::size_t built = c + 1 == m_chunks.size() ? m_used : kChunk;
+        for (std::size_t i = 0; i < built; ++i)
+            m_chunks[c][i].~Token();
+        std::free(m_chunks[c]);
+    }
     m_chunks.clear();
     m_used = 0;
     m_free = nullptr;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "a2l/a2l_arena.h"
 #include "a2l/a2l_keywords.h"
 #include "a2l/a2l_object.h"
 #include "a2l/a2l_token.h"
@@ -28,6 +29,10 @@ public:
     bool a2mlOption() const { return m_tokens.a2mlOption(); }
     void setA2mlOption(bool on) { m_tokens.setA2mlOption(on); }
 
+private:
+    Arena m_arena; // destroyed after the tree below, which lives in it
+
+public:
     Ptr<A2L::ASAP2_VERSION> ASAP2_VERSION;
     Ptr<A2L::A2ML_VERSION> A2ML_VERSION;
     Ptr<A2L::PROJECT> PROJECT;

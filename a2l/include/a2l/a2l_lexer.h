@@ -35,7 +35,14 @@ public:
         const char* lookPos = nullptr; // where it starts
         Source* source = nullptr;
 
-        void advance();
+        void advance()
+        {
+            lookPos = pos;
+            if (pos < end && static_cast<unsigned char>(*pos) < 0x80)
+                look = static_cast<unsigned char>(*pos++);
+            else
+                look = decodeUtf8(begin, end, pos);
+        }
         bool exhausted() const { return pos >= end && look == 0; }
     };
 

@@ -42,6 +42,10 @@ public:
     virtual ~Object();
 
     /// Low half: the kind code; high half: a wrapper's element kind, else 0xFFFF.
+    /// Objects made while a description is parsed live in its arena; others on the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer) noexcept;
+
     std::uint32_t kindWord() const { return m_kindWord; }
     std::uint16_t kind() const { return static_cast<std::uint16_t>(m_kindWord & 0xFFFF); }
     std::uint16_t elementKind() const { return static_cast<std::uint16_t>(m_kindWord >> 16); }

@@ -21,7 +21,7 @@ class Token {
 public:
     Symbol kind() const { return m_kind; }
     const char* begin() const { return m_begin; }
-    const char* end() const { return m_end; }
+    const char* end() const { return m_begin ? m_begin + m_length : nullptr; }
     bool hasSource() const { return m_begin != nullptr; }
     /// Set once the text no longer matches the source bytes (a changed value).
     bool replaced() const { return m_replaced; }
@@ -34,8 +34,7 @@ public:
     {
         if (m_text)
             return *m_text;
-        return m_begin ? std::string_view(m_begin, static_cast<std::size_t>(m_end - m_begin))
-                       : std::string_view();
+        return m_begin ? std::string_view(m_begin, m_length) : std::string_view();
     }
     bool operator==(std::string_view name) const { return text() == name; }
 
@@ -50,7 +49,7 @@ public:
     {
         m_kind = kind;
         m_begin = begin;
-        m_end = begin ? end : nullptr;
+        m_length = begin ? static_cast<std::uint32_t>(end - begin) : 0;
         setText(text);
     }
 
@@ -58,10 +57,10 @@ private:
     friend class TokenList;
 
     const char* m_begin = nullptr;
-    const char* m_end = nullptr;
     std::unique_ptr<std::string> m_text;
     Token* m_prev = nullptr;
     Token* m_next = nullptr;
+    std::uint32_t m_length = 0; // sources are limited to 4 GiB
     Symbol m_kind = Symbol::undefined;
     bool m_replaced = false;
 };
@@ -125,7 +124,7 @@ private:
     Token* m_last = nullptr;
     std::size_t m_count = 0;
 
-    std::vector<std::unique_ptr<Token[]>> m_chunks;
+    std::vector<Token*> m_chunks; // each kTokensPerChunk tokens, built as they are handed out
     std::size_t m_used = 0; // in the last chunk
     Token* m_free = nullptr;
 
