@@ -1,5 +1,6 @@
 #include "a2l/a2l_arena.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
@@ -12,6 +13,12 @@ thread_local Arena* t_current = nullptr;
 
 void* allocateChunk(std::size_t bytes)
 {
+    if (bytes < Arena::kChunk) {
+        void* p = std::malloc(bytes);
+        if (!p)
+            throw std::bad_alloc();
+        return p;
+    }
     const std::size_t size = (bytes + Arena::kChunk - 1) / Arena::kChunk * Arena::kChunk;
     void* p = std::aligned_alloc(Arena::kChunk, size);
     if (!p)
@@ -20,6 +27,11 @@ void* allocateChunk(std::size_t bytes)
     ::madvise(p, size, MADV_HUGEPAGE);
 #endif
     return p;
+}
+
+std::size_t nextChunkSize(std::size_t previous)
+{
+    return previous == 0 ? std::size_t(64) << 10 : std::min(previous * 2, Arena::kChunk);
 }
 
 Arena::~Arena() { release(); }
@@ -31,6 +43,7 @@ void Arena::release()
     m_chunks.clear();
     m_pos = m_end = nullptr;
     m_reserved = 0;
+    m_chunkSize = 0;
 }
 
 void* Arena::allocate(std::size_t bytes)
@@ -43,11 +56,13 @@ void* Arena::allocate(std::size_t bytes)
         return big;
     }
     if (static_cast<std::size_t>(m_end - m_pos) < bytes) {
-        void* c = allocateChunk(kChunk);
+        // Small descriptions take small chunks; large ones grow to huge-page chunks.
+        m_chunkSize = nextChunkSize(m_chunkSize);
+        void* c = allocateChunk(m_chunkSize);
         m_chunks.push_back(c);
         m_pos = static_cast<char*>(c);
-        m_end = m_pos + kChunk;
-        m_reserved += kChunk;
+        m_end = m_pos + m_chunkSize;
+        m_reserved += m_chunkSize;
     }
     void* p = m_pos;
     m_pos += bytes;

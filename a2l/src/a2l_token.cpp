@@ -12,7 +12,6 @@ namespace A2L {
 
 namespace {
 
-constexpr std::size_t kChunk = Arena::kChunk / sizeof(Token);
 
 // The number conversions read at most 63 bytes, as a fixed buffer of the standard library would.
 std::size_t copyForConversion(std::string_view view, char (&buf)[64])
@@ -74,11 +73,13 @@ Token* TokenList::allocate()
         *t = Token();
         return t;
     }
-    if (m_chunks.empty() || m_used == kChunk) {
-        m_chunks.push_back(static_cast<Token*>(allocateChunk(kChunk * sizeof(Token))));
+    if (m_chunks.empty() || m_used == m_chunks.back().capacity) {
+        const std::size_t bytes =
+            nextChunkSize(m_chunks.empty() ? 0 : m_chunks.back().capacity * sizeof(Token));
+        m_chunks.push_back({static_cast<Token*>(allocateChunk(bytes)), bytes / sizeof(Token)});
         m_used = 0;
     }
-    return new (&m_chunks.back()[m_used++]) Token();
+    return new (&m_chunks.back().tokens[m_used++]) Token();
 }
 
 Token* TokenList::append(Symbol kind, const char* begin, const char* end, const std::string* text)
@@ -141,10 +142,10 @@ void TokenList::clear()
     m_first = m_last = nullptr;
     m_count = 0;
     for (std::size_t c = 0; c < m_chunks.size(); ++c) {
-        const std::size_t built = c + 1 == m_chunks.size() ? m_used : kChunk;
+        const std::size_t built = c + 1 == m_chunks.size() ? m_used : m_chunks[c].capacity;
         for (std::size_t i = 0; i < built; ++i)
-            m_chunks[c][i].~Token();
-        std::free(m_chunks[c]);
+            m_chunks[c].tokens[i].~Token();
+        std::free(m_chunks[c].tokens);
     }
     m_chunks.clear();
     m_used = 0;

@@ -40,9 +40,12 @@ private:
     char* m_pos = nullptr;
     char* m_end = nullptr;
     std::size_t m_reserved = 0;
+    std::size_t m_chunkSize = 0;
 };
 
-/// Memory for a chunk of kChunk bytes that may use huge pages; freed with std::free.
+/// Memory for a chunk; from kChunk bytes up it may use huge pages. Freed with std::free.
 void* allocateChunk(std::size_t bytes);
+/// Chunk sizes grow from 64 KiB to kChunk.
+std::size_t nextChunkSize(std::size_t previous);
 
 } // namespace A2L

@@ -124,7 +124,11 @@ private:
     Token* m_last = nullptr;
     std::size_t m_count = 0;
 
-    std::vector<Token*> m_chunks; // each kTokensPerChunk tokens, built as they are handed out
+    struct Chunk {
+        Token* tokens;
+        std::size_t capacity;
+    };
+    std::vector<Chunk> m_chunks; // tokens are built as they are handed out
     std::size_t m_used = 0; // in the last chunk
     Token* m_free = nullptr;
 
