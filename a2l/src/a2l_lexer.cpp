@@ -153,6 +153,35 @@ bool Lexer::advance()
     return true;
 }
 
+template <class Accept>
+std::size_t Lexer::takeRun(Accept accept, const char*& from, std::size_t limit)
+{
+    if (m_hasPendingInclude || m_markerPending || m_eof)
+        return 0;
+    SourceStack::Cursor& c = m_stack.top();
+    const char* const p = c.lookPos;
+    const char* q = p;
+    const char* const stopAt = static_cast<std::size_t>(c.end - p) > limit ? p + limit : c.end;
+    while (q < stopAt) {
+        const auto b = static_cast<unsigned char>(*q);
+        if (b >= 0x80 || b == kMarker || !accept(b))
+            break;
+        ++q;
+    }
+    from = p;
+    if (q == p)
+        return 0;
+    m_ch = static_cast<unsigned char>(q[-1]);
+    m_chPos = q - 1;
+    m_chEnd = q;
+    c.pos = q;
+    c.advance();
+    m_range.end = q;
+    if (m_stack.cursors().size() > 1)
+        popExhausted();
+    return static_cast<std::size_t>(q - p);
+}
+
 void Lexer::setLast()
 {
     if (m_range.begin == nullptr) {
@@ -279,8 +308,10 @@ void Lexer::readToken()
     }
     if (isWs(m_ch)) {
         m_kind = Symbol::whitespace;
+        const char* from;
         do {
             setLast();
+            takeRun(isWs, from);
         } while (advance() && isWs(m_ch));
         return;
     }
@@ -348,6 +379,8 @@ void Lexer::readLexemeOrComment()
                 advance();
                 break;
             }
+            const char* from;
+            takeRun([](std::uint32_t c) { return c != '\r' && c != '\n'; }, from);
             if (!advance() || m_chIsMarker)
                 break;
         }
@@ -365,6 +398,8 @@ void Lexer::readLexemeOrComment()
                 }
                 break;
             }
+            const char* from;
+            takeRun([](std::uint32_t c) { return c != '*'; }, from);
             if (!advance() || m_chIsMarker)
                 break;
         }
@@ -394,14 +429,21 @@ void Lexer::readIdentifier()
 {
     m_kind = Symbol::ident;
     setLast();
+    const char* from;
     if (m_mode == Mode::A2ML) {
-        while (advance() && !m_chIsMarker && isIdentChar(m_ch))
+        takeRun(isIdentChar, from);
+        while (advance() && !m_chIsMarker && isIdentChar(m_ch)) {
             setLast();
+            takeRun(isIdentChar, from);
+        }
         return;
     }
     int state = 1;
     int part = 1;
     for (;;) {
+        // Inside a name part the characters go in one run, never past the part's limit.
+        if (state == 1 && part < MAX_PARTIAL_IDENT)
+            part += static_cast<int>(takeRun(isIdentChar, from, static_cast<std::size_t>(MAX_PARTIAL_IDENT - part)));
         if (!advance() || isWs(m_ch) || m_chIsMarker)
             break;
         const std::uint32_t c = m_ch;
@@ -493,11 +535,15 @@ void Lexer::readNumber()
 {
     m_kind = Symbol::decimal;
     setLast();
+    const char* from;
+    const auto plain = [](std::uint32_t c) { return isDigit(c) || isAlpha(c) || c == '.'; };
+    takeRun(plain, from);
     std::uint32_t prev = m_ch;
     while (advance() && !m_chIsMarker &&
            (isDigit(m_ch) || isAlpha(m_ch) || m_ch == '.' ||
             ((m_ch == '+' || m_ch == '-') && (prev == 'e' || prev == 'E')))) {
         setLast();
+        takeRun(plain, from);
         prev = m_ch;
     }
     const std::string_view text = m_range.view();
@@ -550,6 +596,10 @@ void Lexer::readString(bool escapes)
         }
         appendUtf8(m_text, m_ch);
         setLast();
+        const char* from;
+        const std::size_t n = escapes ? takeRun([](std::uint32_t c) { return c != '"' && c != '\\'; }, from)
+                                      : takeRun([](std::uint32_t c) { return c != '"'; }, from);
+        m_text.append(from, n);
         if (!advance())
             return;
     }

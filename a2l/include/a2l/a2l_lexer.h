@@ -106,6 +106,11 @@ private:
     void pushInclude();
     void popExhausted();
     void setLast();
+    /// The current character is taken and marked: takes and marks up to `limit` following ASCII
+    /// characters of the text being read while `accept` holds them, leaving the last one current.
+    /// Returns where the run began and how many it took.
+    template <class Accept>
+    std::size_t takeRun(Accept accept, const char*& from, std::size_t limit = ~std::size_t(0));
     void stop();
     Location here() const;
 
