@@ -8,6 +8,7 @@
 #include "orvo/orvo_archive.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvocom {
 
@@ -171,6 +172,9 @@ Var FunctionTable::toRaw(const Var& y) const
     const Entry& first = entries.front();
     if (n == 1 || first.real == y)
         return first.raw;
+    // A NaN lies in no segment and between no ends: no raw value stands for it.
+    if (isFloatingType(y.type) && std::isnan(toDouble(y)))
+        return Var();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const Entry& a = entries[i];
         const Entry& b = entries[i + 1];

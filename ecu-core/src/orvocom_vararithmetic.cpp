@@ -1,5 +1,6 @@
 #include "orvocom/orvocom_vararithmetic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -225,16 +226,30 @@ bool operator==(const Var& a, const Var& b)
 Var interpolate(const Var& a, const Var& b, double t)
 {
     if (!isFloatingType(a.type) && !isFloatingType(b.type) && (sizeOf(a.type) > 4 || sizeOf(b.type) > 4)) {
+        if (std::isnan(t))
+            return Var();
         const bool aGreater = a > b;
         const Var& base = aGreater ? b : a;
         const Var& top = aGreater ? a : b;
         const double weight = aGreater ? 1.0 - t : t;
         const bool isSigned = isSignedType(a.type) || isSignedType(b.type);
-        // 32.32 fixed point keeps the full 64-bit range exact where a double would round.
-        const __int128 factor = __int128(weight * 4294967296.0);
         const __int128 lo = isSignedType(base.type) ? __int128(std::int64_t(base.payload)) : __int128(base.payload);
         const __int128 hi = isSignedType(top.type) ? __int128(std::int64_t(top.payload)) : __int128(top.payload);
-        const __int128 r = lo + (((hi - lo) * factor) >> 32);
+        const __int128 min = isSigned ? __int128(std::numeric_limits<std::int64_t>::min()) : 0;
+        const __int128 max = isSigned ? __int128(std::numeric_limits<std::int64_t>::max())
+                                      : __int128(std::numeric_limits<std::uint64_t>::max());
+        // Far extrapolation ends at the type's limits; within them the 32.32 fixed-point product
+        // stays far inside 128 bits and keeps the full 64-bit range exact where a double rounds.
+        const double estimate = double(lo) + double(hi - lo) * weight;
+        if (hi == lo)
+            return Var(std::uint64_t(lo), isSigned ? Var::Int64 : Var::UInt64);
+        if (estimate >= double(max))
+            return Var(std::uint64_t(max), isSigned ? Var::Int64 : Var::UInt64);
+        if (estimate <= double(min))
+            return Var(std::uint64_t(min), isSigned ? Var::Int64 : Var::UInt64);
+        const __int128 factor = __int128(weight * 4294967296.0);
+        __int128 r = lo + (((hi - lo) * factor) >> 32);
+        r = std::clamp(r, min, max);
         return Var(std::uint64_t(r), isSigned ? Var::Int64 : Var::UInt64);
     }
     double x = toDouble(a), y = toDouble(b);
