@@ -3,7 +3,7 @@
 
 #include "orvocom/orvocom_limitscan.h"
 #include "orvocom/orvocom_namepatternset.h"
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvo/orvocom_var.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "orvocom/orvocom_functiontable.h"
 
 #include "orvocom/orvocom_scaledconverter.h"
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvo/orvocom_var.h"
 
 #include <benchmark/benchmark.h>
 

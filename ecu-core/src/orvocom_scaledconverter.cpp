@@ -1,6 +1,6 @@
 #include "orvocom/orvocom_scaledconverter.h"
 
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvo/orvocom_var.h"
 
 #include <cmath>
 #include <limits>
@@ -14,6 +14,55 @@ using C = ScalingCase;
 enum class RawVariant { Floating, Signed, Unsigned };
 
 const Var kUndefined;
+
+// Nearest whole number with halves away from zero; halves become floats, integers stay.
+Var converterRound(const Var& v)
+{
+    switch (v.type) {
+    case Var::Double:
+        return Var::fromDouble(std::round(v.toDouble()));
+    case Var::Float:
+    case Var::Half:
+        return Var::fromFloat(std::round(v.toFloat()));
+    default:
+        return v;
+    }
+}
+
+Var shiftLeft(const Var& v, unsigned bits)
+{
+    Var r = v;
+    if (!r.isFloating())
+        r.shiftLeft(bits);
+    return r;
+}
+
+Var shiftRight(const Var& v, unsigned bits)
+{
+    Var r = v;
+    if (!r.isFloating())
+        r.shiftRight(bits);
+    return r;
+}
+
+// Saturating conversion into an integer type; NaN has no integer and gives the undefined value.
+Var convertTo(const Var& v, std::uint32_t type)
+{
+    if (v.type == Var::Undefined)
+        return v;
+    if (type == Var::Half)
+        return Var(floatToHalf(v.toFloat()), Var::Half);
+    if (isFloatingType(type))
+        return v.converted(type);
+    if (v.isNaN())
+        return Var();
+    const Var lo = Var::minimumOf(type), hi = Var::maximumOf(type);
+    if (v < lo)
+        return lo;
+    if (v > hi)
+        return hi;
+    return v.converted(type);
+}
 
 // Raw values of an inverted lookup are moved to the byte position of the channel's raw values.
 Var alignToChannel(const Var& v, std::uint32_t own, std::uint32_t channel, bool towardsChannel)

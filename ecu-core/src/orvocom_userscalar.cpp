@@ -1,7 +1,7 @@
 #include "orvocom/orvocom_userscalar.h"
 
 #include "orvocom/orvocom_ecuitemcollection.h"
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvo/orvocom_var.h"
 
 #include "orvo/orvo_stringarg.h"
 

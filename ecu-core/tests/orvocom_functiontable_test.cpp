@@ -2,7 +2,7 @@
 
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvo/orvocom_var.h"
 
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_archivexml.h"
