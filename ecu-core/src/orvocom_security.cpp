@@ -21,7 +21,7 @@ void Security::serialize(KivArchive& ar)
     if (ar.isLoading())
         securable = flag != 0;
     for (SecurityChar& c : chars)
-        c.serializeComCode(ar);
+        c.serializeDataRef(ar);
 }
 
 } // namespace orvocom

@@ -132,3 +132,20 @@ TEST(RawFieldLayout, ResetWorkingSwizzle)
 }
 
 } // namespace
+
+namespace {
+
+// The two readings of a byte-count override on a reversed layout.
+TEST(RawFieldLayout, OverriddenCountOfAReversedLayout)
+{
+    orvocom::RawFieldDefinition d;
+    d.byteCount = 4;
+    d.byteOrder = 2;
+    // The definition's four bytes reversed: two given bytes land in the upper half.
+    EXPECT_EQ(0xFFFFFFFF00010203ull, orvo::RawFieldLayout(d, 2).swizzle.value);
+    // The overriding two bytes reversed.
+    EXPECT_EQ(0xFFFFFFFFFFFF0001ull,
+              orvo::RawFieldLayout(d, 2, orvo::RawFieldLayout::ReversedCount::Effective).swizzle.value);
+}
+
+} // namespace

@@ -1,7 +1,6 @@
-#include "orvocom/orvocom_ecuraw.h"
+#include "orvo/orvocom_ecuraw.h"
 
 #include <stdexcept>
-#include <utility>
 
 namespace orvocom {
 
@@ -27,19 +26,10 @@ EcuRaw::EcuRaw(const std::uint8_t* bytes, std::uint8_t length)
     m_length = length;
 }
 
-namespace AddressRangeSet {
-
-AddressRangeEntry makeEntry(std::uint64_t a, std::uint64_t b)
+void EcuRaw::copyTo(std::uint8_t* bytes) const
 {
-    if (b < a)
-        std::swap(a, b);
-    AddressRangeEntry entry;
-    entry.start = std::uint32_t(a);
-    entry.size = std::uint32_t(b) - std::uint32_t(a);
-    entry.tag = std::uint16_t(a >> 48);
-    return entry;
+    for (unsigned i = 0; i < m_length; ++i)
+        bytes[i] = byte(i);
 }
-
-} // namespace AddressRangeSet
 
 } // namespace orvocom
