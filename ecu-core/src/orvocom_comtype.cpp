@@ -298,6 +298,13 @@ ComType::ComType(const ComType& other)
 
 ComType::~ComType() = default;
 
+int ComType::accept(orvo::Visitor& visitor)
+{
+    if (auto* target = dynamic_cast<orvo::VTarget<ComType>*>(&visitor))
+        return target->visit(*this);
+    return EcuObject::accept(visitor);
+}
+
 void ComType::forgetRoutines() const
 {
     m_rawToRealRoutine = nullptr;

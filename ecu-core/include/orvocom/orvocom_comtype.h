@@ -42,6 +42,7 @@ public:
     using EcuObject::writeReal;
     using EcuObject::writeText;
 
+    int accept(orvo::Visitor& visitor) override;
     ComType* asComType() const override { return const_cast<ComType*>(this); }
     Var rawToReal(const Var& raw, const Axes& axes, ICalibration* cal = nullptr) const override;
     Var realToRaw(const Var& real, const Axes& axes, ICalibration* cal = nullptr) const override;
