@@ -48,6 +48,9 @@ public:
     bool copyFromCompatible(ICalibration& source);
     Calibration* clone() const { return new Calibration(*this); }
 
+    using ICalibration::readRaw;
+    using ICalibration::writeBytes;
+
     Kiv* getKiv() const override { return m_kiv.get(); }
     Calibration* asCalibration() override { return this; }
     void notifyAllRegionsChanged() override;

@@ -9,6 +9,9 @@ namespace orvocom {
 class NullCalibration : public ICalibration
 {
 public:
+    using ICalibration::readRaw;
+    using ICalibration::writeBytes;
+
     Kiv* getKiv() const override { return nullptr; }
     void notifyAllRegionsChanged() override {}
     std::int32_t save(const orvo::String&, Messages&) override { return 10; }
