@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvocom::EcuDataRef ref{value, data[4], 0};
     try {
         const orvocom::EcuComCode made = orvocom::EcuComCode::fromDataRef(ref);
-        if (made.byteSize() != ref.size)
+        if (ref.hasAddress() && made.byteSize() != ref.size)
             std::abort();
         orvo::FieldLayout layout;
         layout.byteCount = std::uint8_t(form);

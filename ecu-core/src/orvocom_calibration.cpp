@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::uint64_t PageSize = 4096;
 
-std::uint64_t pageKey(std::uint16_t tag, std::uint32_t address)
-{
-    return ((std::uint64_t(tag) << 48) + address) / PageSize;
-}
-
 std::uint64_t readNumber(const std::uint8_t* bytes, std::uint32_t width)
 {
     std::uint64_t v = 0;

@@ -31,30 +31,6 @@ double snap(double t, bool interpolating)
     return t > 0.5 ? 1.0 : 0.0;
 }
 
-void serializeLegacyInt(KivArchive& ar, Var& v)
-{
-    std::int32_t n = ar.isLoading() ? 0 : v.toInt();
-    serializeInt32(ar, n);
-    if (ar.isLoading())
-        v = Var(std::uint64_t(std::int64_t(n)), Var::Int32);
-}
-
-void serializeLegacyDouble(KivArchive& ar, Var& v)
-{
-    std::uint64_t bits = ar.isLoading() ? 0 : Var::fromDouble(toDouble(v)).payload;
-    std::uint8_t b[8];
-    if (ar.isLoading()) {
-        ar.readBytes(b, 8);
-        for (int i = 7; i >= 0; --i)
-            bits = bits << 8 | b[i];
-        v = Var(bits, Var::Double);
-    } else {
-        for (int i = 0; i < 8; ++i)
-            b[i] = std::uint8_t(bits >> (8 * i));
-        ar.writeBytes(b, 8);
-    }
-}
-
 void serializeFlag(KivArchive& ar, bool& flag)
 {
     std::uint8_t b = flag ? 1 : 0;
@@ -121,7 +97,7 @@ void FunctionTable::Entry::serialize(KivArchive& ar)
         serializeTyped(ar, raw);
         serializeTyped(ar, real);
     } else {
-        serializeLegacyInt(ar, raw);
+        serializeLegacyInt32(ar, raw);
         serializeLegacyDouble(ar, real);
     }
 }
@@ -238,8 +214,8 @@ void FunctionTable::serialize(KivArchive& ar)
         serializeTyped(ar, t.lowReal);
         serializeTyped(ar, t.highReal);
     } else {
-        serializeLegacyInt(ar, t.lowRaw);
-        serializeLegacyInt(ar, t.highRaw);
+        serializeLegacyInt32(ar, t.lowRaw);
+        serializeLegacyInt32(ar, t.highRaw);
         serializeLegacyDouble(ar, t.lowReal);
         serializeLegacyDouble(ar, t.highReal);
     }

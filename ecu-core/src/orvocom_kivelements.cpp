@@ -168,6 +168,37 @@ void serializeTyped(KivArchive& ar, Var& value)
     value = Var(payload, type);
 }
 
+void serializeLegacyDouble(KivArchive& ar, Var& value)
+{
+    std::uint64_t bits = ar.isLoading() ? 0 : Var::fromDouble(value.toDouble()).payload;
+    moveLittleEndian(ar, bits);
+    if (ar.isLoading())
+        value = Var(bits, Var::Double);
+}
+
+void serializeLegacyInt32(KivArchive& ar, Var& value)
+{
+    std::int32_t n = ar.isLoading() ? 0 : value.toInt();
+    moveLittleEndian(ar, n);
+    if (ar.isLoading())
+        value = Var::fromInt32(n);
+}
+
+void serializeRawBytes(KivArchive& ar, Var& value)
+{
+    moveLittleEndian(ar, value.payload);
+}
+
+void serializeBitMask32(KivArchive& ar, std::uint64_t& mask)
+{
+    std::uint32_t low = std::uint32_t(mask);
+    if (!ar.isLoading() && (mask >> 32) != 0)
+        ar.warn(orvo::translate(orvo::String("bitmask value is to large to be stored in archive")));
+    moveLittleEndian(ar, low);
+    if (ar.isLoading())
+        mask = low;
+}
+
 void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::Entry>& entries)
 {
     if (!ar.isLoading()) {

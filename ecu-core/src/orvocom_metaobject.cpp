@@ -225,7 +225,7 @@ void MetaObject::bindCalibration(ICalibration*)
 Var MetaObject::decodeRaw(const EcuRaw& raw) const
 {
     const std::uint8_t n = raw.length();
-    const std::uint32_t type = n == 0 ? Var::Undefined : (n <= 4 ? n : Var::UInt64);
+    const std::uint32_t type = n == 0 ? std::uint32_t(Var::Undefined) : (n <= 4 ? std::uint32_t(n) : std::uint32_t(Var::UInt64));
     return Var(raw.payload(), type);
 }
 

@@ -28,14 +28,20 @@ Var dbl(double v) { return Var::fromDouble(v); }
 
 struct Scaling
 {
-    std::uint32_t size = 2;
-    bool isSigned = false;
-    Var multiplier = dbl(1.0);
-    Var offset = dbl(0.0);
+    Scaling(std::uint32_t size = 2, bool isSigned = false, Var multiplier = dbl(1.0), Var offset = dbl(0.0),
+            Var denominator = Var(), bool reciprocal = false, bool fractional = true, std::uint64_t mask = 0)
+        : size(size), isSigned(isSigned), multiplier(multiplier), offset(offset), denominator(denominator),
+          reciprocal(reciprocal), fractional(fractional), mask(mask)
+    {
+    }
+    std::uint32_t size;
+    bool isSigned;
+    Var multiplier;
+    Var offset;
     Var denominator;
-    bool reciprocal = false;
-    bool fractional = true;
-    std::uint64_t mask = 0;
+    bool reciprocal;
+    bool fractional;
+    std::uint64_t mask;
 };
 
 void apply(Parameter& p, const Scaling& s)

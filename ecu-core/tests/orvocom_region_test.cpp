@@ -4,6 +4,7 @@
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
+#include "orvocom/orvocom_legacycomstring.h"
 #include "orvocom/orvocom_regionchecksumsequence.h"
 
 #include "orvo/orvo_exception.h"
@@ -120,6 +121,36 @@ TEST(EcuString, EightAndSixteenBitTextsStayInsideTheirBytes)
     EXPECT_FALSE(none.writeText(L"x"));
     EXPECT_TRUE(none.getBytes().empty());
     kiv->setCalibration(nullptr);
+}
+
+TEST(EcuString, OlderFilesCarryItThroughTheLegacyTextObject)
+{
+    orvocom::EcuString source(nullptr, L"Serial", EcuDataRef{0x40, 1, 0});
+    source.setLength(12);
+    source.setReadOnly(true);
+    for (std::int32_t version : {35, 16, 14}) {
+        SCOPED_TRACE(version);
+        orvocom::legacy::ComString out;
+        out.fromEcuString(source);
+        out.setUserScalarIndex(3);
+        orvocom::KivArchive ar;
+        ar.startMemoryWrite(version);
+        out.serialize(ar);
+        EXPECT_EQ(out.userScalarIndex(), 3); // the field is given back after writing
+        orvocom::KivArchive in;
+        in.startMemoryRead(ar.content(), version);
+        orvocom::legacy::ComString read;
+        read.serialize(in);
+        EXPECT_EQ(in.remaining(), 0u);
+        orvocom::EcuString back;
+        read.toEcuString(back);
+        EXPECT_EQ(back.getName(), L"Serial");
+        EXPECT_EQ(back.length(), 12);
+        EXPECT_TRUE(back.isReadOnly());
+        EXPECT_EQ(back.dataRef(), source.dataRef());
+        if (version <= 14)
+            EXPECT_EQ(read.userScalarIndex(), -1);
+    }
 }
 
 struct Checksummed

@@ -43,6 +43,13 @@ constexpr std::int32_t FirstAddressExtensionVersion = 33;
 /// files hold five 16-bit words. A value a version cannot hold is left out with a warning, or
 /// refused with orvo::ArchiveException when the old form cannot express the size.
 void serializeComCode(KivArchive& ar, EcuDataRef& ref);
+/// The older value forms: an 8-byte double (read as a double); an int32 (read as int32, written
+/// truncated); the 8 payload bytes as they are; a bit mask as its low 32 bits (a mask with
+/// higher bits is written with a warning, and reading clears them).
+void serializeLegacyDouble(KivArchive& ar, Var& value);
+void serializeLegacyInt32(KivArchive& ar, Var& value);
+void serializeRawBytes(KivArchive& ar, Var& value);
+void serializeBitMask32(KivArchive& ar, std::uint64_t& mask);
 /// A 32-bit count, then each entry in the table's entry form of the archive's version.
 void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::Entry>& entries);
 

@@ -215,6 +215,8 @@ public:
         return writeText(text, Axes::empty(), DefaultWriteState, nullptr);
     }
     bool isNonZero() const { return readReal().payload != 0; }
+    /// The raw value at a position, read from the calibration given or bound; undefined without.
+    Var readValue(const Axes& axes, ICalibration* cal = nullptr) const { return readRaw(axes, nullptr, cal); }
     EcuDataRef getComCode() const { return getComCode(Axes::empty(), nullptr); }
     /// Start, whole byte count and address extension of the object.
     EcuDataRef getAddressRange() const;
