@@ -1,9 +1,9 @@
 // Name-pattern option tests and element-wise limit scans of the definition model.
-#include <benchmark/benchmark.h>
-
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_limitscan.h"
 #include "orvocom/orvocom_namepatternset.h"
-#include "orvo/orvocom_var.h"
+
+#include <benchmark/benchmark.h>
 
 #include <vector>
 

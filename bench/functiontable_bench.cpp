@@ -1,12 +1,11 @@
 // Values per second through a conversion table of 16 and of 256 points, raw to engineering and
 // back, directly and through the cached table routine of a bound channel.
 
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_functiontable.h"
-
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_nullcalibration.h"
 #include "orvocom/orvocom_parameter.h"
-#include "orvo/orvocom_var.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "orvocom/orvocom_addressrangeset.h"
 
+#include "orvocom/orvocom_metaobject.h"
+
 #include <algorithm>
 #include <utility>
-
-#include "orvocom/orvocom_metaobject.h"
 
 namespace orvocom {
 

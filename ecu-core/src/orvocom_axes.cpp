@@ -1,8 +1,8 @@
 #include "orvocom/orvocom_axes.h"
 
-#include <algorithm>
-
 #include "orvo/orvo_exception.h"
+
+#include <algorithm>
 
 namespace orvocom {
 

@@ -1,8 +1,5 @@
 #include "orvocom/orvocom_calibration.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "orvo/orvo_digest.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_units_unitid.h"
@@ -15,6 +12,9 @@
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_regionchecksumsequence.h"
 #include "orvocom/orvocom_userscalar.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace orvocom {
 

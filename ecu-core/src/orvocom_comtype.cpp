@@ -1,10 +1,5 @@
 #include "orvocom/orvocom_comtype.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <stdexcept>
-
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_stringtoint.h"
@@ -20,6 +15,11 @@
 #include "orvocom/orvocom_pinmodel.h"
 #include "orvocom/orvocom_rationalfunction.h"
 #include "orvocom/orvocom_userscalar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
 
 namespace orvocom {
 

@@ -1,9 +1,9 @@
 #include "orvocom/orvocom_defaultvalueref.h"
 
-#include <algorithm>
-
 #include "orvo/orvocom_icalibration.h"
 #include "orvocom/orvocom_ecuobject.h"
+
+#include <algorithm>
 
 namespace orvocom {
 

@@ -1,8 +1,8 @@
 #include "orvocom/orvocom_ecucomcode.h"
 
-#include <stdexcept>
-
 #include "orvocom/orvocom_fieldcodec.h"
+
+#include <stdexcept>
 
 namespace orvocom {
 

@@ -1,12 +1,12 @@
 #include "orvocom/orvocom_ecuidentity.h"
 
-#include <algorithm>
-#include <array>
-
 #include "orvo/orvo_digest.h"
 #include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_parsers_errors.h"
 #include "orvo/orvo_stringarg.h"
+
+#include <algorithm>
+#include <array>
 
 namespace orvocom {
 

@@ -1,9 +1,9 @@
 #include "orvocom/orvocom_ecuitemcollection.h"
 
-#include <stdexcept>
-
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_stringarg.h"
+
+#include <stdexcept>
 
 namespace orvocom {
 

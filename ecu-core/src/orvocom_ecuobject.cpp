@@ -1,10 +1,5 @@
 #include "orvocom/orvocom_ecuobject.h"
 
-#include <algorithm>
-#include <bit>
-#include <limits>
-#include <set>
-
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvocom_icalibration.h"
 #include "orvocom/orvocom_addressrange.h"
@@ -18,6 +13,11 @@
 #include "orvocom/orvocom_kivelements.h"
 #include "orvocom/orvocom_kivobjectiterator.h"
 #include "orvocom/orvocom_region.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <set>
 
 namespace orvocom {
 

@@ -1,11 +1,11 @@
 #include "orvocom/orvocom_ecustring.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "orvo/orvocom_icalibration.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace orvocom {
 

@@ -1,11 +1,10 @@
 #include "orvocom/orvocom_functiontable.h"
 
+#include "orvo/orvo_archive.h"
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_globals.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
-#include "orvo/orvocom_var.h"
-
-#include "orvo/orvo_archive.h"
 
 #include <algorithm>
 #include <cmath>

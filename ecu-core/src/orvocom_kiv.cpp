@@ -1,9 +1,5 @@
 #include "orvocom/orvocom_kiv.h"
 
-#include <algorithm>
-#include <bit>
-#include <mutex>
-
 #include "orvo/orvo_dom.h"
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_stringarg.h"
@@ -14,8 +10,8 @@
 #include "orvo/orvocom_icalibration.h"
 #include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_datastream.h"
-#include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_eculogbuffer.h"
+#include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_kivaddressindex.h"
@@ -30,6 +26,10 @@
 #include "orvocom/orvocom_security.h"
 #include "orvocom/orvocom_table.h"
 #include "orvocom/orvocom_userscalar.h"
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
 
 namespace orvocom {
 

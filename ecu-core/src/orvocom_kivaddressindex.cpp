@@ -1,11 +1,11 @@
 #include "orvocom/orvocom_kivaddressindex.h"
 
-#include <iterator>
-
 #include "orvocom/orvocom_addressrangeset.h"
 #include "orvocom/orvocom_ecuobject.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivobjectiterator.h"
+
+#include <iterator>
 
 namespace orvocom {
 

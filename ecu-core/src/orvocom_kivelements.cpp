@@ -1,10 +1,8 @@
 #include "orvocom/orvocom_kivelements.h"
 
-#include "orvocom/orvocom_kivarchive.h"
-
-#include "orvo/orvo_stringarg.h"
-
 #include "orvo/orvo_archive.h"
+#include "orvo/orvo_stringarg.h"
+#include "orvocom/orvocom_kivarchive.h"
 
 #include <algorithm>
 

@@ -1,7 +1,5 @@
 #include "orvocom/orvocom_kivitem.h"
 
-#include <algorithm>
-
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_stringtoint.h"
 #include "orvo/orvocom_icalibration.h"
@@ -13,6 +11,8 @@
 #include "orvocom/orvocom_kivelements.h"
 #include "orvocom/orvocom_option.h"
 #include "orvocom/orvocom_typedisplayname.h"
+
+#include <algorithm>
 
 namespace orvocom {
 

@@ -1,8 +1,8 @@
 #include "orvocom/orvocom_kivobjectiterator.h"
 
 #include "orvocom/orvocom_datastream.h"
-#include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_eculogbuffer.h"
+#include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_logmap.h"

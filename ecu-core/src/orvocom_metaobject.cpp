@@ -1,12 +1,12 @@
 #include "orvocom/orvocom_metaobject.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "orvo/orvocom_icalibration.h"
 #include "orvocom/orvocom_axis.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_rationalfunction.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvocom {
 

@@ -1,9 +1,9 @@
 #include "orvocom/orvocom_parameter.h"
 
-#include <stdexcept>
-
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_map.h"
+
+#include <stdexcept>
 
 namespace orvocom {
 

@@ -1,7 +1,5 @@
 #include "orvocom/orvocom_region.h"
 
-#include <algorithm>
-
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvocom_icalibration.h"
 #include "orvocom/orvocom_ecuobject.h"
@@ -9,6 +7,8 @@
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
+
+#include <algorithm>
 
 namespace orvocom {
 

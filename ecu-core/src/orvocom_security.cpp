@@ -1,8 +1,7 @@
 #include "orvocom/orvocom_security.h"
 
-#include "orvocom/orvocom_kivarchive.h"
-
 #include "orvo/orvo_stringarg.h"
+#include "orvocom/orvocom_kivarchive.h"
 
 namespace orvocom {
 

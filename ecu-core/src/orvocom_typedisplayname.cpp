@@ -1,18 +1,10 @@
 #include "orvocom/orvocom_typedisplayname.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <map>
-#include <memory>
-#include <string>
-#include <typeindex>
-
 #include "orvo/orvo_stringarg.h"
 #include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_datastream.h"
-#include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_eculogbuffer.h"
+#include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_logmap.h"
@@ -24,6 +16,13 @@
 #include "orvocom/orvocom_security.h"
 #include "orvocom/orvocom_table.h"
 #include "orvocom/orvocom_userscalar.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
 
 namespace orvocom {
 

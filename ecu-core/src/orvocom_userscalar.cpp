@@ -1,11 +1,10 @@
 #include "orvocom/orvocom_userscalar.h"
 
+#include "orvo/orvo_stringarg.h"
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_ecuitemcollection.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_rationalfunction.h"
-#include "orvo/orvocom_var.h"
-
-#include "orvo/orvo_stringarg.h"
 
 namespace orvocom {
 

@@ -1,5 +1,4 @@
 #include "orvocom/orvocom_addressrangeset.h"
-
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivaddressindex.h"
 #include "orvocom/orvocom_option.h"

@@ -1,6 +1,5 @@
-#include "orvocom/orvocom_axes.h"
-
 #include "orvo/orvo_exception.h"
+#include "orvocom/orvocom_axes.h"
 
 #include <gtest/gtest.h>
 

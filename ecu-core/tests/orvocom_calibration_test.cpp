@@ -1,5 +1,4 @@
 #include "orvocom/orvocom_calibration.h"
-
 #include "orvocom/orvocom_ecudefextension.h"
 #include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_option.h"

@@ -1,12 +1,10 @@
-#include "orvocom/orvocom_nullcalibration.h"
-
+#include "orvo/orvo_exception.h"
 #include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_nullcalibration.h"
 #include "orvocom/orvocom_parameter.h"
 #include "orvocom/orvocom_stringpairlist.h"
 #include "orvocom_test_calibrated.h"
-
-#include "orvo/orvo_exception.h"
 
 #include <gtest/gtest.h>
 

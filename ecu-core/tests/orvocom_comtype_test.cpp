@@ -1,5 +1,4 @@
 #include "orvocom/orvocom_comtype.h"
-
 #include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_formater.h"
 #include "orvocom/orvocom_kivarchive.h"

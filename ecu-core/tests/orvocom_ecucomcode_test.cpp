@@ -1,5 +1,4 @@
 #include "orvocom/orvocom_ecucomcode.h"
-
 #include "orvocom/orvocom_fieldcodec.h"
 #include "orvocom/orvocom_invalidprotocolexception.h"
 #include "orvocom/orvocom_kivarchive.h"

@@ -1,11 +1,9 @@
-#include "orvocom/orvocom_ecudefextension.h"
-
-#include "orvocom/orvocom_kiv.h"
-#include "orvocom/orvocom_parameter.h"
-
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_jsonvalue.h"
 #include "orvo/orvo_parsers_errors.h"
+#include "orvocom/orvocom_ecudefextension.h"
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_parameter.h"
 
 #include <gtest/gtest.h>
 

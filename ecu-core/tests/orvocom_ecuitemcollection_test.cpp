@@ -1,8 +1,6 @@
-#include "orvocom/orvocom_ecuitemcollection.h"
-
-#include "orvocom/orvocom_userscalar.h"
-
 #include "orvo/orvo_exception.h"
+#include "orvocom/orvocom_ecuitemcollection.h"
+#include "orvocom/orvocom_userscalar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,11 @@
-#include "orvocom/orvocom_ecuobject.h"
-
+#include "orvo/orvo_exception.h"
 #include "orvocom/orvocom_defaultvalueref.h"
+#include "orvocom/orvocom_ecuobject.h"
 #include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_parameter.h"
 #include "orvocom_test_calibrated.h"
 #include "orvocom_test_definition.h"
-
-#include "orvo/orvo_exception.h"
 
 #include <gtest/gtest.h>
 

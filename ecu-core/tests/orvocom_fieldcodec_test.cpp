@@ -1,7 +1,6 @@
-#include "orvocom/orvocom_fieldcodec.h"
-
 #include "orvo/orvocom_ecuraw.h"
 #include "orvocom/orvocom_addressrangeset.h"
+#include "orvocom/orvocom_fieldcodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,9 @@
-#include "orvocom/orvocom_functiontable.h"
-
-#include "orvocom/orvocom_kivarchive.h"
-#include "orvocom/orvocom_kivelements.h"
-#include "orvo/orvocom_var.h"
-
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_archivexml.h"
+#include "orvo/orvocom_var.h"
+#include "orvocom/orvocom_functiontable.h"
+#include "orvocom/orvocom_kivarchive.h"
+#include "orvocom/orvocom_kivelements.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "orvocom/orvocom_kiv.h"
-
+#include "orvo/orvo_exception.h"
+#include "orvo/orvo_visitor.h"
 #include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_datastream.h"
 #include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_enumeration.h"
+#include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_map.h"
 #include "orvocom/orvocom_nullcalibration.h"
@@ -18,11 +19,7 @@
 #include "orvocom/orvocom_table.h"
 #include "orvocom/orvocom_typedisplayname.h"
 #include "orvocom/orvocom_userscalar.h"
-
 #include "orvocom_test_calibrated.h"
-
-#include "orvo/orvo_exception.h"
-#include "orvo/orvo_visitor.h"
 
 #include <gtest/gtest.h>
 

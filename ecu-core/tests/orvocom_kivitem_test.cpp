@@ -1,8 +1,7 @@
-#include "orvocom/orvocom_kivitem.h"
-
 #include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
+#include "orvocom/orvocom_kivitem.h"
 #include "orvocom/orvocom_parameter.h"
 
 #include <gtest/gtest.h>

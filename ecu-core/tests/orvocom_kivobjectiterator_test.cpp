@@ -1,7 +1,6 @@
-#include "orvocom/orvocom_kivobjectiterator.h"
-
 #include "orvocom/orvocom_datastream.h"
 #include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_kivobjectiterator.h"
 #include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_map.h"
 #include "orvocom/orvocom_region.h"

@@ -1,6 +1,5 @@
-#include "orvocom/orvocom_limitscan.h"
-
 #include "orvo/orvocom_var.h"
+#include "orvocom/orvocom_limitscan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "orvocom/orvocom_metaobject.h"
-
 #include "orvocom/orvocom_parameter.h"
 #include "orvocom_test_calibrated.h"
 #include "orvocom_test_definition.h"

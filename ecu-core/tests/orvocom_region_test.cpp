@@ -1,13 +1,11 @@
-#include "orvocom/orvocom_region.h"
-
+#include "orvo/orvo_exception.h"
 #include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_legacycomstring.h"
+#include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_regionchecksumsequence.h"
-
-#include "orvo/orvo_exception.h"
 
 #include <gtest/gtest.h>
 

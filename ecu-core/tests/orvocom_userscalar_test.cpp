@@ -1,7 +1,6 @@
-#include "orvocom/orvocom_userscalar.h"
-
-#include "orvocom/orvocom_ecuitemcollection.h"
 #include "orvo/orvocom_var.h"
+#include "orvocom/orvocom_ecuitemcollection.h"
+#include "orvocom/orvocom_userscalar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "orvo/orvo_rawfieldlayout.h"
 
-#include <algorithm>
-#include <bit>
-
 #include "orvo/orvo_bytes.h"
 #include "orvo/orvocom_rawfielddefinition.h"
+
+#include <algorithm>
+#include <bit>
 
 namespace orvo {
 

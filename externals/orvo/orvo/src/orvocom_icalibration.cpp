@@ -1,9 +1,9 @@
 #include "orvo/orvocom_icalibration.h"
 
+#include "orvo/orvo_exception.h"
+
 #include <algorithm>
 #include <atomic>
-
-#include "orvo/orvo_exception.h"
 
 namespace orvocom {
 

@@ -1,13 +1,13 @@
 #include "orvo/orvocom_var.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_string.h"
 #include "orvo/orvo_stringtoint.h"
 #include "orvo/orvo_variant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace orvocom {
 

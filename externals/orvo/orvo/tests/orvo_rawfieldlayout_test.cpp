@@ -1,10 +1,9 @@
-#include "orvo/orvo_rawfieldlayout.h"
-
-#include <gtest/gtest.h>
-
 #include "orvo/orvo_bytes.h"
 #include "orvo/orvo_exception.h"
+#include "orvo/orvo_rawfieldlayout.h"
 #include "orvo/orvocom_rawfielddefinition.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,7 @@
+#include "orvo/orvo_exception.h"
 #include "orvo/orvocom_kivarchiveentry.h"
 
 #include <gtest/gtest.h>
-
-#include "orvo/orvo_exception.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-#include "orvo/orvocom_var.h"
-
 #include "orvo/orvo_string.h"
 #include "orvo/orvo_variant.h"
+#include "orvo/orvocom_var.h"
 
 #include <gtest/gtest.h>
 
