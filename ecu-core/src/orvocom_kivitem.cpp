@@ -5,7 +5,6 @@
 #include "orvo/orvocom_icalibration.h"
 #include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_ecuobject.h"
-#include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
@@ -198,8 +197,9 @@ orvo::String KivItem::getDisplayName(ICalibration* cal) const
         if (!(raw.type == m_cachedOptionRaw.type && raw.payload == m_cachedOptionRaw.payload) ||
             m_cachedDisplayName.empty()) {
             m_cachedOptionRaw = raw;
-            if (const Enumeration* e = option->getEnumeration(source))
-                m_cachedDisplayName = e->textOf(raw);
+            // The option's own text of the value: its enumeration's, keyed as the option keys it.
+            if (option->getEnumeration(source))
+                m_cachedDisplayName = option->rawToText(raw, Axes::empty(), -1, source);
         }
     }
     if (m_cachedDisplayName.empty() || m_cachedDisplayName == L"-")

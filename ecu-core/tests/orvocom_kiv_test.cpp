@@ -257,7 +257,7 @@ TEST(Kiv, MetaEntriesBlobsConstantsAndConnections)
     kiv->connections() = {xcp, invalid};
     EXPECT_EQ(kiv->getConnectionProtocol(xcp).index(), 2);
     EXPECT_EQ(kiv->getConnectionProtocol(invalid).index(), 0); // the default protocol
-    EXPECT_EQ(kiv->getConnectionProtocol(Kiv::ConnectionRecord{L"other"}).index(), 0);
+    EXPECT_EQ(kiv->getConnectionProtocol(Kiv::ConnectionRecord{L"other", 0, {}, {}}).index(), 0);
     EXPECT_FALSE(kiv->hasSerialNumber());
 }
 

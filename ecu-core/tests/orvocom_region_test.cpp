@@ -146,8 +146,9 @@ TEST(EcuString, OlderFilesCarryItThroughTheLegacyTextObject)
         EXPECT_EQ(back.length(), 12);
         EXPECT_TRUE(back.isReadOnly());
         EXPECT_EQ(back.dataRef(), source.dataRef());
-        if (version <= 14)
+        if (version <= 14) {
             EXPECT_EQ(read.userScalarIndex(), -1);
+        }
     }
 }
 
