@@ -1,10 +1,11 @@
-// Arbitrary bytes as a zip archive: listing, reading and extracting must fail cleanly, and
-// extraction must stay inside its folder.
+// Arbitrary bytes as a zip archive: listing, reading and extracting must fail cleanly with a
+// reason, extraction must stay inside its folder and never leave a temporary file behind.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,22 +15,40 @@
 namespace fs = std::filesystem;
 
 namespace {
-fs::path workDir()
+
+// One scratch folder per process, removed when the process ends.
+struct WorkDir
 {
-    static const fs::path dir = [] {
+    fs::path path;
+    WorkDir()
+    {
         const char* shm = "/dev/shm";
-        fs::path base = fs::exists(shm) ? fs::path(shm) : fs::temp_directory_path();
-        fs::path d = base / ("orvo-zip-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+        const fs::path base = fs::exists(shm) ? fs::path(shm) : fs::temp_directory_path();
+        std::string pattern = (base / "orvo-zip-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~WorkDir()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& workDir()
+{
+    static const WorkDir dir;
+    return dir.path;
 }
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const fs::path dir = workDir();
+    const fs::path& dir = workDir();
+    if (dir.empty())
+        return 0;
     const fs::path archive = dir / "in.zip";
     const fs::path target = dir / "out";
     {
@@ -37,26 +56,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
     orvo::ZipReader reader;
-    if (reader.open(orvo::String(archive.string().c_str()))) {
+    if (reader.open(orvo::String(archive.string()))) {
         const std::uint32_t n = std::min<std::uint32_t>(reader.entryCount(), 16);
         for (std::uint32_t i = 0; i < n; ++i) {
             orvo::ZipEntryRecord rec;
-            if (reader.goToEntry(i))
-                reader.entryInfo(rec);
-            char buf[64];
-            reader.readEntry(i, buf, sizeof buf);
+            const bool listed = reader.goToEntry(i) && reader.entryInfo(rec);
+            if (!listed && reader.lastError().empty() && reader.goToEntry(i))
+                std::abort(); // a refused record says why
+            char head[64];
+            if (!reader.readEntry(i, head, sizeof head) && listed && rec.uncompressedSize >= sizeof head &&
+                reader.lastError().empty())
+                std::abort();
+            if (listed && rec.uncompressedSize > 0 && rec.uncompressedSize <= 4096) {
+                std::vector<char> whole(rec.uncompressedSize);
+                reader.readEntry(i, whole.data(), std::uint32_t(whole.size()));
+            }
             std::ostringstream out;
-            reader.extractEntry(i, out);
+            if (!reader.extractEntry(i, out) && reader.lastError().empty())
+                std::abort();
         }
         try {
-            reader.extractAll(orvo::String(target.string().c_str()));
+            reader.extractAll(orvo::String(target.string()));
         } catch (const orvo::Exception&) {
-        } catch (const fs::filesystem_error&) {
         }
-        // Nothing may appear next to the target folder.
+        // Nothing may appear next to the target folder, nor any temporary file inside it.
         for (const auto& e : fs::directory_iterator(dir))
             if (e.path() != archive && e.path() != target)
                 std::abort();
+        if (fs::exists(target))
+            for (const auto& e : fs::recursive_directory_iterator(target))
+                if (e.path().filename().string().rfind(".orvozip-", 0) == 0)
+                    std::abort();
     }
     std::error_code ec;
     fs::remove_all(target, ec);

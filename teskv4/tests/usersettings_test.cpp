@@ -59,4 +59,26 @@ TEST(AutomationFileOptions, RestoredOnEveryWayOut)
     EXPECT_EQ(automationFileOptions, 0u);
 }
 
+// Prompts consult the word only while a call runs: a word left set outside any call is ignored.
+TEST(AutomationFileOptions, InForceOnlyWhileACallRuns)
+{
+    ASSERT_EQ(automationCallCount, 0u);
+    AutomationFileOptionsScope stale(OverwriteAllow);
+    EXPECT_EQ(automationFileOptionsInForce(), 0u);
+    try {
+        AutomationCallScope outer;
+        AutomationFileOptionsScope options(DefaultAutomationFileOptions);
+        EXPECT_EQ(automationFileOptionsInForce(), 6u);
+        {
+            AutomationCallScope nested;
+            EXPECT_EQ(automationCallCount, 2u);
+        }
+        EXPECT_EQ(automationCallCount, 1u);
+        throw std::runtime_error("call failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(automationCallCount, 0u);
+    EXPECT_EQ(automationFileOptionsInForce(), 0u);
+}
+
 } // namespace

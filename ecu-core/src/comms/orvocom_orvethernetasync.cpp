@@ -1,6 +1,7 @@
 #include "orvocom/comms/orvocom_orvethernetasync.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/socket.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -38,12 +41,13 @@ using Buffer = std::vector<std::uint8_t>;
 
 struct OrvEthernetAsync::Impl
 {
-    asio::io_context io;
+    asio::io_context io{1}; // run by the worker alone
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     udp::socket socket{io};
     udp::endpoint remote;
     udp::endpoint sender;
     std::thread worker;
+    int fd = -1; // the socket's descriptor, for sends from the engine's thread
 
     std::mutex mutex;
     std::condition_variable datagramReceived;
@@ -85,12 +89,36 @@ struct OrvEthernetAsync::Impl
                     inFlight = std::move(freeBuffers.back());
                     freeBuffers.pop_back();
                 }
-                datagramReceived.notify_all();
             }
             again = running;
         }
+        // Woken after the unlock, the reader does not wake only to wait for the mutex.
+        if (!ec)
+            datagramReceived.notify_all();
         if (again)
             postReceive();
+    }
+
+    // The engine's thread: one system call that never blocks. False when the socket cannot
+    // take the datagram at once; the worker then sends it as it completes.
+    bool trySend(const Buffer& datagram, boost::system::error_code& error)
+    {
+        for (;;)
+        {
+            const ssize_t sent = ::sendto(fd, datagram.data(), datagram.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                                          remote.data(), remote.size());
+            if (sent >= 0)
+            {
+                error.clear();
+                return true;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return false;
+            error.assign(errno, asio::error::get_system_category());
+            return true;
+        }
     }
 };
 
@@ -124,6 +152,7 @@ OrvEthernetAsync::OrvEthernetAsync(OrvEthernetPort* owner, const std::string& ho
                                orvo::String(std::to_wstring(entry.endpoint().port())));
     orvo::logging::logInfo(orvo::String("Resolve done."));
 
+    d.fd = d.socket.native_handle();
     m_localPort = d.socket.local_endpoint().port();
     orvo::logging::logInfo(orvo::String("OrvEthernet local port: ") + orvo::String(std::to_wstring(m_localPort)));
 
@@ -189,7 +218,19 @@ std::uint32_t OrvEthernetAsync::send(std::uint8_t type, std::uint16_t replyLengt
             error = asio::error::in_progress; // an earlier send never completed: its buffer is still lent out
         else
         {
+            // Only a posted send lends the buffer to the worker, and none is under way.
+            lock.unlock();
             OrvEthernetDatagram::encode(type, replyLength, sequence, payload, length, d.sendBuffer);
+            // A datagram socket almost always takes the datagram at once: no trip through the
+            // worker then, and the result the worker's send would have had.
+            if (m_timings.sendsDirectly && d.trySend(d.sendBuffer, error))
+            {
+                if (error)
+                    return sendFailed(error.value(), error.message());
+                m_writeFailing = false;
+                return 0;
+            }
+            lock.lock();
             d.sendDone = false;
             d.sendInFlight = true;
             asio::post(d.io, [&d] {
@@ -217,9 +258,13 @@ std::uint32_t OrvEthernetAsync::send(std::uint8_t type, std::uint16_t replyLengt
         orvo::logging::logError(orvo::String("OrvEthernet exception: ") + orvo::FromUtf8(e.what()));
         return EcuErrorWriteFailed;
     }
+    return sendFailed(error.value(), error.message());
+}
+
+std::uint32_t OrvEthernetAsync::sendFailed(int code, const std::string& message)
+{
     if (!m_writeFailing)
-        m_owner->traceText(orvo::String("Socket write failure (%0): %1").arg(error.value()).arg(error.message()),
-                           orvo::ErrorFailed);
+        m_owner->traceText(orvo::String("Socket write failure (%0): %1").arg(code).arg(message), orvo::ErrorFailed);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(m_timings.writeFailurePauseMs));
     m_writeFailing = true;
@@ -313,6 +358,11 @@ void OrvEthernetAsync::handleDatagram(const std::vector<std::uint8_t>& datagram)
     case Kind::HelloAnswer: m_helloPending = false; break;
     case Kind::Current:
         m_timeoutsSinceReply = 0;
+        if (m_payloadRead != 0)
+        {
+            m_payload.erase(m_payload.begin(), m_payload.begin() + std::ptrdiff_t(m_payloadRead));
+            m_payloadRead = 0;
+        }
         m_payload.insert(m_payload.end(), datagram.begin() + OrvEthernetDatagram::kHeaderSize, datagram.end());
         break;
     case Kind::Stale:
@@ -333,10 +383,10 @@ void OrvEthernetAsync::handleDatagram(const std::vector<std::uint8_t>& datagram)
 
 std::uint32_t OrvEthernetAsync::read(void* buffer, unsigned length, unsigned* count, unsigned waitMs)
 {
-    if (m_payload.empty())
+    if (payloadQueued() == 0)
     {
         Buffer datagram;
-        for (int i = 0; i < kTries && m_payload.empty(); ++i)
+        for (int i = 0; i < kTries && payloadQueued() == 0; ++i)
         {
             if (!takeDatagram(datagram, waitMs))
             {
@@ -351,9 +401,11 @@ std::uint32_t OrvEthernetAsync::read(void* buffer, unsigned length, unsigned* co
             recycle(std::move(datagram));
         }
     }
-    const std::size_t n = std::min<std::size_t>(length, m_payload.size());
-    std::copy_n(m_payload.begin(), n, static_cast<std::uint8_t*>(buffer));
-    m_payload.erase(m_payload.begin(), m_payload.begin() + std::ptrdiff_t(n));
+    const std::size_t n = std::min<std::size_t>(length, payloadQueued());
+    std::copy_n(m_payload.data() + m_payloadRead, n, static_cast<std::uint8_t*>(buffer));
+    m_payloadRead += n;
+    if (m_payloadRead == m_payload.size())
+        clearPayload();
     if (count != nullptr)
         *count = unsigned(n);
     return n != 0 ? 0 : comms::PortReading | comms::PortShortRead;
@@ -370,7 +422,7 @@ void OrvEthernetAsync::purge()
             d.received.pop_front();
         }
     }
-    m_payload.clear();
+    clearPayload();
 }
 
 } // namespace orvocom

@@ -15,6 +15,30 @@ enum AutomationFileOption : std::uint32_t {
 constexpr std::uint32_t DefaultAutomationFileOptions = OverwriteSilent | SaveModifiedDiscard;
 
 extern std::uint32_t automationFileOptions;
+/// Automation calls running now (nested calls count each); the word means something only above 0.
+extern std::uint32_t automationCallCount;
+
+/// The options prompts answer by: the word while an automation call runs, else none.
+inline std::uint32_t automationFileOptionsInForce()
+{
+    return automationCallCount > 0 ? automationFileOptions : 0;
+}
+
+/// Counts one automation call for as long as it runs, on every way out.
+class AutomationCallScope
+{
+public:
+    AutomationCallScope()
+    {
+        ++automationCallCount;
+    }
+    ~AutomationCallScope()
+    {
+        --automationCallCount;
+    }
+    AutomationCallScope(const AutomationCallScope&) = delete;
+    AutomationCallScope& operator=(const AutomationCallScope&) = delete;
+};
 
 /// Stores the call's options and puts the earlier value back on every way out.
 class AutomationFileOptionsScope

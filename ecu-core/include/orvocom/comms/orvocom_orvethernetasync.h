@@ -1,10 +1,10 @@
 #pragma once
 // One connection of the Ethernet ECU link: a UDP socket with a worker thread that runs every
 // socket completion, the queue of received datagrams, the framing and the sequence check. The
-// engine's thread alone sends, reads and purges; the worker only receives.
+// engine's thread alone sends, reads and purges; the worker receives, and sends only what the
+// socket could not take at once.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,11 +91,22 @@ private:
 
     std::uint32_t send(std::uint8_t type, std::uint16_t replyLength, std::uint32_t sequence, const void* payload,
                        unsigned length);
+    /// Traces the first failure of a run, slows the later ones; 18.
+    std::uint32_t sendFailed(int code, const std::string& message);
     void handleDatagram(const std::vector<std::uint8_t>& datagram);
     void helloAgain();
     /// The oldest received datagram, waiting up to waitMs when none is queued.
     bool takeDatagram(std::vector<std::uint8_t>& out, unsigned waitMs);
     void recycle(std::vector<std::uint8_t>&& buffer);
+    std::size_t payloadQueued() const
+    {
+        return m_payload.size() - m_payloadRead;
+    }
+    void clearPayload()
+    {
+        m_payload.clear();
+        m_payloadRead = 0;
+    }
 
     std::unique_ptr<Impl> m_impl;
     OrvEthernetPort* m_owner;
@@ -115,7 +126,10 @@ private:
     std::uint32_t m_timeoutsSinceReply = 0;
     bool m_receivedAny = false;
     bool m_writeFailing = false;
-    std::deque<std::uint8_t> m_payload;
+    // The payload byte queue: bytes before m_payloadRead are taken. Emptied, it keeps its
+    // room, so steady replies allocate nothing.
+    std::vector<std::uint8_t> m_payload;
+    std::size_t m_payloadRead = 0;
     std::shared_ptr<OrvEthernetBroadcastListenerSvc> m_listenerService;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The fixed waits of the Ethernet ECU link, gathered so that tests can shorten them.
+// The fixed waits of the Ethernet ECU link, gathered so that tests can shorten them, and how
+// sends leave.
 
 namespace orvocom {
 
@@ -15,6 +16,9 @@ struct OrvEthernetTimings
     unsigned writeFailurePauseMs = 100;
     /// Read time-out of the link commands that wait for the ECU to look up a file.
     unsigned slowCommandTimeoutMs = 2000;
+    /// Sends leave from the engine's thread when the socket takes them at once; off, every
+    /// send is posted to the worker and waited for (tests compare the two).
+    bool sendsDirectly = true;
 };
 
 } // namespace orvocom

@@ -38,7 +38,7 @@ void IAsyncFileOperation::onFinished(bool)
 {
 }
 
-void IAsyncFileOperation::onResult(bool success, std::uint32_t)
+void IAsyncFileOperation::onFinished(bool success, std::uint32_t)
 {
     onFinished(success);
 }
@@ -71,7 +71,7 @@ bool AsyncFileMove::start()
 {
     if (m_thread)
         return false;
-    m_done = false;
+    m_finished = false;
     m_succeeded = false;
     try {
         auto worker = std::make_unique<MoveWorker>(this);
@@ -105,9 +105,9 @@ void AsyncFileMove::Run(AsyncFileMove* self)
     const std::uint32_t error =
         platform::moveFileWithProgress(ToUtf8(String(self->m_source)), ToUtf8(String(self->m_destination)), progress, self->m_flags);
     self->m_succeeded = error == 0;
-    self->m_done = true;
+    self->m_finished = true;
     if (receiver)
-        receiver->onResult(error == 0, error);
+        receiver->onFinished(error == 0, error);
 }
 
 } // namespace orvo

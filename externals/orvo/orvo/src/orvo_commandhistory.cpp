@@ -128,6 +128,7 @@ void CommandHistory::deleteEntriesFrom(std::size_t first)
 
 void CommandHistory::clear()
 {
+    Scope scope(*this);
     deleteEntriesFrom(0);
     m_index = 0;
     m_baseId = m_serial;

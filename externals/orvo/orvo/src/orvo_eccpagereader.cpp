@@ -70,17 +70,48 @@ int EccCorrect256(std::uint8_t chunk[256], const std::uint8_t storedEcc[3])
     return EccUncorrectable;
 }
 
+namespace {
+
+// Every chunk is checked, whatever an earlier one showed: a damaged ECC byte says nothing about
+// the chunks after it, and their single-bit errors still deserve repair.
+struct PageFindings
+{
+    bool corrected = false;
+    bool codeDamaged = false;
+    bool uncorrectable = false;
+};
+
+PageFindings checkChunks(std::uint8_t* data, std::uint32_t dataLength, const std::uint8_t* ecc)
+{
+    PageFindings found;
+    for (std::uint32_t k = 0; k * 256 < dataLength; ++k) {
+        switch (EccCorrect256(data + 256 * k, ecc + 3 * k)) {
+        case EccCorrected:
+            found.corrected = true;
+            break;
+        case EccCodeError:
+            found.codeDamaged = true;
+            break;
+        case EccUncorrectable:
+            found.uncorrectable = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 int EccCheckPage(std::uint8_t* data, std::uint32_t dataLength, const std::uint8_t* ecc)
 {
-    int result = EccOk;
-    for (std::uint32_t k = 0; k * 256 < dataLength; ++k) {
-        const int r = EccCorrect256(data + 256 * k, ecc + 3 * k);
-        if (r == EccCodeError || r == EccUncorrectable)
-            return r;
-        if (r == EccCorrected)
-            result = EccCorrected;
-    }
-    return result;
+    const PageFindings found = checkChunks(data, dataLength, ecc);
+    if (found.uncorrectable)
+        return EccUncorrectable;
+    if (found.codeDamaged)
+        return EccCodeError;
+    return found.corrected ? EccCorrected : EccOk;
 }
 
 ECCPageReader::ECCPageReader(TStream& stream, const ECCPageLayout& layout, ECCStreamMessage* receiver)
@@ -110,21 +141,25 @@ bool ECCPageReader::loadPage()
 {
     m_stream->read(m_page.data(), m_pageSize);
     m_position = 0;
-    const int code = m_eccBytes ? EccCheckPage(m_page.data(), m_dataBytes, m_page.data() + m_dataBytes) : EccOk;
-    if (code == EccCorrected) {
+    const PageFindings found =
+        m_eccBytes ? checkChunks(m_page.data(), m_dataBytes, m_page.data() + m_dataBytes) : PageFindings();
+    auto tell = [this](const char* text) {
         if (m_receiver)
-            m_receiver->message(String(translate(String("Page %0: recovered single bit corruption."))).arg(m_pageIndex));
-    } else if (code == EccCodeError || code == EccUncorrectable) {
-        if (m_pageIndex == 0) {
-            m_lastError = translate(String("Page 0 corrupted."));
-            if (m_receiver)
-                m_receiver->message(m_lastError);
-            m_failed = true;
-            return false;
-        }
+            m_receiver->message(String(translate(String(text))).arg(m_pageIndex));
+    };
+    if (found.uncorrectable && m_pageIndex == 0) {
+        m_lastError = translate(String("Page 0 corrupted."));
         if (m_receiver)
-            m_receiver->message(String(translate(String("Page %0: multiple bits corrupted, continuing."))).arg(m_pageIndex));
+            m_receiver->message(m_lastError);
+        m_failed = true;
+        return false;
     }
+    if (found.corrected)
+        tell("Page %0: recovered single bit corruption.");
+    if (found.codeDamaged)
+        tell("Page %0: ECC bytes damaged, data intact.");
+    if (found.uncorrectable)
+        tell("Page %0: multiple bits corrupted, continuing.");
     ++m_pageIndex;
     return true;
 }

@@ -40,14 +40,19 @@ void EmbeddedResourceStore::registerRows(const EmbeddedResourceRow* rows, std::s
         EmbeddedResource entry{row.kind, row.fileName, row.scale, nullptr, 0};
         if (!platform::findRawResource(row.resourceName, entry.data, entry.size))
             continue;
-        auto& entries = m_kinds[entry.kind][entry.fileName];
-        const auto at = std::lower_bound(entries.begin(), entries.end(), entry.scale,
-                                         [](const EmbeddedResource& e, int s) { return e.scale < s; });
-        if (at != entries.end() && at->scale == entry.scale)
-            *at = std::move(entry);
-        else
-            entries.insert(at, std::move(entry));
+        add(std::move(entry));
     }
+}
+
+void EmbeddedResourceStore::add(EmbeddedResource entry)
+{
+    auto& entries = m_kinds[entry.kind][entry.fileName];
+    const auto at = std::lower_bound(entries.begin(), entries.end(), entry.scale,
+                                     [](const EmbeddedResource& e, int s) { return e.scale < s; });
+    if (at != entries.end() && at->scale == entry.scale)
+        *at = std::move(entry);
+    else
+        entries.insert(at, std::move(entry));
 }
 
 const std::vector<EmbeddedResource>* EmbeddedResourceStore::find(const std::string& kind, const std::string& fileName) const

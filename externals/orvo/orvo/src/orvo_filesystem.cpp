@@ -143,6 +143,16 @@ void SetProductFolderNames(const String& maker, const String& product)
     state().product = product;
 }
 
+String GetMakerFolderName()
+{
+    return state().maker;
+}
+
+String GetProductFolderName()
+{
+    return state().product;
+}
+
 void SetSpecialFolderOverride(int code, const String& folder)
 {
     if (code == FolderRoamingAppData)
@@ -504,10 +514,17 @@ bool FilesEqual(const String& a, const String& b)
     std::ifstream fa, fb;
     openFile(a, fa);
     openFile(b, fb);
-    std::error_code ec;
-    const auto sizeA = fs::file_size(toPath(a), ec), sizeB = fs::file_size(toPath(b), ec);
-    if (ec)
-        throw WinApiException(translate(String("Failed to get file size: ")), platform::winErrorFromErrno(ec.value()));
+    // Each query keeps its own error: a failure of the first must not be hidden by the second.
+    auto sizeOf = [](const String& path) {
+        std::error_code ec;
+        const auto size = fs::file_size(toPath(path), ec);
+        if (ec)
+            throw WinApiException(translate(String("Failed to get file size: %1")).arg(path),
+                                  platform::winErrorFromErrno(ec.value()));
+        return size;
+    };
+    const auto sizeA = sizeOf(a);
+    const auto sizeB = sizeOf(b);
     if (sizeA != sizeB)
         return false;
     char bufA[512], bufB[512];

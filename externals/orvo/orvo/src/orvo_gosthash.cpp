@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
+#include <utility>
 
 namespace orvo {
 
@@ -20,7 +21,7 @@ constexpr std::uint8_t kTestParamSBox[8][16] = {
     {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
 };
 
-// S-box pairs with the 11-bit rotation of the round function folded in.
+// S-box pairs with the 11-bit rotation of the round function folded in: one lookup per byte.
 std::uint32_t g_table[4][256];
 std::once_flag g_tableOnce;
 
@@ -43,22 +44,35 @@ inline std::uint32_t roundF(std::uint32_t x)
     return g_table[0][x & 0xff] ^ g_table[1][(x >> 8) & 0xff] ^ g_table[2][(x >> 16) & 0xff] ^ g_table[3][x >> 24];
 }
 
-// GOST 28147-89 in its encryption direction: key words 0..7 three times, then 7..0.
-void encrypt(const std::uint32_t key[8], std::uint32_t& n1, std::uint32_t& n2)
+// The four GOST 28147-89 encryptions of one step (key words 0..7 three times, then 7..0) side
+// by side: they do not depend on each other, so their table lookups overlap.
+inline void encryptFour(const std::uint32_t key[4][8], const std::uint32_t h[8], std::uint32_t s[8])
 {
-    std::uint32_t r = n1, l = n2;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int k = 0; k < 8; k += 2) {
-            l ^= roundF(r + key[k]);
-            r ^= roundF(l + key[k + 1]);
-        }
+    std::uint32_t r[4], l[4];
+    for (int j = 0; j < 4; ++j) {
+        r[j] = h[2 * j];
+        l[j] = h[2 * j + 1];
     }
-    for (int k = 7; k > 0; k -= 2) {
-        l ^= roundF(r + key[k]);
-        r ^= roundF(l + key[k - 1]);
+    auto rounds = [&](int k1, int k2) {
+        for (int j = 0; j < 4; ++j)
+            l[j] ^= roundF(r[j] + key[j][k1]);
+        for (int j = 0; j < 4; ++j)
+            r[j] ^= roundF(l[j] + key[j][k2]);
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        for (int k = 0; k < 8; k += 2)
+            rounds(k, k + 1);
+    for (int k = 7; k > 0; k -= 2)
+        rounds(k, k - 1);
+    for (int j = 0; j < 4; ++j) {
+        s[2 * j] = l[j];
+        s[2 * j + 1] = r[j];
     }
-    n1 = l;
-    n2 = r;
+}
+
+inline std::uint32_t loadWord(const std::uint8_t* b)
+{
+    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
 }
 
 void wordsToBytes(const std::uint32_t w[8], std::uint8_t b[32])
@@ -71,30 +85,66 @@ void wordsToBytes(const std::uint32_t w[8], std::uint8_t b[32])
 void bytesToWords(const std::uint8_t b[32], std::uint32_t w[8])
 {
     for (int i = 0; i < 8; ++i)
-        w[i] = std::uint32_t(b[4 * i]) | (std::uint32_t(b[4 * i + 1]) << 8) | (std::uint32_t(b[4 * i + 2]) << 16) |
-               (std::uint32_t(b[4 * i + 3]) << 24);
+        w[i] = loadWord(b + 4 * i);
 }
 
-// Key from W by the byte permutation phi: key byte 4k + m is byte 8m + k of W.
-void transformP(const std::uint32_t w[8], std::uint32_t key[8])
+// The byte permutation phi (key byte 4k + m is byte 8m + k of W), word by word: key word k
+// gathers byte k mod 4 of the words k / 4, k / 4 + 2, k / 4 + 4 and k / 4 + 6.
+inline void transformP(const std::uint32_t w[8], std::uint32_t key[8])
 {
-    std::uint8_t wb[32], kb[32];
-    wordsToBytes(w, wb);
-    for (int k = 0; k < 8; ++k)
-        for (int m = 0; m < 4; ++m)
-            kb[4 * k + m] = wb[8 * m + k];
-    bytesToWords(kb, key);
+    for (int k = 0; k < 8; ++k) {
+        const int shift = 8 * (k & 3);
+        const int first = k >> 2;
+        key[k] = ((w[first] >> shift) & 0xff) | (((w[first + 2] >> shift) & 0xff) << 8) |
+                 (((w[first + 4] >> shift) & 0xff) << 16) | (((w[first + 6] >> shift) & 0xff) << 24);
+    }
 }
 
-// psi on sixteen 16-bit words, lowest first.
-void psi(std::uint16_t y[16])
+// The mixing H' = psi^61(H ^ psi(M ^ psi^12(S))) is linear over the sixteen 16-bit words of S,
+// M and H: H' = psi^74(S) ^ psi^62(M) ^ psi^61(H). Each output word is therefore the XOR of a
+// fixed set of the 48 input words (S first, then M, then H), found here by running psi on sets.
+struct MixSets
 {
-    const std::uint16_t t = y[0] ^ y[1] ^ y[2] ^ y[3] ^ y[12] ^ y[15];
-    std::memmove(y, y + 1, 15 * sizeof(std::uint16_t));
-    y[15] = t;
+    std::uint64_t of[16] = {};
+};
+
+constexpr MixSets mixSets()
+{
+    MixSets total;
+    const int powers[3] = {74, 62, 61};
+    for (int part = 0; part < 3; ++part) {
+        std::uint64_t y[16] = {};
+        for (int i = 0; i < 16; ++i)
+            y[i] = std::uint64_t(1) << (16 * part + i);
+        for (int n = 0; n < powers[part]; ++n) {
+            const std::uint64_t t = y[0] ^ y[1] ^ y[2] ^ y[3] ^ y[12] ^ y[15];
+            for (int i = 0; i < 15; ++i)
+                y[i] = y[i + 1];
+            y[15] = t;
+        }
+        for (int i = 0; i < 16; ++i)
+            total.of[i] ^= y[i];
+    }
+    return total;
 }
 
-void toHalves(const std::uint32_t w[8], std::uint16_t y[16])
+constexpr MixSets kMix = mixSets();
+
+template <std::size_t Out, std::size_t... In>
+inline std::uint16_t mixedWord(const std::uint16_t* x, std::index_sequence<In...>)
+{
+    return std::uint16_t(((((kMix.of[Out] >> In) & 1) != 0 ? x[In] : 0) ^ ...));
+}
+
+template <std::size_t... Out>
+inline void mix(const std::uint16_t* x, std::uint32_t h[8], std::index_sequence<Out...>)
+{
+    const std::uint16_t y[16] = {mixedWord<Out>(x, std::make_index_sequence<48>())...};
+    for (int i = 0; i < 8; ++i)
+        h[i] = std::uint32_t(y[2 * i]) | (std::uint32_t(y[2 * i + 1]) << 16);
+}
+
+inline void putHalves(std::uint16_t* y, const std::uint32_t w[8])
 {
     for (int i = 0; i < 8; ++i) {
         y[2 * i] = std::uint16_t(w[i]);
@@ -104,25 +154,21 @@ void toHalves(const std::uint32_t w[8], std::uint16_t y[16])
 
 void step(std::uint32_t h[8], const std::uint32_t m[8])
 {
-    std::uint32_t u[8], v[8], w[8], key[8], s[8];
+    std::uint32_t u[8], v[8], w[8], key[4][8], s[8];
     std::memcpy(u, h, sizeof u);
     std::memcpy(v, m, sizeof v);
-    for (int i = 0; i < 8; i += 2) {
+    for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 8; ++j)
             w[j] = u[j] ^ v[j];
-        transformP(w, key);
-        std::uint32_t n1 = h[i], n2 = h[i + 1];
-        encrypt(key, n1, n2);
-        s[i] = n1;
-        s[i + 1] = n2;
-        if (i == 6)
+        transformP(w, key[i]);
+        if (i == 3)
             break;
         // U = A(U) ^ C; the constant is non-zero only for the third key.
         std::uint32_t l = u[0] ^ u[2], r = u[1] ^ u[3];
         std::memmove(u, u + 2, 6 * sizeof(std::uint32_t));
         u[6] = l;
         u[7] = r;
-        if (i == 2) {
+        if (i == 1) {
             u[0] ^= 0xff00ff00;
             u[1] ^= 0xff00ff00;
             u[2] ^= 0x00ff00ff;
@@ -146,23 +192,13 @@ void step(std::uint32_t h[8], const std::uint32_t m[8])
         v[5] = l ^ r;
         v[7] = v[1] ^ r;
     }
+    encryptFour(key, h, s);
 
-    // H' = psi^61(H ^ psi(M ^ psi^12(S)))
-    std::uint16_t y[16], hm[16];
-    toHalves(s, y);
-    for (int i = 0; i < 12; ++i)
-        psi(y);
-    toHalves(m, hm);
-    for (int i = 0; i < 16; ++i)
-        y[i] ^= hm[i];
-    psi(y);
-    toHalves(h, hm);
-    for (int i = 0; i < 16; ++i)
-        y[i] ^= hm[i];
-    for (int i = 0; i < 61; ++i)
-        psi(y);
-    for (int i = 0; i < 8; ++i)
-        h[i] = std::uint32_t(y[2 * i]) | (std::uint32_t(y[2 * i + 1]) << 16);
+    std::uint16_t x[48];
+    putHalves(x, s);
+    putHalves(x + 16, m);
+    putHalves(x + 32, h);
+    mix(x, h, std::make_index_sequence<16>());
 }
 
 } // namespace
@@ -201,16 +237,23 @@ void GostHash::processBlock(const std::uint8_t block[32], std::uint32_t bits)
 void GostHash::update(const void* bytes, std::size_t length)
 {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
-    while (length) {
+    if (m_partialBytes != 0) {
         const std::size_t take = std::min<std::size_t>(32 - m_partialBytes, length);
         std::memcpy(m_partial + m_partialBytes, p, take);
         m_partialBytes += std::uint32_t(take);
         p += take;
         length -= take;
-        if (m_partialBytes == 32) {
-            processBlock(m_partial, 256);
-            m_partialBytes = 0;
-        }
+        if (m_partialBytes < 32)
+            return;
+        processBlock(m_partial, 256);
+        m_partialBytes = 0;
+    }
+    // Whole blocks straight from the caller's bytes.
+    for (; length >= 32; p += 32, length -= 32)
+        processBlock(p, 256);
+    if (length != 0) {
+        std::memcpy(m_partial, p, length);
+        m_partialBytes = std::uint32_t(length);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "orvo/orvo_archivexml.h"
 #include "orvo/orvo_enumnames.h"
+#include "orvo/orvo_modelsortkeys.h"
 #include "orvo/orvo_settingsproperties.h"
 
 #include <algorithm>
@@ -87,14 +88,17 @@ void ModelProxySort::ensureSorted() const
     }
     if (n > 1 && isSorting()) {
         try {
-            // Merge sort stays inside the range even when a source's compare is inconsistent.
             const int column = m_column;
             const bool ascending = m_mode == ModelSortMode::Ascending;
-            std::stable_sort(m_rowMap.begin(), m_rowMap.end(), [source, column, ascending](int a, int b) {
-                const int c = source->compare(source->createIndex(a, column, ModelIndex::invalid()),
-                                              source->createIndex(b, column, ModelIndex::invalid()));
-                return ascending ? c < 0 : c > 0;
-            });
+            // Sources of the default rule give each row's key once; others are asked per pair.
+            // Merge sort stays inside the range even when a source's compare is inconsistent.
+            // The reverse maps are rebuilt below: their room holds the keys meanwhile.
+            if (!sortRowsByKeys(*source, column, ascending, m_rowMap, m_inverseMap, m_movedAt))
+                std::stable_sort(m_rowMap.begin(), m_rowMap.end(), [source, column, ascending](int a, int b) {
+                    const int c = source->compare(source->createIndex(a, column, ModelIndex::invalid()),
+                                                  source->createIndex(b, column, ModelIndex::invalid()));
+                    return ascending ? c < 0 : c > 0;
+                });
         } catch (...) {
             // Values that do not order leave the source order.
             std::iota(m_rowMap.begin(), m_rowMap.end(), 0);

@@ -118,36 +118,32 @@ ModelProxyTree::Node* ModelProxyTree::nodeAt(const Location& at, int column)
     return siblings.insert(it, std::move(node))->get();
 }
 
-int ModelProxyTree::directRows(const Node& node)
-{
-    int rows = node.count;
-    for (const auto& c : node.children)
-        if (c->expanded())
-            rows -= c->count;
-    return rows;
-}
-
-void ModelProxyTree::recount()
+void ModelProxyTree::recount(bool reread)
 {
     FlagScope rebuilding(m_rebuilding);
     m_cachedRow = -1;
     m_cached = Location();
     if (Model* source = sourceModel()) {
-        recount(m_root, *source);
+        recount(m_root, *source, reread);
     } else {
         m_root.children.clear();
         m_root.count = 0;
+        m_root.rows = -1;
     }
 }
 
-int ModelProxyTree::recount(Node& node, Model& source)
+int ModelProxyTree::recount(Node& node, Model& source, bool reread)
 {
-    int count = std::max(0, source.rowCount(node.index));
+    if (reread || node.rows < 0)
+        node.rows = std::max(0, source.rowCount(node.index));
+    int count = node.rows;
     for (auto& c : node.children) {
-        if (c->expanded())
-            count += recount(*c, source);
-        else
+        if (c->expanded()) {
+            count += recount(*c, source, reread);
+        } else {
             c->count = 0;
+            c->rows = -1;
+        }
     }
     node.count = count;
     return count;
@@ -156,7 +152,7 @@ int ModelProxyTree::recount(Node& node, Model& source)
 void ModelProxyTree::rebuild()
 {
     m_root.children.clear();
-    recount();
+    recount(true);
     if (sourceModel())
         restoreChildren(ModelIndex());
 }
@@ -205,7 +201,7 @@ bool ModelProxyTree::expand(const ModelIndex& index)
         return false;
     node->setExpanded(true);
     setSourceExpanded(node->index, true);
-    recount();
+    recount(true);
     notifyChanged();
     return true;
 }
@@ -220,7 +216,7 @@ bool ModelProxyTree::collapse(const ModelIndex& index)
         return false;
     setSourceExpanded(node->index, false);
     node->setExpanded(false);
-    recount();
+    recount(true);
     notifyChanged();
     return true;
 }
@@ -235,7 +231,7 @@ void ModelProxyTree::toggle(const ModelIndex& index)
     Node* node = nodeAt(at, index.column());
     node->setExpanded(!node->expanded());
     setSourceExpanded(node->index, node->expanded());
-    recount();
+    recount(true);
     notifyChanged();
 }
 
@@ -382,6 +378,8 @@ void ModelProxyTree::onSourceRowsRemoved(const ModelIndex& parent, int first, in
     for (auto& c : children)
         if (c->row() > last)
             c->index.setRow(c->row() - removed, source);
+    if (node->rows >= 0)
+        node->rows = std::max(0, node->rows - removed);
     recount();
     if (f0 >= 0 && f1 >= f0)
         emitRowsRemoved(ModelIndex(), f0, f1);
@@ -396,10 +394,13 @@ void ModelProxyTree::onSourceRowsInserted(const ModelIndex& parent, int first, i
         return;
     const int inserted = last - first + 1;
     Model* source = sourceModel();
-    if (node->expanded() && source->rowCount(node->index) == directRows(*node))
-        return; // counted already: a restored expansion read the rows before they were announced
+    const bool counted = node == &m_root || node->expanded();
+    if (counted && node->rows >= 0 && node->rows + inserted > source->rowCount(node->index))
+        return; // counted already: an expansion read the rows before they were announced
     for (auto it = node->children.rbegin(); it != node->children.rend() && (*it)->row() >= first; ++it)
         (*it)->index.setRow((*it)->row() + inserted, source);
+    if (counted && node->rows >= 0)
+        node->rows += inserted;
     recount();
     int firstChild = -1;
     findNode(parent, false, &firstChild);
@@ -426,7 +427,9 @@ void ModelProxyTree::onSourceColumnsRemoved(const ModelIndex&, int first, int la
 
 void ModelProxyTree::onSourceChanged(const ModelSelection& selection, const Model* model)
 {
-    recount();
+    // A change of everything may hide any change of rows, so the counts are read again; a change
+    // of some cells keeps the rows as announced, since their row signals may still follow.
+    recount(selection.empty());
     ModelProxy::onSourceChanged(selection, model);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <thread>
 
 namespace orvo {
 
@@ -30,6 +31,20 @@ struct SignalChannel::Impl : wxEvtHandler
 
     int post(const Signal<>& signal, bool unique)
     {
+        // Counted for the whole post, queueing of the toolkit event included: close() waits
+        // for posts under way, and later ones see the channel closed. (A reader-writer lock
+        // would let a flood of posts starve the closing thread.)
+        activePosts.fetch_add(1);
+        struct Leave
+        {
+            std::atomic<int>& count;
+            ~Leave()
+            {
+                count.fetch_sub(1);
+            }
+        } leave{activePosts};
+        if (!isOpen.load())
+            return 0;
         {
             std::lock_guard lock(queueLock);
             bool queue = true;
@@ -81,6 +96,23 @@ struct SignalChannel::Impl : wxEvtHandler
         }
     }
 
+    void drop()
+    {
+        isOpen.store(false);
+        while (activePosts.load() != 0)
+            std::this_thread::yield();
+        std::lock_guard lock(queueLock);
+        signalPending.exchange(0);
+        for (auto& entry : pendingNodes)
+            entry.reset();
+        for (auto& entry : workNodes)
+            entry.reset();
+        freeNodes.splice(freeNodes.end(), pendingNodes);
+        freeNodes.splice(freeNodes.end(), workNodes);
+    }
+
+    std::atomic<int> activePosts{0};
+    std::atomic<bool> isOpen{true};
     mutable std::mutex queueLock;
     List freeNodes;
     List pendingNodes;
@@ -114,6 +146,21 @@ std::size_t SignalChannel::pendingCount() const
 {
     std::lock_guard lock(m_impl->queueLock);
     return m_impl->pendingNodes.size();
+}
+
+void SignalChannel::close()
+{
+    m_impl->drop();
+}
+
+void SignalChannel::open()
+{
+    m_impl->isOpen.store(true);
+}
+
+bool SignalChannel::isOpen() const
+{
+    return m_impl->isOpen.load();
 }
 
 void postDelegate(const Signal<>& signal)

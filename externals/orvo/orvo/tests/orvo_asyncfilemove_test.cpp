@@ -24,7 +24,8 @@ public:
         return m_cv.wait_for(lock, std::chrono::seconds(30), [&] { return m_hasResult; });
     }
 
-    void onResult(bool success, std::uint32_t error) override
+    using SimpleAsyncFileOperation::onFinished;
+    void onFinished(bool success, std::uint32_t error) override
     {
         std::lock_guard lock(m_mutex);
         this->success = success;
@@ -98,12 +99,31 @@ TEST_F(AsyncFileMoveTest, MovesAndReportsProgressOnce)
     ASSERT_TRUE(receiver.waitResult());
     EXPECT_TRUE(receiver.success);
     EXPECT_EQ(receiver.error, 0u);
-    EXPECT_TRUE(move.done());
+    EXPECT_TRUE(move.finished());
     EXPECT_TRUE(move.succeeded());
     ASSERT_FALSE(receiver.fractions.empty());
     EXPECT_DOUBLE_EQ(receiver.fractions.back(), 1.0);
     EXPECT_FALSE(fs::exists(m_dir / "src.bin"));
     EXPECT_EQ(fs::file_size(m_dir / "dst.bin"), 3u << 20);
+    EXPECT_FALSE(move.start()) << "a mover runs once";
+}
+
+TEST(SimpleAsyncFileOperation, FractionOfAnEmptyFileIsZero)
+{
+    struct Fractions : orvo::SimpleAsyncFileOperation
+    {
+        std::vector<double> seen;
+        void onProgress(double fraction) override
+        {
+            seen.push_back(fraction);
+        }
+    } r;
+    EXPECT_EQ(r.onChunkFinished(0, 0, 0, 0, 1, -1, -1), 0u);
+    EXPECT_EQ(r.onChunkFinished(400, 100, 400, 100, 1, -1, -1), 0u);
+    r.cancel();
+    EXPECT_EQ(r.onStreamSwitch(400, 100, 400, 100, 1, -1, -1), 1u);
+    EXPECT_EQ(r.onChunkFinished(400, 400, 400, 400, 1, -1, -1), 1u);
+    EXPECT_EQ(r.seen, (std::vector<double>{0.0, 0.25, 1.0}));
 }
 
 TEST_F(AsyncFileMoveTest, FailureAndCancelBeforeStartReportTheCode)

@@ -1,6 +1,8 @@
 #include "orvo/orvo_commandhistory.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <stdexcept>
 
 #include "orvo/orvo_command.h"
@@ -175,6 +177,39 @@ TEST_F(HistoryTest, MisuseWhileExecutingAndOpenMacro)
     EXPECT_THROW(h->setIndex(1), orvo::Exception);
     h->endMacro();
     EXPECT_THROW(h->endNotifyScope(), orvo::InternalException);
+}
+
+// Listeners batch their reactions between scopeOpened and scopeClosed, so every change that
+// walks or drops commands must come in exactly one scope.
+TEST_F(HistoryTest, EveryChangeComesInOneListenerScope)
+{
+    struct Case
+    {
+        const char* name;
+        bool undoFirst;
+        std::function<void(CommandHistory&)> change;
+    };
+    const Case cases[] = {
+        {"undo", false, [](CommandHistory& x) { x.undo(); }},
+        {"redo", true, [](CommandHistory& x) { x.redo(); }},
+        {"setIndex", false, [](CommandHistory& x) { x.setIndex(0); }},
+        {"combineUndo", false, [](CommandHistory& x) { x.combineUndo(0, String("AB")); }},
+        {"clear", false, [](CommandHistory& x) { x.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvo::RefCountedGuardedPtr<CommandHistory> x(new CommandHistory);
+        x->add(step('A'));
+        x->add(step('B'));
+        if (c.undoFirst)
+            x->undo();
+        Listener l;
+        x->addListener(&l);
+        c.change(*x);
+        EXPECT_EQ(l.opened, 1);
+        EXPECT_EQ(l.closed, 1);
+        x->removeListener(&l);
+    }
 }
 
 TEST_F(HistoryTest, ClearMovesBaseIdToLastIssued)

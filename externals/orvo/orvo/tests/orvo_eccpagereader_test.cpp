@@ -110,52 +110,78 @@ TEST(EccPageReader, CleanAndRepairedPages)
     EXPECT_THROW(reader.read(out.data(), 1), orvo::EReadError) << "past the last page";
 }
 
-TEST(EccPageReader, DamagedFirstPageFailsTheRead)
+TEST(EccPageReader, UncorrectableFirstPageFailsTheRead)
+{
+    PageFile f(2);
+    f.flipData(0, 10, 1);
+    f.flipData(0, 10, 2);
+    orvo::TConstMemRefStream s(f.raw.data(), f.raw.size());
+    Recorder rec;
+    ECCPageReader reader(s, kLayout, &rec);
+    Bytes out(16);
+    EXPECT_FALSE(reader.read(out.data(), 16));
+    EXPECT_EQ(reader.lastError(), String("Page 0 corrupted."));
+    EXPECT_EQ(rec.messages, std::vector<String>{String("Page 0 corrupted.")});
+    EXPECT_FALSE(reader.read(out.data(), 16)) << "the failed page's bytes are never handed out";
+}
+
+// Damage in one chunk neither stops the repair of the page's later chunks nor, when only an ECC
+// byte is hit, the reading of the file; each finding is named for what it is.
+TEST(EccPageReader, EveryChunkIsRepairedAndEachFindingReported)
 {
     struct Case
     {
         const char* name;
         void (*damage)(PageFile&);
-    } cases[] = {
-        {"ECC byte bit", [](PageFile& f) { f.flipEcc(0, 4, 0); }},
-        {"two data bits", [](PageFile& f) {
-             f.flipData(0, 10, 1);
-             f.flipData(0, 10, 2);
-         }},
+        std::vector<const char*> messages;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"ECC bit on the first page, data bit after it",
+         [](PageFile& f) {
+             f.flipEcc(0, 1, 6);    // chunk 0
+             f.flipData(0, 300, 2); // chunk 1
+         },
+         {"Page 0: recovered single bit corruption.", "Page 0: ECC bytes damaged, data intact."}},
+        {"ECC bit on a later page", [](PageFile& f) { f.flipEcc(3, 4, 0); }, {"Page 3: ECC bytes damaged, data intact."}},
+        {"uncorrectable chunk, data bit after it",
+         [](PageFile& f) {
+             f.flipData(1, 5, 0);
+             f.flipData(1, 5, 1);
+             f.flipData(1, 400, 3);
+         },
+         {"Page 1: recovered single bit corruption.", "Page 1: multiple bits corrupted, continuing."}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PageFile f(2);
+        PageFile f(4);
         c.damage(f);
         orvo::TConstMemRefStream s(f.raw.data(), f.raw.size());
         Recorder rec;
         ECCPageReader reader(s, kLayout, &rec);
-        Bytes out(16);
-        EXPECT_FALSE(reader.read(out.data(), 16));
-        EXPECT_EQ(reader.lastError(), String("Page 0 corrupted."));
-        EXPECT_EQ(rec.messages, std::vector<String>{String("Page 0 corrupted.")});
-        EXPECT_FALSE(reader.read(out.data(), 16)) << "the failed page's bytes are never handed out";
+        Bytes out(f.data.size());
+        ASSERT_TRUE(reader.read(out.data(), std::uint32_t(out.size())));
+        EXPECT_TRUE(reader.lastError().empty());
+        std::vector<String> want;
+        for (const char* m : c.messages)
+            want.emplace_back(m);
+        EXPECT_EQ(rec.messages, want);
+        // Only the two bits that no code can repair differ.
+        Bytes expected = f.data;
+        if (std::string(c.name).rfind("uncorrectable", 0) == 0)
+            expected[512 + 5] ^= 3;
+        EXPECT_EQ(out, expected);
     }
-}
 
-TEST(EccPageReader, LaterDamageIsReportedAndPassedOn)
-{
-    PageFile f(4);
-    f.flipEcc(3, 1, 6);
-    f.flipData(1, 5, 0);
-    f.flipData(1, 5, 1); // two bits: uncorrectable in chunk 0 of page 1 ...
-    f.flipData(1, 400, 3); // ... so chunk 1 of that page is not examined
-    orvo::TConstMemRefStream s(f.raw.data(), f.raw.size());
-    Recorder rec;
-    ECCPageReader withReceiver(s, kLayout, &rec);
-    Bytes out(f.data.size());
-    ASSERT_TRUE(withReceiver.read(out.data(), std::uint32_t(out.size())));
-    ASSERT_EQ(rec.messages.size(), 2u);
-    EXPECT_EQ(rec.messages[0], String("Page 1: multiple bits corrupted, continuing."));
-    EXPECT_EQ(rec.messages[1], String("Page 3: multiple bits corrupted, continuing."));
-    EXPECT_EQ(out[512 + 5], f.data[512 + 5] ^ 3);
-    EXPECT_EQ(out[512 + 400], f.data[512 + 400] ^ 8) << "chunks after a bad chunk stay uncorrected";
-    EXPECT_EQ(Bytes(out.begin() + 1536, out.end()), Bytes(f.data.begin() + 1536, f.data.end()));
+    std::uint8_t page[512];
+    for (int i = 0; i < 512; ++i)
+        page[i] = std::uint8_t(i * 13);
+    std::uint8_t ecc[6];
+    orvo::EccCalculate256(page, ecc);
+    orvo::EccCalculate256(page + 256, ecc + 3);
+    ecc[0] ^= 0x04;
+    page[300] ^= 0x01;
+    EXPECT_EQ(orvo::EccCheckPage(page, 512, ecc), orvo::EccCodeError);
+    EXPECT_EQ(page[300], std::uint8_t(300 * 13)) << "the chunk after the damaged code is still repaired";
 }
 
 TEST(EccPageReader, UncheckedLayoutAndSizes)

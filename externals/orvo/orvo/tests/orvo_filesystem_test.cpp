@@ -157,6 +157,18 @@ TEST_F(FilesystemTest, QueriesAndTimes)
     EXPECT_TRUE(orvo::FilesEqual(at("a.bin"), at("c.bin")));
     EXPECT_TRUE(orvo::FilesEqual(at("empty1"), at("empty2")));
     EXPECT_THROW(orvo::FilesEqual(at("a.bin"), at("missing")), orvo::WinApiException);
+    // A folder opens for reading but has no file size: either side fails, naming its path.
+    std::filesystem::create_directory(m_dir / "folder");
+    for (const bool folderFirst : {true, false}) {
+        SCOPED_TRACE(folderFirst);
+        const orvo::String folder = at("folder");
+        try {
+            folderFirst ? orvo::FilesEqual(folder, at("a.bin")) : orvo::FilesEqual(at("a.bin"), folder);
+            ADD_FAILURE() << "no exception";
+        } catch (const orvo::WinApiException& e) {
+            EXPECT_NE(e.message().Find(folder), wxNOT_FOUND) << e.what();
+        }
+    }
 
     orvo::FileInfo info;
     EXPECT_TRUE(orvo::GetFileInfo(orvo::String((m_dir / "").wstring()), info)) << "trailing separator";

@@ -107,7 +107,7 @@ protected:
     }
 
     RememberingTree tree;
-    orvo::RCPtr<TreeNode> A, B;
+    orvo::RCPtr<TreeNode> A, B, keep;
     orvo::ModelProxyTree proxy;
 };
 
@@ -208,6 +208,61 @@ TEST_F(TreeProxy, SourceRowChangesMoveNodesAndAnnounceFlatRanges)
     });
     tree.columnsRemoved.emit(inTree(B.get()), 1, 1);
     EXPECT_EQ(columns, (std::vector<std::string>{"-1:1-1"}));
+}
+
+// Sources announce in their own order: a parent's change may come before the insertion that
+// caused it, and an expansion may read rows whose insertion is announced afterwards. Each shown
+// row is announced exactly once either way.
+TEST_F(TreeProxy, LateAnnouncementsAreNeitherLostNorCountedTwice)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+        std::vector<std::string> events;
+        const char* shown;
+    };
+    proxy.expand(flat(0));
+    proxy.expand(flat(2)); // A a1 a2 a21 B
+    const Case cases[] = {
+        {"change of the parent, then the insertion",
+         [this] {
+             A->insertChild(0, makeNode("a0").get()); // not announced yet; the expanded a2 moves down
+             tree.changed.emit(ModelSelection(inTree(A.get())), &tree);
+             tree.rowsInserted.emit(inTree(A.get()), 0, 0);
+         },
+         {"chg 0", "ins -1:1-1"},
+         "A a0 a1 a2 a21 B"},
+        {"expansion reads a child announced later",
+         [this] {
+             keep = makeNode("C", {makeNode("c1")});
+             tree.remembered.insert(keep.get());
+             tree.appendChild(keep.get());
+             keep->insertChild(-1, makeNode("c2").get());
+             tree.rowsInserted.emit(inTree(keep.get()), 1, 1);
+         },
+         {"ins -1:6-6", "chg", "chg", "ins -1:8-8"},
+         "A a0 a1 a2 a21 B C c1 c2"},
+        {"expansion reads a child before its announcement",
+         [this] {
+             auto D = makeNode("D", {makeNode("d1")});
+             tree.remembered.insert(D.get());
+             tree.root()->insertChild(-1, D.get()); // the parent and its child, announced one by one
+             tree.rowsInserted.emit(ModelIndex(), 3, 3);
+             tree.rowsInserted.emit(inTree(D.get()), 0, 0);
+             keep = D;
+         },
+         {"ins -1:9-9", "chg"},
+         "A a0 a1 a2 a21 B C c1 c2 D d1"},
+    };
+    orvo::test::ModelEventLog log(proxy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        EXPECT_EQ(log.take(), c.events);
+        EXPECT_EQ(names(proxy), c.shown);
+        expectConsistent();
+    }
 }
 
 TEST_F(TreeProxy, StateComesBackFromTheSourceAfterResetAndReattach)

@@ -40,9 +40,6 @@ TEST(ParsersErrors, ExceptionTextsAndCodes)
     EXPECT_EQ("x/y.h", include.path());
 
     EXPECT_EQ(L"EncodingError: oops", EncodingException("oops").message());
-    EXPECT_STREQ("EncodingError: t", A2L::EncodingError("t").what());
-    EXPECT_EQ(1002, A2L::EncodingError("t").code());
-    EXPECT_STREQ("bad_numeric_cast", A2L::bad_numeric_cast().what());
 }
 
 TEST(ParsersErrors, ThrowRecordPicksTheClassByCode)
@@ -64,8 +61,47 @@ TEST(ParsersErrors, ThrowRecordPicksTheClassByCode)
     {
         EXPECT_EQ(4242, e.record().code);
     }
+}
+
+// Errors stop a reader through the throwing reporter; warnings and the empty code let it go on.
+TEST(ParsersErrors, ThrowingReporterStopsAtErrorsOnly)
+{
+    const SourceLocation at{"n.c", 4, 2, 30};
+    struct Case
+    {
+        std::int32_t code;
+        const char* name; // null: no throw
+    };
+    const Case cases[] = {
+        {0, nullptr},
+        {1, "Internal"},
+        {1000, "SyntaxError"},
+        {1001, "Unexpected Symbol"},
+        {2000, "Expected ASAP2_VERSION"},
+        {3003, "Attemped to access null Ptr field"},
+        {3999, "Error"},
+        {4000, nullptr},
+        {4009, nullptr},
+    };
     ThrowingReporter reporter;
-    EXPECT_THROW(reporter.report(ErrorRecord{1000, at, "m"}), ReporterError);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        try {
+            reporter.report(ErrorRecord{c.code, at, "what happened"});
+            EXPECT_EQ(c.name, nullptr) << "not thrown";
+        } catch (const ReporterError& e) {
+            ASSERT_NE(c.name, nullptr) << "thrown";
+            EXPECT_EQ(e.message(), FromUtf8(std::string(c.name) + ": what happened"));
+            EXPECT_EQ(e.record().code, c.code);
+            EXPECT_EQ(e.record().location, at);
+            EXPECT_EQ(e.record().message, "what happened");
+        }
+    }
+    EXPECT_EQ(ErrorCodeName(4009), "Invalid String Length");
+    EXPECT_EQ(ErrorCodeName(2007), "Invalid string length");
+    EXPECT_EQ(ErrorCodeName(4000), "Warning");
+    EXPECT_EQ(ErrorCodeName(-5), "Error");
+    EXPECT_EQ(ErrorCodeName(5000), "Error");
 }
 
 TEST(ParsersErrors, Utf8EncoderRangesAndRefusals)

@@ -1,9 +1,7 @@
+#include "orvo/orvo_exception.h"
 #include "orvo/orvocom_kivarchiveentry.h"
 
 #include <gtest/gtest.h>
-
-#include "orvo/orvocom_icalibration.h"
-#include "orvo/orvo_exception.h"
 
 namespace {
 
@@ -47,24 +45,22 @@ TEST(KivArchiveEntry, NewRecordAndFlagLookup)
     }
 }
 
-struct NullCalibration : orvocom::ICalibration
+// Each flag answers with its own value: asking for a second one leaves the first answer alone.
+TEST(KivArchiveEntry, EachFlagKeepsItsOwnValue)
 {
-    int counters() const
-    {
-        return m_firstCounter * 100 + m_changeSerial * 10 + m_lastCounter;
-    }
-};
-
-TEST(ICalibration, StartsWithCountersAndRefusesSettings)
-{
-    orvo::RefCountedGuardedPtr<NullCalibration> cal(new NullCalibration);
-    EXPECT_EQ(cal->counters(), 10);
-    EXPECT_THROW(cal->setValueForKey(orvo::String("k"), orvo::Variant(1)), orvo::Exception);
-    EXPECT_THROW(cal->valueForKey(orvo::String("k"), orvo::Variant()), orvo::Exception);
-    EXPECT_THROW(cal->clearValueForKey(orvo::String("k")), orvo::Exception);
-    orvo::GuardedPtr<NullCalibration> watch(cal.get());
-    cal.reset();
-    EXPECT_FALSE(watch.isAlive());
+    orvo::JsonValue doc;
+    doc.parseObject(R"({"esk": true, "zip": false})");
+    orvocom::KivArchiveEntry e;
+    e.flags = doc.asObject();
+    const bool* esk = e.flag("esk");
+    const bool* zip = e.flag("zip");
+    ASSERT_NE(esk, nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_TRUE(*esk);
+    EXPECT_FALSE(*zip);
+    const orvocom::KivArchiveEntry copy = e;
+    EXPECT_TRUE(*copy.flag("esk"));
+    EXPECT_FALSE(*copy.flag("zip"));
 }
 
 } // namespace

@@ -31,8 +31,8 @@ public:
                                          std::uint64_t streamTransferred, std::uint32_t stream, int source,
                                          int destination) = 0;
     virtual void onFinished(bool success);
-    /// Calls onFinished by default.
-    virtual void onResult(bool success, std::uint32_t error);
+    /// With the Windows error code (0 on success); calls onFinished(success) by default.
+    virtual void onFinished(bool success, std::uint32_t error);
 };
 
 class SimpleAsyncFileOperation : public IAsyncFileOperation
@@ -75,9 +75,9 @@ public:
 
     /// False when a worker exists already or cannot be started.
     bool start();
-    bool done() const
+    bool finished() const
     {
-        return m_done.load();
+        return m_finished.load();
     }
     bool succeeded() const
     {
@@ -91,7 +91,7 @@ private:
     std::wstring m_source;
     std::wstring m_destination;
     std::uint32_t m_flags = MoveFlags;
-    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_finished{false};
     std::atomic<bool> m_succeeded{false};
     IAsyncFileOperation* m_receiver;
 };

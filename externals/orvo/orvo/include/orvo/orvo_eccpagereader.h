@@ -21,7 +21,7 @@ enum EccResult : int {
 
 void EccCalculate256(const std::uint8_t chunk[256], std::uint8_t ecc[3]);
 int EccCorrect256(std::uint8_t chunk[256], const std::uint8_t storedEcc[3]);
-/// Checks each 256-byte chunk in order and stops at the first code 2 or 3.
+/// Checks and repairs every 256-byte chunk; the worst code found (3 above 2 above 1).
 int EccCheckPage(std::uint8_t* data, std::uint32_t dataLength, const std::uint8_t* ecc);
 
 class ECCStreamMessage
@@ -47,8 +47,9 @@ public:
 
     /// Data bytes of the whole pages of the file.
     std::uint64_t payloadSize() const;
-    /// False when the first page fails its check (and on every call after that). A file that
-    /// ends inside a page throws the stream's EReadError.
+    /// False when the first page holds data it cannot repair (and on every call after that); a
+    /// damaged ECC byte alone is reported and read on. A file that ends inside a page throws
+    /// the stream's EReadError.
     bool read(void* destination, std::uint32_t count);
     const String& lastError() const
     {

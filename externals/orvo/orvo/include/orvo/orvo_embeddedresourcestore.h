@@ -41,6 +41,8 @@ public:
     /// Loads every row of the program's table; rows whose resource is missing are skipped.
     void registerAll();
     void registerRows(const EmbeddedResourceRow* rows, std::size_t count);
+    /// Inserted in scale order; an entry of the same kind, name and scale is replaced.
+    void add(EmbeddedResource entry);
 
     /// All scales of a file, ascending; null when the kind or the name is unknown.
     const std::vector<EmbeddedResource>* find(const std::string& kind, const std::string& fileName) const;

@@ -34,6 +34,8 @@ String GetSpecialFolder(int code);
 
 /// Process-wide folder state, set once at start-up ("Orvo" and "Teskv4" until set).
 void SetProductFolderNames(const String& maker, const String& product);
+String GetMakerFolderName();
+String GetProductFolderName();
 /// Overrides the folder of code 1 or 4; an empty text removes the override.
 void SetSpecialFolderOverride(int code, const String& folder);
 /// The default folder becomes the executable's folder (the current folder when unknown).

@@ -54,6 +54,10 @@ private:
 
         ModelIndex index; // of the source
         int count = 0;    // rows shown below it
+        // Its own rows as the proxy has announced them; -1 until read from the source. Kept apart
+        // from the source's live count, so that a change announced before an insertion does not
+        // swallow the insertion.
+        int rows = -1;
         std::uint32_t word = 0;
         std::vector<std::unique_ptr<Node>> children; // ascending by row
 
@@ -88,10 +92,9 @@ private:
     Node* findNode(const ModelIndex& sourceIndex, bool expandedOnly, int* firstChildFlatRow) const;
     /// The flat row of the node's child row, given the flat row of the node's first child.
     static int flatRowOf(const Node& node, int firstChildFlatRow, int row);
-    /// The node's own rows as the last recount saw them.
-    static int directRows(const Node& node);
-    void recount();
-    int recount(Node& node, Model& source);
+    /// Rebuilds the shown counts; with reread, every shown node first takes its rows from the source.
+    void recount(bool reread = false);
+    int recount(Node& node, Model& source, bool reread);
     void rebuild();
     void restoreExpanded(const ModelIndex& sourceIndex);
     void restoreChildren(const ModelIndex& sourceIndex);

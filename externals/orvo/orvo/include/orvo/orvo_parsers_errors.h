@@ -66,6 +66,11 @@ public:
 
 protected:
     ErrorException(const ErrorRecord& record, const std::string& message);
+    struct Unlocated
+    {
+    };
+    /// The message as given, without the record's location in front.
+    ErrorException(Unlocated, const ErrorRecord& record, const std::string& message);
 
 private:
     ErrorRecord m_record;
@@ -79,6 +84,8 @@ public:
 
 protected:
     SyntaxError(const ErrorRecord& record, const std::string& message);
+    /// "SyntaxError: " and the record's message, without the location in front.
+    SyntaxError(Unlocated, const ErrorRecord& record);
 };
 
 class IllegalIdentifierError : public SyntaxError
@@ -179,12 +186,19 @@ public:
     explicit EncodingException(const std::string& message);
 };
 
+/// The names of the error codes: "None", "Internal", "SyntaxError", "Unexpected Symbol", the
+/// description-file codes from 2000, the loading codes from 3000 and the warnings from 4000;
+/// "Error" for any other code.
+std::string ErrorCodeName(std::int32_t code);
+
+/// A record turned into an exception: the message is the code's name, ": " and the record's message.
 class ReporterError : public ErrorException
 {
 public:
-    using ErrorException::ErrorException;
+    explicit ReporterError(const ErrorRecord& record);
 };
 
+/// Throws ReporterError for errors (codes 1 to 3999); warnings (4000 on) and code 0 pass.
 class ThrowingReporter : public Reporter
 {
 public:
@@ -199,58 +213,3 @@ void EncodeUtf8(std::uint32_t codePoint, std::string& out);
 [[noreturn]] void ThrowRecord(const ErrorRecord& record);
 
 } // namespace orvo::parsers
-
-namespace A2L {
-
-struct ErrorRecord
-{
-    std::int32_t code = 0;
-    std::string name;
-    std::uint32_t line = 0;
-    std::uint32_t column = 0;
-    std::string message;
-};
-
-class Error : public std::runtime_error
-{
-public:
-    Error(const std::string& message, std::int32_t code);
-    std::int32_t code() const
-    {
-        return m_code;
-    }
-
-private:
-    std::int32_t m_code;
-};
-
-class EncodingError : public Error
-{
-public:
-    explicit EncodingError(const std::string& text);
-};
-
-class bad_numeric_cast : public Error
-{
-public:
-    bad_numeric_cast();
-};
-
-/// Keeps a copy of the last record it was given.
-class LastErrorReporter
-{
-public:
-    void report(const ErrorRecord& record)
-    {
-        m_last = record;
-    }
-    const ErrorRecord& last() const
-    {
-        return m_last;
-    }
-
-private:
-    ErrorRecord m_last;
-};
-
-} // namespace A2L

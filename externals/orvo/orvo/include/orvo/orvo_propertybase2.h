@@ -153,6 +153,17 @@ public:
         return Policy::same(value(), o->value());
     }
     RefCountedGuardedPtr<Property> createMultiProperty(Property* const* properties, std::size_t count) override;
+    /// A policy that makes its own editor gets the property, the parent, the current text and the id.
+    wxWindow* createEditor(wxWindow* parent, Model* model = nullptr, long style = 0) override
+    {
+        if constexpr (requires(PropertyBase2& p, wxWindow* w) { Policy::createEditor(p, w, String(), -1); }) {
+            if (!isExpired())
+                return Policy::createEditor(*this, parent, valueText(), -1);
+            return nullptr;
+        } else {
+            return Property::createEditor(parent, model, style);
+        }
+    }
 
     /// Stores without any check.
     virtual void write(const Value& value) = 0;

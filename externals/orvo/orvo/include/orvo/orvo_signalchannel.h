@@ -32,6 +32,14 @@ public:
     /// Number of queued entries not yet taken by the GUI thread.
     std::size_t pendingCount() const;
 
+    /// Drops every queued notification and refuses posts (they return 0) until open() is
+    /// called. The application base closes the channel before the toolkit goes away, so a
+    /// worker that still posts never reaches a destroyed event loop.
+    void close();
+    /// Accepts posts again (the state after construction).
+    void open();
+    bool isOpen() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

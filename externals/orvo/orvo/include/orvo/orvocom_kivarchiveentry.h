@@ -32,11 +32,9 @@ struct KivArchiveEntry
     std::vector<std::uint8_t> digest;
     std::int32_t dataPosition = 0;
 
-    /// The Boolean value of the first flag of that name; null when missing or not a Boolean.
+    /// The Boolean value of the first flag of that name, valid while the flags stay unchanged;
+    /// null when missing or not a Boolean.
     const bool* flag(std::string_view name) const;
-
-private:
-    mutable bool m_flagValue = false;
 };
 
 } // namespace orvocom

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo/orvo_gui_wx_iconsource.h"
+
 #include "orvo_test_wxenvironment.h"
 
 #include <wx/app.h>
@@ -42,7 +44,7 @@ TEST(VariantGuiPayload, BitmapsAndIconsAreHandedOutButNeverEqual)
     EXPECT_FALSE(Variant(1.0).getBitmap(untouched));
     EXPECT_EQ(untouched.GetWidth(), 2);
 
-    const Icon icon(nullptr, orvo::String(L"save"));
+    const Icon icon(std::make_shared<orvo::gui::wx::IconSourceResource>(nullptr, orvo::String(L"save")));
     const Variant i(icon);
     EXPECT_EQ(i.kind(), 21u);
     EXPECT_EQ(Variant(i).toIcon().name(), orvo::String(L"save"));

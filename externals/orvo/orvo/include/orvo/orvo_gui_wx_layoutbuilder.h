@@ -1,0 +1,129 @@
+#pragma once
+// Declaring a layout as one chained expression:
+//   LayoutBuilder::vertical().item(list).add().item(buttons).proportion(0).add().ensureSizer();
+// A container creates its sizer on first use; an item becomes a sizer item when added.
+
+#include <wx/sizer.h>
+
+#include "orvo/orvo_string.h"
+
+class wxWindow;
+
+namespace orvo::gui::wx {
+
+class LayoutBuilder
+{
+public:
+    class Item;
+
+    class Container
+    {
+    public:
+        enum class Kind
+        {
+            Vertical,
+            Horizontal,
+            FlexGrid,
+        };
+        Container(Kind kind, int gap, wxSizer** out) : m_kind(kind), m_gap(gap), m_out(out) {}
+
+        /// Creates the sizer on first use; a gap of -1 takes the default gap.
+        wxSizer* ensureSizer(int defaultGap = -1);
+        /// This container's own sizer item, for nesting it in another container.
+        wxSizerItem* sizerItem(int defaultGap, int proportion, int flags, int border, wxObject* userData);
+
+        Item item(wxWindow* window);
+        /// A new Label of the parent with the text.
+        Item label(wxWindow* parent, const String& text);
+        Item spacer(const wxSize& size);
+        Item nested(Container& inner);
+
+        /// Makes the growable column and row growable (negative = none); finishes a flex grid.
+        Container& setGrowable();
+
+        Kind kind() const
+        {
+            return m_kind;
+        }
+        wxSizer* sizer() const
+        {
+            return m_sizer;
+        }
+
+    private:
+        friend class LayoutBuilder;
+        friend class Item;
+        Kind m_kind;
+        int m_gap;
+        wxSizer** m_out;
+        int m_rows = 0;
+        int m_columns = 0;
+        int m_hgap = -1;
+        int m_growableColumn = -1;
+        int m_growableRow = -1;
+        wxSizer* m_sizer = nullptr;
+        wxSizerItem* m_ownItem = nullptr;
+    };
+
+    class Item
+    {
+    public:
+        Item& proportion(int value)
+        {
+            m_proportion = value;
+            return *this;
+        }
+        Item& flags(int value)
+        {
+            m_flags = value;
+            return *this;
+        }
+        Item& border(int value)
+        {
+            m_border = value;
+            return *this;
+        }
+        Item& userData(wxObject* value)
+        {
+            m_userData = value;
+            return *this;
+        }
+        Item& out(wxSizerItem** value)
+        {
+            m_out = value;
+            return *this;
+        }
+        /// Appends the item to its container (a vertical box drops wxALIGN_CENTER_VERTICAL).
+        Container& add();
+
+    private:
+        friend class Container;
+        explicit Item(Container& container) : m_container(container) {}
+
+        Container& m_container;
+        wxWindow* m_window = nullptr;
+        Container* m_nested = nullptr;
+        bool m_isSpacer = false;
+        wxSize m_spacer;
+        int m_proportion = 1;
+        int m_flags = wxEXPAND;
+        int m_border = 0;
+        wxObject* m_userData = nullptr;
+        wxSizerItem** m_out = nullptr;
+    };
+
+    static Container vertical(int gap = -1, wxSizer** out = nullptr);
+    static Container horizontal(int gap = -1, wxSizer** out = nullptr);
+    static Container flexGrid(int rows, int columns, int vgap = -1, int hgap = -1, int growableColumn = -1,
+                              int growableRow = -1, wxSizer** out = nullptr);
+};
+
+/// A vertical sizer holding the item with proportion 1, expanded with the border on all sides,
+/// set as the window's sizer.
+void WrapInSizer(wxWindow* window, int border, wxWindow* item);
+void WrapInSizerExpanded(wxWindow* window, wxWindow* item);
+void AddExpanded(wxSizer* sizer, int border, wxWindow* item);
+/// Two windows side by side, separated by the default margin.
+wxSizer* LayoutPair(wxWindow* first, wxWindow* second);
+
+} // namespace orvo::gui::wx
