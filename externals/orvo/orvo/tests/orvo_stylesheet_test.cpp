@@ -148,11 +148,12 @@ TEST(StyleSheet, TextAndArchiveFormsRoundTrip)
     orvo::ArchiveXmlDoc out(orvo::Archive::Save | orvo::Archive::Text);
     out.setVersion(7);
     {
-        orvo::ArchiveElementScope e(out, L"style");
-        sheet.serialize(out);
-    }
-    EXPECT_EQ(7u, out.version());
-    {
+        orvo::ArchiveElementScope root(out, L"layout");
+        {
+            orvo::ArchiveElementScope e(out, L"style");
+            sheet.serialize(out);
+        }
+        EXPECT_EQ(7u, out.version());
         StyleSheet empty;
         orvo::ArchiveElementScope e(out, L"empty");
         empty.serialize(out);
@@ -162,6 +163,7 @@ TEST(StyleSheet, TextAndArchiveFormsRoundTrip)
     EXPECT_NE(std::string::npos, xml.find("best_width"));
     orvo::ArchiveXmlDoc in(orvo::Archive::Load | orvo::Archive::Text);
     in.load(xml);
+    orvo::ArchiveElementScope root(in, L"layout");
     StyleSheet loaded;
     {
         orvo::ArchiveElementScope e(in, L"style");
