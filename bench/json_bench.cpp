@@ -23,25 +23,11 @@
 #include "orvo/orvo_parsers_lang_jsonx.h"
 #include "orvo/orvo_parsers_sourcefiles.h"
 #include "orvo/orvo_variant.h"
+#include "bench_data.h"
 
 namespace {
 
-class Random
-{
-public:
-    std::uint32_t next(std::uint32_t n)
-    {
-        m_seed = m_seed * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(m_seed >> 33) % n;
-    }
-    double unit()
-    {
-        return next(1u << 30) / double(1u << 30);
-    }
-
-private:
-    std::uint64_t m_seed = 12345;
-};
+using orvo::bench::Random;
 
 void appendDouble(std::string& out, double v, int digits)
 {

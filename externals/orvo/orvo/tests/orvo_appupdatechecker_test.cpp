@@ -18,6 +18,7 @@
 #include "orvo/orvo_winapiexception.h"
 #include "orvo/platform/winhttp.h"
 #include "orvo_test_eventloop.h"
+#include "orvo_test_tempfolder.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ using orvo::String;
 using orvo::test::HttpTestConnection;
 using orvo::test::HttpTestRequest;
 using orvo::test::HttpTestServer;
+using orvo::test::ScratchFolder;
 using orvo::test::TestPki;
 
 std::string sha256Hex(const std::string& bytes)
@@ -102,33 +104,12 @@ TEST(UpdateManifest, ComparesVersionsNumberByNumber)
     EXPECT_EQ(3, orvo::ProgramVersionText().Freq(L'.'));
 }
 
-// A folder of its own, removed afterwards.
-struct Scratch
-{
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvo-update-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        dir = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string file(const std::string& name) const
-    {
-        return (dir / name).string();
-    }
-    std::filesystem::path dir;
-};
 
 TEST(InstallerSignature, TellsWhyAnInstallerIsRefused)
 {
     const TestPki& pki = TestPki::instance();
     orvo::SetInstallerTrustedCertificates(pki.caPem());
-    Scratch s;
+    ScratchFolder s("orvo-update-");
     TestPki::write(s.file("plain"), std::string(5000, 'i'));
     pki.signFile(s.file("plain"), s.file("signed"));
     pki.signFile(s.file("plain"), s.file("rogue"), "roguesigner");
@@ -234,7 +215,7 @@ protected:
         return i;
     }
 
-    Scratch scratch;
+    ScratchFolder scratch{"orvo-update-"};
     std::string signedInstaller;
     std::mutex mutex;
     std::map<std::string, Route> routes;

@@ -19,6 +19,7 @@
 #include "orvo/orvo_tstream.h"
 #include "orvo/orvo_winapiexception.h"
 #include "orvo_test_eventloop.h"
+#include "orvo_test_tempfolder.h"
 
 namespace {
 
@@ -29,30 +30,9 @@ using orvo::String;
 using orvo::test::HttpTestConnection;
 using orvo::test::HttpTestRequest;
 using orvo::test::HttpTestServer;
+using orvo::test::ScratchFolder;
 using orvo::test::TestPki;
 
-struct Scratch
-{
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvo-post-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        dir = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string file(const std::string& name, const std::string& bytes) const
-    {
-        const std::string p = (dir / name).string();
-        TestPki::write(p, bytes);
-        return p;
-    }
-    std::filesystem::path dir;
-};
 
 std::string body(const HttpForm& form)
 {
@@ -72,8 +52,8 @@ TEST(HttpForm, WritesUrlEncodedOrMultipartBodies)
     fields.addField("v", "1&2=3");
     EXPECT_EQ("user%20name=x%20%C3%A9~&v=1%262%3D3", body(fields));
 
-    Scratch scratch;
-    const std::string second = scratch.file("second.bin", std::string("B\0B", 3));
+    ScratchFolder scratch("orvo-post-");
+    const std::string second = scratch.write("second.bin", std::string("B\0B", 3));
     orvo::TStdStringStream first(std::string("AAAA"));
     first.seek(1, 0); // only what is left of a given stream goes in
     HttpForm multi;
@@ -190,9 +170,9 @@ TEST_F(HttpPost, SendsTheFormAndReadsTheResponseToTheEnd)
 
 TEST_F(HttpPost, SendsFilesAsMultipartParts)
 {
-    Scratch scratch;
-    const std::string a = scratch.file("a.log", "first");
-    const std::string b = scratch.file("b.log", "second");
+    ScratchFolder scratch("orvo-post-");
+    const std::string a = scratch.write("a.log", "first");
+    const std::string b = scratch.write("b.log", "second");
     HttpTestServer server([](const HttpTestRequest&, HttpTestConnection& c) { c.respond(200, ""); });
     HttpPostAsync worker;
     post(worker, "127.0.0.1", server.port(), "/",
@@ -290,8 +270,8 @@ TEST_F(HttpPost, StoppingEndsAWaitAndStillPostsTheResponse)
     ASSERT_EQ(0, ::bind(deaf, reinterpret_cast<sockaddr*>(&address), sizeof address));
     ASSERT_EQ(0, ::listen(deaf, 1));
     ASSERT_EQ(0, ::getsockname(deaf, reinterpret_cast<sockaddr*>(&address), &length));
-    Scratch scratch;
-    const std::string big = scratch.file("big.bin", std::string(24 << 20, 'z'));
+    ScratchFolder scratch("orvo-post-");
+    const std::string big = scratch.write("big.bin", std::string(24 << 20, 'z'));
     HttpTestServer silent([](const HttpTestRequest&, HttpTestConnection& c) { c.waitForRelease(); });
 
     struct Case

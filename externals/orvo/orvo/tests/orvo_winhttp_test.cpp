@@ -16,6 +16,7 @@
 #include "orvo/orvo_winhttpdownload.h"
 #include "orvo/platform/winhttp.h"
 #include "orvo_test_eventloop.h"
+#include "orvo_test_tempfolder.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using orvo::String;
 using orvo::test::HttpTestConnection;
 using orvo::test::HttpTestRequest;
 using orvo::test::HttpTestServer;
+using orvo::test::ScratchFolder;
 using orvo::winhttp::Error;
 using orvo::winhttp::FileDownloadRequest;
 using orvo::winhttp::MemoryDownloadRequest;
@@ -30,27 +32,6 @@ using orvo::winhttp::Request;
 using orvo::winhttp::RequestOptions;
 using orvo::winhttp::Url;
 
-// A folder of its own for a test, removed afterwards.
-struct Scratch
-{
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvo-http-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp");
-        dir = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    String path(const char* name) const
-    {
-        return String((dir / name).wstring());
-    }
-    std::filesystem::path dir;
-};
 
 class WinHttpClient : public orvo::test::EventLoopTest
 {
@@ -178,7 +159,7 @@ TEST_F(WinHttpClient, ReportsStatusAndTransferFailures)
 
 TEST_F(WinHttpClient, FileDownloadsAppearWholeOrNotAtAll)
 {
-    Scratch folder;
+    ScratchFolder folder("orvo-http-");
     std::string installer(200000, '\0');
     for (std::size_t i = 0; i < installer.size(); ++i)
         installer[i] = char(i % 251);
