@@ -131,7 +131,7 @@ Button* CustomDialog::addButton(int id, const String& label, int flags, int alig
     const bool newerLook = m_messageBoxLook && IsWindowsVersionAtLeast(6);
     if (m_messageBoxLook)
         alignment = newerLook ? wxALIGN_RIGHT : 0;
-    const String text = label.empty() ? String(wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC)) : label;
+    const String text = label.empty() ? StockButtonLabel(id) : label;
     Button* button = createButton(id, text, icon);
     const int percent = DpiScalePercent(this);
     int margin = ScaleByPercent(percent, 5);

@@ -91,7 +91,7 @@ int AppMessageBox(const String& message, unsigned style, wxWindow* parent)
 
     ButtonSpecList buttons;
     for (const StyleButton& b : StyleButtons(style))
-        buttons.emplace_back(b.id, String(wxGetStockLabel(b.id, wxSTOCK_WITH_MNEMONIC)), b.isDefault ? ButtonSpec::kDefault : 0,
+        buttons.emplace_back(b.id, StockButtonLabel(b.id), b.isDefault ? ButtonSpec::kDefault : 0,
                              wxALIGN_RIGHT);
     const std::string iconName = StyleIconName(style);
     const Icon icon = iconName.empty() ? Icon() : FindThemedPng(iconName);

@@ -73,9 +73,8 @@ String CommandLabel(const ButtonSpec& spec)
 {
     if (!spec.label.empty())
         return spec.label;
-    if (wxIsStockID(spec.id))
-        return String(wxGetStockLabel(spec.id, wxSTOCK_NOFLAGS));
-    return String(L"_");
+    const String stock = StockButtonLabel(spec.id, false);
+    return stock.empty() ? String(L"_") : stock;
 }
 
 TaskDialog::TaskDialog(wxWindow* parent, const TaskDialogSpec& spec)

@@ -129,7 +129,7 @@ TEST(TaskDialog, ScreenshotsAndAnswers)
     }
 }
 
-TEST(TaskDialog, SpecOptions)
+TEST(TaskDialog, CommandLinksDefaultsAndOptionalAreas)
 {
     ScopedTestApp app;
     TaskDialogSpec spec;
