@@ -203,8 +203,16 @@ public:
 private:
     static void setGtkDark(bool dark)
     {
-        if (GtkSettings* settings = gtk_settings_get_default())
-            g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+        GtkSettings* settings = gtk_settings_get_default();
+        if (!settings)
+            return;
+        g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+        // The toolkit forgets the system colours it cached only when the theme's name is set, so
+        // a light test after a dark one in the same process would paint with dark colours.
+        gchar* name = nullptr;
+        g_object_get(settings, "gtk-theme-name", &name, nullptr);
+        g_object_set(settings, "gtk-theme-name", name, nullptr);
+        g_free(name);
     }
     bool m_dark;
 };
