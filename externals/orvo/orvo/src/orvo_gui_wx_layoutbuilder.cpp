@@ -152,6 +152,14 @@ void WrapInSizer(wxWindow* window, int border, wxWindow* item)
     sizer->SetSizeHints(window);
 }
 
+void WrapInSizer(wxWindow* window, int border, wxSizer* item)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(item, 1, wxEXPAND | wxALL, border);
+    window->SetSizer(sizer, true);
+    sizer->SetSizeHints(window);
+}
+
 void WrapInSizerExpanded(wxWindow* window, wxWindow* item)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -161,6 +169,11 @@ void WrapInSizerExpanded(wxWindow* window, wxWindow* item)
 }
 
 void AddExpanded(wxSizer* sizer, int border, wxWindow* item)
+{
+    sizer->Add(item, 1, wxEXPAND | wxALL, border);
+}
+
+void AddExpanded(wxSizer* sizer, int border, wxSizer* item)
 {
     sizer->Add(item, 1, wxEXPAND | wxALL, border);
 }

@@ -11,6 +11,7 @@
 #include "orvo/orvo_gui_wx_iconsource.h"
 #include "orvo/orvo_gui_wx_label.h"
 #include "orvo/orvo_gui_wx_labeldivider.h"
+#include "orvo/orvo_gui_wx_layoutbuilder.h"
 #include "orvo/orvo_gui_wx_progressbar.h"
 #include "orvo/orvo_gui_wx_richtextedit.h"
 #include "orvo/orvo_gui_wx_windowhelpers.h"
@@ -76,9 +77,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const String& title, int flags,
     strip->AddSpacer(margin);
     stack->Add(strip, 0, wxEXPAND);
     stack->AddSpacer(margin);
-    auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(stack, 1, wxEXPAND | wxALL, margin);
-    SetSizer(outer);
+    WrapInSizer(this, margin, stack);
 
     m_abortButton->clicked.connect([this] { onButton(); });
     // The button's own event stops here: the dialog's standard handling must not see it.

@@ -147,8 +147,10 @@ public:
 /// A vertical sizer holding the item with proportion 1, expanded with the border on all sides,
 /// set as the window's sizer.
 void WrapInSizer(wxWindow* window, int border, wxWindow* item);
+void WrapInSizer(wxWindow* window, int border, wxSizer* item);
 void WrapInSizerExpanded(wxWindow* window, wxWindow* item);
 void AddExpanded(wxSizer* sizer, int border, wxWindow* item);
+void AddExpanded(wxSizer* sizer, int border, wxSizer* item);
 /// Two windows side by side, separated by the default margin.
 wxSizer* LayoutPair(wxWindow* first, wxWindow* second);
 
