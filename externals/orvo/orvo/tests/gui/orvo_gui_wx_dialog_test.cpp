@@ -165,7 +165,7 @@ TEST(WindowGeometry, StoredAndRestoredUnderTheSettingsKey)
     EXPECT_EQ(String(L"main_frame/geometry"), frame->geometrySettingKey());
     frame->SetSize(120, 140, 420, 300);
     frame->Show();
-    pumpUntil([&] { return frame->IsShownOnScreen(); });
+    pumpUntil([&] { return frame->IsShownOnScreen() && frame->GetRect() == wxRect(120, 140, 420, 300); });
     pumpPending();
 
     const orvo::WindowGeometry stored = orvo::WindowGeometry::fromText(WindowGeometryText(frame));
@@ -177,13 +177,14 @@ TEST(WindowGeometry, StoredAndRestoredUnderTheSettingsKey)
     frame->SetSize(300, 200, 200, 150);
     pumpPending();
     setting->load(app->store);
-    pumpPending();
+    // The display server answers resizes in its own time, even more so on a loaded machine.
+    pumpUntil([&] { return frame->GetRect() == wxRect(120, 140, 420, 300); });
     EXPECT_EQ(wxRect(120, 140, 420, 300), frame->GetRect());
 
     // A place on no display comes back into the work area, the size kept.
     const wxRect area = wxDisplay(0u).GetClientArea();
     EXPECT_TRUE(RestoreWindowGeometry(frame, L"5000,-4000,420,300,3,0,0,-1,100"));
-    pumpPending();
+    pumpUntil([&] { return frame->GetPosition() == area.GetTopLeft(); });
     EXPECT_EQ(area.GetTopLeft(), frame->GetPosition());
     EXPECT_EQ(wxSize(420, 300), frame->GetSize());
     EXPECT_TRUE(area.Contains(frame->GetRect()));
@@ -205,7 +206,7 @@ TEST(WindowGeometry, StoredAndRestoredUnderTheSettingsKey)
     ASSERT_TRUE(in.beginElement(L"float_geometry"));
     SerializeWindowGeometry(in, frame);
     in.endElement();
-    pumpPending();
+    pumpUntil([&] { return frame->GetSize() == wxSize(420, 300); });
     EXPECT_EQ(wxSize(420, 300), frame->GetSize());
 
     frame->Destroy();
