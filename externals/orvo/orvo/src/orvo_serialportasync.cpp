@@ -157,16 +157,20 @@ struct SerialPortAsync::Impl : std::enable_shared_from_this<Impl>
 
     void writeDone(const std::shared_ptr<ByteArray>& bytes, const boost::system::error_code& ec, std::size_t n)
     {
+        bool dropped = false;
         {
             std::lock_guard lock(writeMutex);
             writing = false;
-            if (inFlight == bytes)
+            // clear() drops the write at once; its cancel may reach the I/O thread only after
+            // the bytes went out, and a dropped write is never reported.
+            dropped = inFlight != bytes;
+            if (!dropped)
                 inFlight.reset();
         }
         if (!open)
             return;
         writeNext();
-        if (ec == asio::error::operation_aborted)
+        if (dropped || ec == asio::error::operation_aborted)
             return;
         postSignal(transferSignal, unsigned(n), SerialPortError{ec ? CommsErrors(ErrorIo) : CommsErrors()});
     }
