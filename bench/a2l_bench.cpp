@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <string>
@@ -82,8 +83,9 @@ void BM_ParseDescription(benchmark::State& state)
         const double before = residentBytes();
         A2L::File file;
         const int r = file.parseBuffer("bench.a2l", text.data(), text.size());
-        // Everything the parse keeps is still alive here: the source copy, tokens and tree.
-        heap = residentBytes() - before;
+        // Everything the parse keeps is still alive here: the source copy, tokens and tree. Later
+        // rounds reuse memory the allocator kept from the first, so the largest growth counts.
+        heap = std::max(heap, residentBytes() - before);
         if (r != 0)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(file.PROJECT.pointer());

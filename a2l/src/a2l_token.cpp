@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 #include "a2l/a2l_a2ml.h"
 #include "a2l/a2l_arena.h"
@@ -84,10 +85,30 @@ Token* TokenList::allocateSlow()
         m_free.pop_back();
         return new (t) Token();
     }
-    void* memory = std::aligned_alloc(Chunk::kBytes, Chunk::kBytes);
-    if (!memory)
-        throw std::bad_alloc();
-    auto* c = static_cast<Chunk*>(memory);
+    addChunk();
+    return new (m_slot++) Token();
+}
+
+void TokenList::addChunk()
+{
+    if (m_regionPos == m_regionEnd) {
+        // A small description takes one chunk; a large one gets regions of huge-page size,
+        // which save most of the page faults.
+        constexpr std::size_t kLarge = std::size_t(2) << 20;
+        const std::size_t bytes = m_regions.empty() ? Chunk::kBytes : kLarge;
+        void* memory = std::aligned_alloc(bytes, bytes);
+        if (!memory)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        if (bytes == kLarge)
+            ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        m_regions.push_back(memory);
+        m_regionPos = static_cast<char*>(memory);
+        m_regionEnd = m_regionPos + bytes;
+    }
+    auto* c = reinterpret_cast<Chunk*>(m_regionPos);
+    m_regionPos += Chunk::kBytes;
     c->list = this;
     c->previous = m_lastChunk;
     c->next = nullptr;
@@ -99,7 +120,6 @@ Token* TokenList::allocateSlow()
     m_lastChunk = c;
     m_slot = c->first();
     m_slotEnd = c->end();
-    return new (m_slot++) Token();
 }
 
 void TokenList::storeText(Token* t, std::string_view text)
@@ -193,11 +213,10 @@ Token* TokenList::remove(Token* token)
 
 void TokenList::releaseChunks()
 {
-    for (Chunk* c = m_firstChunk; c;) {
-        Chunk* next = c->next;
-        std::free(c);
-        c = next;
-    }
+    for (void* region : m_regions)
+        std::free(region);
+    m_regions.clear();
+    m_regionPos = m_regionEnd = nullptr;
     m_firstChunk = m_lastChunk = nullptr;
     m_slot = m_slotEnd = nullptr;
 }

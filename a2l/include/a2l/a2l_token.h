@@ -22,9 +22,10 @@ class TokenList;
 class Token;
 
 namespace detail {
-/// The place tokens are allocated in; aligned to its size, so a token's address gives its chunk.
+/// A run of token places headed by this; aligned to its size, so a token's address gives its
+/// chunk. Chunks are cut from regions of memory that grow from one chunk to huge-page size.
 struct TokenChunk {
-    static constexpr std::size_t kBytes = std::size_t(256) << 10;
+    static constexpr std::size_t kBytes = std::size_t(64) << 10;
 
     TokenList* list;
     TokenChunk* previous;
@@ -206,6 +207,7 @@ private:
                                : (c->previous ? c->previous->end() - 1 : nullptr);
     }
     void releaseChunks();
+    void addChunk();
 
     Token* m_first = nullptr;
     Token* m_last = nullptr;
@@ -213,6 +215,9 @@ private:
 
     Chunk* m_firstChunk = nullptr;
     Chunk* m_lastChunk = nullptr;
+    std::vector<void*> m_regions;
+    char* m_regionPos = nullptr; // the next chunk of the last region
+    char* m_regionEnd = nullptr;
     Token* m_slot = nullptr; // the next unused place in the last chunk
     Token* m_slotEnd = nullptr;
     std::vector<Token*> m_free; // removed tokens, for reuse
