@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <string>
@@ -54,28 +55,37 @@ double residentBytes()
     return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
-const std::string& description()
+std::string makeDescription(std::size_t megabytes)
 {
-    static const std::string text = [] {
-        std::string t = "ASAP2_VERSION 1 71\n/begin PROJECT Bench \"benchmark\"\n";
-        for (int k = 0; t.size() < 40u * 1024 * 1024; ++k)
-            t += moduleText(k);
-        t += "/end PROJECT\n";
-        return t;
-    }();
-    return text;
+    std::string t = "ASAP2_VERSION 1 71\n/begin PROJECT Bench \"benchmark\"\n";
+    for (int k = 0; t.size() < megabytes * 1024 * 1024; ++k)
+        t += moduleText(k);
+    t += "/end PROJECT\n";
+    return t;
+}
+
+// 40 MB is the size the figures are quoted for; 4 MB keeps an instruction-counting run short.
+const std::string& description(std::size_t megabytes)
+{
+    if (megabytes == 40) {
+        static const std::string large = makeDescription(40);
+        return large;
+    }
+    static const std::string small = makeDescription(4);
+    return small;
 }
 
 void BM_ParseDescription(benchmark::State& state)
 {
-    const std::string& text = description();
+    const std::string& text = description(static_cast<std::size_t>(state.range(0)));
     double heap = 0;
     for (auto _ : state) {
         const double before = residentBytes();
         A2L::File file;
         const int r = file.parseBuffer("bench.a2l", text.data(), text.size());
-        // Everything the parse keeps is still alive here: the source copy, tokens and tree.
-        heap = residentBytes() - before;
+        // Everything the parse keeps is still alive here: the source copy, tokens and tree. Later
+        // rounds reuse memory the allocator kept from the first, so the largest growth counts.
+        heap = std::max(heap, residentBytes() - before);
         if (r != 0)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(file.PROJECT.pointer());
@@ -85,6 +95,6 @@ void BM_ParseDescription(benchmark::State& state)
     state.counters["resident_MB"] = heap / (1024.0 * 1024.0);
     state.counters["resident_per_file_byte"] = heap / static_cast<double>(text.size());
 }
-BENCHMARK(BM_ParseDescription)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseDescription)->Arg(40)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

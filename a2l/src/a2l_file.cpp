@@ -58,7 +58,8 @@ private:
             m_ok = false;
             return;
         }
-        const std::string name(m_lexer.range().view());
+        // Names point into the source texts, which live as long as the file.
+        const std::string_view name = m_lexer.range().view();
         add();
         if (depth + 1 > File::MAX_BLOCK_DEPTH) {
             m_ok = false;
@@ -87,10 +88,11 @@ private:
             m_ok = false;
             return;
         }
-        const std::string found(m_lexer.range().view());
+        const std::string_view found = m_lexer.range().view();
         if (found != name) {
             m_ok = false;
-            m_lexer.syntaxError("End of block mismatch \"" + found + "\", expected \"" + name + "\"");
+            m_lexer.syntaxError("End of block mismatch \"" + std::string(found) + "\", expected \"" +
+                                std::string(name) + "\"");
             return;
         }
         add();

@@ -1,5 +1,7 @@
 #include "a2l/a2l_lexer.h"
 
+#include <array>
+
 namespace A2L {
 
 namespace {
@@ -14,6 +16,35 @@ inline bool isHexDigit(std::uint32_t c)
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 inline bool isIdentChar(std::uint32_t c) { return isAlpha(c) || isDigit(c) || c == '_'; }
+
+// Character classes of the plain-token scan, one table lookup per byte.
+enum : std::uint8_t { kWs = 1, kIdentStart = 2, kIdent = 4, kNumber = 8, kStringPlain = 16 };
+
+constexpr std::array<std::uint8_t, 256> makeClasses()
+{
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 0x80; ++c) {
+        std::uint8_t k = 0;
+        if ((c >= 9 && c <= 13) || c == 32)
+            k |= kWs;
+        const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (alpha || c == '_')
+            k |= kIdentStart;
+        if (alpha || digit || c == '_')
+            k |= kIdent;
+        if (alpha || digit || c == '.')
+            k |= kNumber;
+        if (c != '"' && c != '\\' && c != static_cast<int>(kMarker))
+            k |= kStringPlain;
+        t[static_cast<std::size_t>(c)] = k;
+    }
+    return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
+
+inline std::uint8_t classOf(const char* p) { return kClasses[static_cast<unsigned char>(*p)]; }
 
 inline bool refusedInPath(std::uint32_t c)
 {
@@ -101,15 +132,112 @@ bool Lexer::atEnd() { return !m_hasToken; }
 bool Lexer::next()
 {
     m_prevRange = m_range;
-    m_prevText.swap(m_text);
+    // Most tokens carry no decoded text; swapping two short strings costs more than the token.
+    if (m_text.empty()) {
+        m_prevText.clear();
+    } else {
+        m_prevText.swap(m_text);
+        m_text.clear();
+    }
     m_range = {};
-    m_text.clear();
     m_kind = Symbol::undefined;
     m_hasToken = false;
     if (!m_more)
         return false;
+    if (m_fastScan && scanFast())
+        return true;
     readToken();
     return m_hasToken;
+}
+
+// The common tokens, read straight from the bytes of the text on top. It gives up (changing
+// nothing) wherever the general path could do anything else: near the end of a text, at an
+// include boundary, at non-ASCII bytes, escapes, qualified names, limits and errors.
+bool Lexer::scanFast()
+{
+    if (m_eof || m_chIsMarker || m_markerPending || m_includePending || m_hasPendingInclude ||
+        m_mode != Mode::A2L || m_ch >= 0x80)
+        return false;
+    SourceStack::Cursor& c = m_stack.top();
+    const char* const p = m_chPos;
+    // Two bytes stay after the byte that ends the token, so the text cannot run out here.
+    if (c.end - p < 3 || p < c.begin)
+        return false;
+    const char* const last = c.end - 2;
+    const char* q = p + 1;
+    Symbol kind;
+    const char* from = p;
+    const std::uint8_t first = classOf(p);
+    if (first & kWs) {
+        while (q < last && (classOf(q) & kWs))
+            ++q;
+        kind = Symbol::whitespace;
+    } else if (first & kIdentStart) {
+        // A simple name ends at whitespace; qualified names and arrays take the general path.
+        while (q < last && (classOf(q) & kIdent))
+            ++q;
+        if (q >= last || q - p > MAX_PARTIAL_IDENT || !(classOf(q) & kWs))
+            return false;
+        kind = Symbol::ident;
+    } else if (first & kNumber || *p == '-') {
+        if (!(isDigit(m_ch) || m_ch == '-'))
+            return false;
+        while (q < last && ((classOf(q) & kNumber) || ((*q == '+' || *q == '-') && (q[-1] == 'e' || q[-1] == 'E'))))
+            ++q;
+        kind = q - p > 1 && p[0] == '0' && p[1] == 'x' ? Symbol::hex : Symbol::decimal;
+    } else if (*p == '"') {
+        while (q < last && (classOf(q) & kStringPlain))
+            ++q;
+        // Doubled quotes, escapes and non-ASCII text take the general path.
+        if (q >= last || *q != '"' || q[1] == '"')
+            return false;
+        from = p + 1;
+        const char* const close = q;
+        ++q;
+        if (q >= last)
+            return false;
+        m_text.assign(from, static_cast<std::size_t>(close - from));
+        m_kind = Symbol::string;
+        m_range = {from, close};
+        from = nullptr;
+        kind = Symbol::string;
+    } else if (*p == '/') {
+        while (q < last && !(classOf(q) & kWs) && static_cast<unsigned char>(*q) < 0x80 &&
+               static_cast<unsigned char>(*q) != kMarker)
+            ++q;
+        if (q >= last || !(classOf(q) & kWs))
+            return false;
+        const std::string_view word(p + 1, static_cast<std::size_t>(q - p - 1));
+        if (word == "begin")
+            kind = Symbol::begin;
+        else if (word == "end")
+            kind = Symbol::end;
+        else
+            return false;
+        from = p + 1;
+    } else {
+        return false;
+    }
+    if (q >= last)
+        return false;
+    // The byte that follows becomes the current character, as the general path leaves it.
+    const auto after = static_cast<unsigned char>(*q);
+    if (after >= 0x80 || after == kMarker) {
+        if (kind == Symbol::string)
+            m_text.clear();
+        m_range = {};
+        return false;
+    }
+    if (from)
+        m_range = {from, q};
+    m_kind = kind;
+    m_ch = after;
+    m_chPos = q;
+    m_chEnd = q + 1;
+    c.pos = q + 1;
+    c.advance();
+    m_hasToken = true;
+    return true;
 }
 
 void Lexer::popExhausted()

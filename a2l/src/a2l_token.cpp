@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 #include "a2l/a2l_a2ml.h"
 #include "a2l/a2l_arena.h"
@@ -61,43 +62,106 @@ double toDouble(std::string_view view)
     return std::strtod(buf, nullptr);
 }
 
-TokenList::TokenList() : m_reporter(&m_throwing) {}
+std::string_view Token::storedText() const { return list().m_texts.find(this)->second; }
+
+void Token::setText(std::string_view text)
+{
+    list().storeText(this, text);
+    m_flags |= kReplaced;
+}
+
+TokenList::TokenList() : m_reporter(&m_throwing)
+{
+    static_assert(sizeof(Token) == 16, "tokens are meant to stay small");
+    static_assert(sizeof(Chunk) % sizeof(Token) == 0, "the chunk header takes whole token places");
+}
 
 TokenList::~TokenList() { clear(); }
 
-Token* TokenList::allocate()
+Token* TokenList::allocateSlow()
 {
-    if (m_free) {
-        Token* t = m_free;
-        m_free = t->m_next;
-        *t = Token();
-        return t;
+    if (!m_free.empty()) {
+        Token* t = m_free.back();
+        m_free.pop_back();
+        return new (t) Token();
     }
-    if (m_chunks.empty() || m_used == m_chunks.back().capacity) {
-        const std::size_t bytes =
-            nextChunkSize(m_chunks.empty() ? 0 : m_chunks.back().capacity * sizeof(Token));
-        m_chunks.push_back({static_cast<Token*>(allocateChunk(bytes)), bytes / sizeof(Token)});
-        m_used = 0;
-    }
-    return new (&m_chunks.back().tokens[m_used++]) Token();
+    addChunk();
+    return new (m_slot++) Token();
 }
 
-Token* TokenList::append(Symbol kind, const char* begin, const char* end, const std::string* text)
+void TokenList::addChunk()
 {
-    Token* t = allocate();
-    t->m_kind = kind;
-    t->m_begin = begin;
-    t->m_length = begin ? static_cast<std::uint32_t>(end - begin) : 0;
-    if (text)
-        t->m_text = std::make_unique<std::string>(*text);
-    t->m_prev = m_last;
-    if (m_last)
-        m_last->m_next = t;
+    if (m_regionPos == m_regionEnd) {
+        // A small description takes one chunk; a large one gets regions of huge-page size,
+        // which save most of the page faults.
+        constexpr std::size_t kLarge = std::size_t(2) << 20;
+        const std::size_t bytes = m_regions.empty() ? Chunk::kBytes : kLarge;
+        void* memory = std::aligned_alloc(bytes, bytes);
+        if (!memory)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        if (bytes == kLarge)
+            ::madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        m_regions.push_back(memory);
+        m_regionPos = static_cast<char*>(memory);
+        m_regionEnd = m_regionPos + bytes;
+    }
+    auto* c = reinterpret_cast<Chunk*>(m_regionPos);
+    m_regionPos += Chunk::kBytes;
+    c->list = this;
+    c->previous = m_lastChunk;
+    c->next = nullptr;
+    c->unused = nullptr;
+    if (m_lastChunk)
+        m_lastChunk->next = c;
     else
+        m_firstChunk = c;
+    m_lastChunk = c;
+    m_slot = c->first();
+    m_slotEnd = c->end();
+}
+
+void TokenList::storeText(Token* t, std::string_view text)
+{
+    m_texts[t].assign(text.data(), text.size());
+    t->m_flags |= Token::kText;
+}
+
+TokenList::Links TokenList::linksOf(const Token* t) const
+{
+    if (t->m_flags & Token::kLinked)
+        return m_links.find(t)->second;
+    return {t == m_first ? nullptr : placeBefore(t), t == m_last ? nullptr : placeAfter(t)};
+}
+
+void TokenList::setLinks(Token* t, Token* previous, Token* next)
+{
+    const bool implied = previous == (t == m_first ? nullptr : placeBefore(t)) &&
+                         next == (t == m_last ? nullptr : placeAfter(t));
+    if (implied) {
+        if (t->m_flags & Token::kLinked) {
+            m_links.erase(t);
+            t->m_flags &= static_cast<std::uint8_t>(~Token::kLinked);
+        }
+        return;
+    }
+    m_links[t] = {previous, next};
+    t->m_flags |= Token::kLinked;
+}
+
+void TokenList::linkSlow(Token* t)
+{
+    Token* const before = m_last;
+    // Neighbours are read before first and last move, since the implied links depend on them.
+    const Links old = before ? linksOf(before) : Links{};
+    if (!before)
         m_first = t;
     m_last = t;
     ++m_count;
-    return t;
+    if (before)
+        setLinks(before, old.previous, t);
+    setLinks(t, before, nullptr);
 }
 
 Token* TokenList::insertBefore(Token* pos, Symbol kind, std::string_view text)
@@ -107,49 +171,64 @@ Token* TokenList::insertBefore(Token* pos, Symbol kind, std::string_view text)
     }
     Token* t = allocate();
     t->m_kind = kind;
-    t->m_text = std::make_unique<std::string>(text);
-    t->m_next = pos;
-    t->m_prev = pos->m_prev;
-    if (pos->m_prev)
-        pos->m_prev->m_next = t;
-    else
+    storeText(t, text);
+    const Links at = linksOf(pos);
+    Token* const before = at.previous;
+    const Links prev = before ? linksOf(before) : Links{};
+    if (!before)
         m_first = t;
-    pos->m_prev = t;
     ++m_count;
+    setLinks(t, before, pos);
+    setLinks(pos, t, at.next);
+    if (before)
+        setLinks(before, prev.previous, t);
     return t;
 }
 
 Token* TokenList::remove(Token* token)
 {
-    Token* next = token->m_next;
-    if (token->m_prev)
-        token->m_prev->m_next = next;
-    else
-        m_first = next;
-    if (next)
-        next->m_prev = token->m_prev;
-    else
-        m_last = token->m_prev;
+    const Links at = linksOf(token);
+    const Links prev = at.previous ? linksOf(at.previous) : Links{};
+    const Links next = at.next ? linksOf(at.next) : Links{};
+    if (!at.previous)
+        m_first = at.next;
+    if (!at.next)
+        m_last = at.previous;
     --m_count;
-    *token = Token();
-    token->m_next = m_free;
-    m_free = token;
-    return next;
+    if (at.previous)
+        setLinks(at.previous, prev.previous, at.next);
+    if (at.next)
+        setLinks(at.next, at.previous, next.next);
+    if (token->m_flags & Token::kLinked)
+        m_links.erase(token);
+    if (token->m_flags & Token::kText)
+        m_texts.erase(token);
+    // The place stays taken (the chunk's order is what links its neighbours) until reused.
+    token->m_flags = 0;
+    token->m_begin = nullptr;
+    token->m_length = 0;
+    m_free.push_back(token);
+    return at.next;
+}
+
+void TokenList::releaseChunks()
+{
+    for (void* region : m_regions)
+        std::free(region);
+    m_regions.clear();
+    m_regionPos = m_regionEnd = nullptr;
+    m_firstChunk = m_lastChunk = nullptr;
+    m_slot = m_slotEnd = nullptr;
 }
 
 void TokenList::clear()
 {
     m_first = m_last = nullptr;
     m_count = 0;
-    for (std::size_t c = 0; c < m_chunks.size(); ++c) {
-        const std::size_t built = c + 1 == m_chunks.size() ? m_used : m_chunks[c].capacity;
-        for (std::size_t i = 0; i < built; ++i)
-            m_chunks[c].tokens[i].~Token();
-        std::free(m_chunks[c].tokens);
-    }
-    m_chunks.clear();
-    m_used = 0;
-    m_free = nullptr;
+    releaseChunks();
+    m_free.clear();
+    m_links.clear();
+    m_texts.clear();
 }
 
 EnumClass* TokenList::findEnumClass(std::string_view name) const

@@ -86,6 +86,10 @@ public:
     Mode mode() const { return m_mode; }
     void setMode(Mode mode) { m_mode = mode; }
     bool moreTokens() const { return m_more; }
+    /// Plain tokens (whitespace, simple names, numbers, strings without escapes, "/begin" and
+    /// "/end") are read straight from the bytes; off, every token takes the general path. Both
+    /// give the same tokens; the switch is there to compare them.
+    void setFastScan(bool on) { m_fastScan = on; }
     void clearMoreTokens() { m_more = false; }
 
     void syntaxError(const std::string& text);
@@ -97,6 +101,7 @@ public:
 
 private:
     bool advance();
+    bool scanFast();
     void readToken();
     void readLexemeOrComment();
     void readIdentifier();
@@ -133,6 +138,7 @@ private:
 
     Mode m_mode = Mode::A2L;
     bool m_more = true;
+    bool m_fastScan = true;
     bool m_includePending = false;
     bool m_hasPendingInclude = false;
     std::string m_pendingInclude;

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,7 +18,36 @@ namespace A2L {
 
 class EnumClass;
 
+class TokenList;
+class Token;
+
+namespace detail {
+/// A run of token places headed by this; aligned to its size, so a token's address gives its
+/// chunk. Chunks are cut from regions of memory that grow from one chunk to huge-page size.
+struct TokenChunk {
+    static constexpr std::size_t kBytes = std::size_t(64) << 10;
+
+    TokenList* list;
+    TokenChunk* previous;
+    TokenChunk* next;
+    void* unused;
+
+    Token* first() { return reinterpret_cast<Token*>(this + 1); }
+    Token* end() { return reinterpret_cast<Token*>(reinterpret_cast<char*>(this) + kBytes); }
+    static TokenChunk* of(const Token* t)
+    {
+        return reinterpret_cast<TokenChunk*>(reinterpret_cast<std::uintptr_t>(t) & ~(kBytes - 1));
+    }
+};
+} // namespace detail
+
 /// One node of the token list.
+///
+/// Sixteen bytes: a description holds about one token per five bytes of text, whitespace
+/// included. Tokens live in aligned chunks whose header names the list, so a token finds its
+/// list without a pointer of its own. Tokens appended one after another are linked by their
+/// place in the chunks; only tokens whose neighbours differ from that (the writer's insertions
+/// and removals) keep their links in the list's side table, as do the few stored texts.
 class Token {
 public:
     Symbol kind() const { return m_kind; }
@@ -24,26 +55,22 @@ public:
     const char* end() const { return m_begin ? m_begin + m_length : nullptr; }
     bool hasSource() const { return m_begin != nullptr; }
     /// Set once the text no longer matches the source bytes (a changed value).
-    bool replaced() const { return m_replaced; }
-    Token* previous() const { return m_prev; }
-    Token* next() const { return m_next; }
+    bool replaced() const { return (m_flags & kReplaced) != 0; }
+    Token* previous() const;
+    Token* next() const;
 
     /// The stored text when there is one (strings, include paths, changed and new tokens), else
     /// the source bytes.
     std::string_view text() const
     {
-        if (m_text)
-            return *m_text;
+        if (m_flags & kText)
+            return storedText();
         return m_begin ? std::string_view(m_begin, m_length) : std::string_view();
     }
     bool operator==(std::string_view name) const { return text() == name; }
 
     /// Gives the token a new text (an edited value); its kind and source bytes stay.
-    void setText(std::string_view text)
-    {
-        m_text = std::make_unique<std::string>(text);
-        m_replaced = true;
-    }
+    void setText(std::string_view text);
     /// Replaces the token's content as a whole.
     void replace(Symbol kind, const char* begin, const char* end, std::string_view text)
     {
@@ -56,13 +83,22 @@ public:
 private:
     friend class TokenList;
 
+    static constexpr std::uint8_t kText = 1;
+    static constexpr std::uint8_t kReplaced = 2;
+    static constexpr std::uint8_t kLinked = 4; // links in the side table
+
+    Token() = default;
+    Token(const Token&) = default;
+    Token& operator=(const Token&) = default;
+    ~Token() = default;
+
+    TokenList& list() const;
+    std::string_view storedText() const;
+
     const char* m_begin = nullptr;
-    std::unique_ptr<std::string> m_text;
-    Token* m_prev = nullptr;
-    Token* m_next = nullptr;
     std::uint32_t m_length = 0; // sources are limited to 4 GiB
     Symbol m_kind = Symbol::undefined;
-    bool m_replaced = false;
+    std::uint8_t m_flags = 0;
 };
 
 /// Text views of token texts.
@@ -85,11 +121,21 @@ public:
     std::size_t count() const { return m_count; }
 
     /// A token over source bytes; a text is stored only when given.
-    Token* append(Symbol kind, const char* begin, const char* end, const std::string* text = nullptr);
+    Token* append(Symbol kind, const char* begin, const char* end, const std::string* text = nullptr)
+    {
+        Token* t = allocate();
+        t->m_kind = kind;
+        t->m_begin = begin;
+        t->m_length = begin ? static_cast<std::uint32_t>(end - begin) : 0;
+        if (text)
+            storeText(t, *text);
+        link(t);
+        return t;
+    }
     Token* append(Symbol kind, const char* begin, const char* end, std::string_view text)
     {
         Token* t = append(kind, begin, end);
-        t->m_text = std::make_unique<std::string>(text);
+        storeText(t, text);
         return t;
     }
     /// A new token holding its text, before pos (appended when pos is null).
@@ -118,19 +164,65 @@ public:
     Location locate(const Token* token) const;
 
 private:
-    Token* allocate();
+    friend class Token;
+    using Chunk = detail::TokenChunk;
+    struct Links {
+        Token* previous;
+        Token* next;
+    };
+
+    Token* allocate()
+    {
+        if (m_free.empty() && m_slot != m_slotEnd)
+            return new (m_slot++) Token();
+        return allocateSlow();
+    }
+    Token* allocateSlow();
+    /// Appends a freshly allocated token.
+    void link(Token* t)
+    {
+        // The common case: the token sits right after the last one, so their places link them.
+        if (m_last && t == m_last + 1 && !(m_last->m_flags & Token::kLinked)) {
+            m_last = t;
+            ++m_count;
+            return;
+        }
+        linkSlow(t);
+    }
+    void linkSlow(Token* t);
+    void storeText(Token* t, std::string_view text);
+    /// Records the token's neighbours: in the side table unless its place implies them.
+    void setLinks(Token* t, Token* previous, Token* next);
+    Links linksOf(const Token* t) const;
+    static Token* placeAfter(const Token* t)
+    {
+        Chunk* c = Chunk::of(t);
+        Token* n = const_cast<Token*>(t) + 1;
+        return n != c->end() ? n : (c->next ? c->next->first() : nullptr);
+    }
+    static Token* placeBefore(const Token* t)
+    {
+        Chunk* c = Chunk::of(t);
+        return t != c->first() ? const_cast<Token*>(t) - 1
+                               : (c->previous ? c->previous->end() - 1 : nullptr);
+    }
+    void releaseChunks();
+    void addChunk();
 
     Token* m_first = nullptr;
     Token* m_last = nullptr;
     std::size_t m_count = 0;
 
-    struct Chunk {
-        Token* tokens;
-        std::size_t capacity;
-    };
-    std::vector<Chunk> m_chunks; // tokens are built as they are handed out
-    std::size_t m_used = 0; // in the last chunk
-    Token* m_free = nullptr;
+    Chunk* m_firstChunk = nullptr;
+    Chunk* m_lastChunk = nullptr;
+    std::vector<void*> m_regions;
+    char* m_regionPos = nullptr; // the next chunk of the last region
+    char* m_regionEnd = nullptr;
+    Token* m_slot = nullptr; // the next unused place in the last chunk
+    Token* m_slotEnd = nullptr;
+    std::vector<Token*> m_free; // removed tokens, for reuse
+    std::unordered_map<const Token*, Links> m_links;
+    std::unordered_map<const Token*, std::string> m_texts;
 
     ThrowingReporter m_throwing;
     Reporter* m_reporter;
@@ -139,5 +231,23 @@ private:
     bool m_a2ml = false;
     std::string m_lineEnding = "\n";
 };
+
+inline TokenList& Token::list() const { return *detail::TokenChunk::of(this)->list; }
+
+inline Token* Token::next() const
+{
+    const TokenList& l = list();
+    if (m_flags & kLinked)
+        return l.linksOf(this).next;
+    return this == l.m_last ? nullptr : TokenList::placeAfter(this);
+}
+
+inline Token* Token::previous() const
+{
+    const TokenList& l = list();
+    if (m_flags & kLinked)
+        return l.linksOf(this).previous;
+    return this == l.m_first ? nullptr : TokenList::placeBefore(this);
+}
 
 } // namespace A2L
