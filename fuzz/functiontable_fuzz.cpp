@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i + 8 <= size && i < 64; i += 8) {
         std::uint64_t bits;
         std::memcpy(&bits, data + i, 8);
-        (void)table->toReal(orvocom::Var(bits, orvocom::Var::Int64));
-        (void)table->toRaw(orvocom::Var(bits, orvocom::Var::Double));
+        (void)table->rawToReal(orvocom::Var(bits, orvocom::Var::Int64));
+        (void)table->realToRaw(orvocom::Var(bits, orvocom::Var::Double));
     }
 
     orvocom::KivArchive out;

@@ -6,6 +6,7 @@
 #include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_enumeration.h"
+#include "orvocom/orvocom_fuelscalar.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_map.h"
@@ -326,7 +327,9 @@ TEST(Kiv, CopiesCloneEveryItemAndPointThemAtTheCopy)
     KivPtr kiv(new Kiv);
     add<orvocom::Parameter>(*kiv, L"p")->setDataRef(EcuDataRef{0x10, 2, 0});
     add<orvocom::Map>(*kiv, L"m");
-    kiv->setDataStream(std::make_unique<orvocom::DataStream>(nullptr, L"stream"));
+    auto stream = std::make_unique<orvocom::DataStream>();
+    stream->setName(L"stream");
+    kiv->setDataStream(std::move(stream));
     kiv->metaEntries() = {{L"pin_config", L"X"}};
     orvocom::NullCalibration null;
     kiv->setCalibration(&null);
@@ -424,7 +427,7 @@ TEST(KivItem, KindsTypeNamesAndVisitors)
     EXPECT_EQ(stream.getObjectType(), orvocom::UndefinedId);
     EXPECT_EQ(orvocom::typeDisplayName(stream), L"Data Stream");
     EXPECT_EQ(orvocom::typeDisplayName(orvocom::Parameter()), L"Channel");
-    EXPECT_EQ(orvocom::typeDisplayName(orvocom::PulseWidthScalar()), L"PulseWidthScalar");
+    EXPECT_EQ(orvocom::typeDisplayName(orvocom::PulseWidthScalar(nullptr, nullptr)), L"PulseWidthScalar");
     EXPECT_EQ(orvocom::typeDisplayName(typeid(orvocom::Security)), L"Security");
     EXPECT_EQ(orvocom::Region().getText(2), L"Region");
 
