@@ -413,6 +413,15 @@ TEST(FunctionTable, SixtyFourBitExtrapolationSaturatesAndNaNGivesTheUndefinedVal
     EXPECT_EQ(nan.type, Var::Undefined);
     const Var beyond = table.realToRaw(dbl(5.0));
     EXPECT_EQ(std::int64_t(beyond.payload), 1000);
+
+    // Infinite ends make the weight NaN (inf / inf): the undefined value, never NaN as an integer.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    FunctionTable infiniteReals;
+    infiniteReals.entries = {{Var(std::uint64_t(-1000), Var::Int64), dbl(-inf)}, {Var(1000, Var::Int64), dbl(inf)}};
+    EXPECT_EQ(infiniteReals.realToRaw(dbl(0.0)).type, Var::Undefined);
+    FunctionTable infiniteRaws;
+    infiniteRaws.entries = {{dbl(-inf), Var(0, Var::UInt64)}, {dbl(inf), Var(10, Var::UInt64)}};
+    EXPECT_EQ(infiniteRaws.rawToReal(Var(0, Var::Int64)).type, Var::Undefined);
 }
 
 } // namespace
