@@ -334,6 +334,15 @@ Var Axis::readRaw(const Axes& axes, std::int32_t* status, ICalibration* cal) con
     return realToRaw(computedValue(i, cal), axes, cal);
 }
 
+Var Axis::readReal(const Axes& axes, std::int32_t* status, ICalibration* cal) const
+{
+    if (const Table* table = getTable(cal))
+        return table->readReal(axes, status, cal);
+    // Breakpoint 0 of an axis without a start option has no raw value, yet its value is the
+    // computed start: the conversion decides by the position, not by the raw value.
+    return rawToReal(readRaw(axes, status, cal), axes, cal);
+}
+
 Var Axis::readLoadedRaw(const Axes& axes, ICalibration* cal) const
 {
     if (const Table* table = getTable(cal))

@@ -76,6 +76,9 @@ public:
     }
     Var readRaw(const Axes& axes, std::int32_t* status, ICalibration* cal = nullptr) const override;
     Var readLoadedRaw(const Axes& axes, ICalibration* cal = nullptr) const override;
+    /// The breakpoint's value; a computed breakpoint has one even where it has no raw value.
+    Var readReal(const Axes& axes, std::int32_t* status, ICalibration* cal = nullptr) const override;
+    using MetaObject::readReal;
     /// Without a table: the step option at positions after 0, the start option at 0.
     bool writeRaw(const Var& raw, const Axes& axes, std::uint8_t state, ICalibration* cal = nullptr) const override;
     Var stepRaw(const Var& raw, std::int32_t steps, const Axes& axes, ICalibration* cal = nullptr) const override;
