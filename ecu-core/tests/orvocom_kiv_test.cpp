@@ -180,6 +180,15 @@ TEST(Kiv, InsertedChannelsRenumberTheReferencesBehindThem)
     auto* toA = add<orvocom::LogMap>(*kiv, L"toA");
     toA->setLogParamIndex(0);
     auto* none = add<orvocom::LogMap>(*kiv, L"none");
+    // Axes of maps and tables name their channel by index, and so does a channel table.
+    auto* map = add<orvocom::Map>(*kiv, L"map");
+    map->setXSourceIndex(2);
+    map->setYSourceIndex(0);
+    auto* table = add<orvocom::Table>(*kiv, L"table");
+    table->setSourceIndex(1);
+    auto* list = add<orvocom::ParameterTable>(*kiv, L"list");
+    const std::int16_t listed[] = {2, 0, -1, 1};
+    list->setChannels(4, listed);
 
     auto* first = kiv->insertParameter(std::make_unique<orvocom::Parameter>(nullptr, L"new"), 0);
     EXPECT_EQ(first->getIndex(), 0);
@@ -189,6 +198,10 @@ TEST(Kiv, InsertedChannelsRenumberTheReferencesBehindThem)
     EXPECT_EQ(toC->logParamIndex(), 3);
     EXPECT_EQ(toA->logParamIndex(), 1);
     EXPECT_EQ(none->logParamIndex(), -1);
+    EXPECT_EQ(map->xAxis().getChannelIndex(), 3);
+    EXPECT_EQ(map->yAxis().getChannelIndex(), 1);
+    EXPECT_EQ(table->axis().getChannelIndex(), 2);
+    EXPECT_EQ(list->channelIndices(), (std::vector<std::int16_t>{3, 1, -1, 2}));
 
     // Inserted after a channel, the reference to that channel stays; appending moves nothing.
     kiv->insertParameter(std::make_unique<orvocom::Parameter>(nullptr, L"mid"), 2);
