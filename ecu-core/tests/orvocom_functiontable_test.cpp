@@ -424,4 +424,21 @@ TEST(FunctionTable, SixtyFourBitExtrapolationSaturatesAndNaNGivesTheUndefinedVal
     EXPECT_EQ(infiniteRaws.rawToReal(Var(0, Var::Int64)).type, Var::Undefined);
 }
 
+TEST(FunctionTable, SimplifyDropsPointsOnTheLineAndIndexesWrapAtSixteenBits)
+{
+    FunctionTable table;
+    table.entries = {{Var::fromInt32(3), dbl(10)}, {Var::fromInt32(0), dbl(0)}, {Var::fromInt32(1), dbl(1)},
+                     {Var::fromInt32(2), dbl(2)}, {Var::fromInt32(2), dbl(2)}};
+    table.simplify();
+    ASSERT_EQ(table.entries.size(), 3u);
+    const double raws[] = {0, 2, 3};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(table.entries[i].raw.toDouble(), raws[i]);
+
+    table.recomputeLimits();
+    EXPECT_EQ(table.getRaw(65537).toDouble(), 2.0); // index 1
+    EXPECT_EQ(table.getRaw(3).payload, table.highRaw.payload);
+    EXPECT_EQ(table.getReal(-65536).toDouble(), 0.0);
+}
+
 } // namespace
