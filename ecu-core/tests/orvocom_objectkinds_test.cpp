@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "orvo/orvocom_var.h"
+#include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_datastream.h"
 #include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_parameter.h"
+#include "orvocom/orvocom_parametertable.h"
 
 namespace {
 
@@ -136,6 +138,40 @@ TEST(LogMap, DefaultsLimitsAndRenumberedParameters)
     EXPECT_EQ(logMap.siteAccuracyPercent(), 100);
     logMap.setRemoveTimeMs(-5);
     EXPECT_EQ(logMap.removeTimeMs(), 0);
+}
+
+TEST(ChannelTable, DependenciesFollowTheListAndAnEmptyEntryReadsNothing)
+{
+    orvo::RefCountedGuardedPtr<orvocom::Kiv> kiv(new orvocom::Kiv);
+    std::vector<orvocom::KivItem*> channels;
+    for (int i = 0; i < 8; ++i)
+        channels.push_back(kiv->addItem(std::make_unique<orvocom::Parameter>(
+            nullptr, orvo::String::Format(L"c%d", i), orvocom::EcuDataRef{0x1000u + i, 1, 0})));
+    auto* list = static_cast<orvocom::ParameterTable*>(
+        kiv->addItem(std::make_unique<orvocom::ParameterTable>(nullptr, L"list")));
+    const std::int16_t indices[] = {3, -1, 7};
+    list->setChannels(3, indices);
+    list->setKiv(kiv.get());
+    ASSERT_EQ(list->getDependencyCount(), 5);
+    EXPECT_EQ(list->getDependency(2), channels[3]);
+    EXPECT_EQ(list->getDependency(3), nullptr);
+    EXPECT_EQ(list->getDependency(4), channels[7]);
+    EXPECT_TRUE(list->readRaw(Axes{1}, nullptr).isUndefined());
+}
+
+TEST(Category, ParentsWithinTheDefinitionAndTwoDependencies)
+{
+    orvo::RefCountedGuardedPtr<orvocom::Kiv> kiv(new orvocom::Kiv);
+    auto* engine = static_cast<orvocom::Category*>(kiv->addItem(std::make_unique<orvocom::Category>(nullptr, L"engine")));
+    auto* fuel = static_cast<orvocom::Category*>(kiv->addItem(std::make_unique<orvocom::Category>(nullptr, L"fuel")));
+    fuel->setParent(-5);
+    EXPECT_EQ(fuel->parentIndex(), -1);
+    fuel->setParent(2); // the category count
+    EXPECT_EQ(fuel->parentIndex(), -1);
+    fuel->setParent(engine->getIndex());
+    EXPECT_EQ(fuel->getParent(), engine);
+    EXPECT_EQ(fuel->getDependency(1), engine);
+    EXPECT_THROW(fuel->getDependency(2), std::out_of_range);
 }
 
 } // namespace
