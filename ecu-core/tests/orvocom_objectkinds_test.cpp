@@ -10,6 +10,7 @@
 #include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_logmap.h"
+#include "orvocom/orvocom_metaobjectlistener.h"
 #include "orvocom/orvocom_parameter.h"
 #include "orvocom/orvocom_parametertable.h"
 
@@ -172,6 +173,27 @@ TEST(Category, ParentsWithinTheDefinitionAndTwoDependencies)
     EXPECT_EQ(fuel->getParent(), engine);
     EXPECT_EQ(fuel->getDependency(1), engine);
     EXPECT_THROW(fuel->getDependency(2), std::out_of_range);
+}
+
+TEST(MetaObjectListener, LinksAreMutualAndADestroyedListenerLeavesNoneBehind)
+{
+    using Ptr = orvo::RefCountedGuardedPtr<orvocom::MetaObjectListener>;
+    Ptr a(new orvocom::MetaObjectListener), b(new orvocom::MetaObjectListener), c(new orvocom::MetaObjectListener);
+    a->link(b.get());
+    a->link(c.get());
+    c->link(a.get());
+    using List = std::vector<orvocom::MetaObjectListener*>;
+    EXPECT_EQ(a->linked(), (List{b.get(), c.get()}));
+    EXPECT_EQ(b->linkedBy(), (List{a.get()}));
+    EXPECT_EQ(a->linkedBy(), (List{c.get()}));
+
+    a->unlink(b.get());
+    EXPECT_EQ(a->linked(), (List{c.get()}));
+    EXPECT_TRUE(b->linkedBy().empty());
+
+    c = nullptr; // destroyed: gone from every list it was in
+    EXPECT_TRUE(a->linked().empty());
+    EXPECT_TRUE(a->linkedBy().empty());
 }
 
 } // namespace
