@@ -44,7 +44,7 @@ void BM_TableToReal(benchmark::State& state)
     const auto values = inputs(true);
     for (auto _ : state)
         for (const Var& v : values)
-            benchmark::DoNotOptimize(t->toReal(v));
+            benchmark::DoNotOptimize(t->rawToReal(v));
     state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
 }
 
@@ -54,7 +54,7 @@ void BM_TableToRaw(benchmark::State& state)
     const auto values = inputs(false);
     for (auto _ : state)
         for (const Var& v : values)
-            benchmark::DoNotOptimize(t->toRaw(v));
+            benchmark::DoNotOptimize(t->realToRaw(v));
     state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
 }
 

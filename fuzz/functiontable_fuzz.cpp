@@ -26,6 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const std::int32_t version = std::int32_t(data[0] % 36);
+    // The array form of older records reads the same bytes: a table or the read error.
+    {
+        orvocom::KivArchive arrays;
+        arrays.startMemoryRead(std::span(data + 1, size - 1), version);
+        try {
+            const orvocom::FunctionTableRef t = orvocom::FunctionTable::readArrays(arrays);
+            if (!t)
+                std::abort();
+            (void)t->rawToReal(orvocom::Var(std::uint64_t(data[0]), orvocom::Var::Int32));
+            (void)t->realToRaw(orvocom::Var::fromDouble(data[0]));
+        } catch (const orvo::ArchiveException&) {
+        } catch (const std::exception&) {
+            std::abort();
+        }
+    }
+
     orvocom::KivArchive in;
     in.startMemoryRead(std::span(data + 1, size - 1), version);
     orvocom::FunctionTableRef table;
@@ -44,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i + 8 <= size && i < 64; i += 8) {
         std::uint64_t bits;
         std::memcpy(&bits, data + i, 8);
-        (void)table->toReal(orvocom::Var(bits, orvocom::Var::Int64));
-        (void)table->toRaw(orvocom::Var(bits, orvocom::Var::Double));
+        (void)table->rawToReal(orvocom::Var(bits, orvocom::Var::Int64));
+        (void)table->realToRaw(orvocom::Var(bits, orvocom::Var::Double));
     }
 
     orvocom::KivArchive out;

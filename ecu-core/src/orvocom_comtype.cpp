@@ -25,8 +25,6 @@ namespace orvocom {
 
 namespace {
 
-constexpr std::int32_t FirstUnitQuantityVersion = 25;
-
 // Nearest whole number, halves away from zero, keeping a floating type; a half becomes a float.
 Var roundReal(const Var& v)
 {
@@ -71,29 +69,6 @@ bool isRadixLiteral(const orvo::String& text)
     if (c[0] == L'$')
         return true;
     return n >= 2 && c[n - 1] == L'h';
-}
-
-// The stored units: two texts from V3.24, a fixed six-byte unit text before.
-void serializeUnits(KivArchive& ar, orvo::units::UnitID& units)
-{
-    if (ar.version() >= FirstUnitQuantityVersion) {
-        ar.moveText(units.unit);
-        ar.moveText(units.quantity);
-        return;
-    }
-    std::uint8_t bytes[6] = {};
-    if (!ar.isLoading()) {
-        const std::string ansi = orvo::ToAnsi(units.unit);
-        std::copy_n(ansi.begin(), std::min<std::size_t>(ansi.size(), 6), bytes);
-    }
-    ar.moveBytes(bytes, 6);
-    if (ar.isLoading()) {
-        std::size_t n = 0;
-        while (n < 6 && bytes[n] != 0)
-            ++n;
-        units.unit = orvo::String(orvo::FromAnsi(reinterpret_cast<const char*>(bytes), n));
-        units.quantity.clear();
-    }
 }
 
 void moveByte(KivArchive& ar, bool& value)
@@ -142,7 +117,7 @@ struct ComTypeRoutines
                 return v;
             return channel->rawToReal(o.shiftToChannel(v, *channel, true), Axes::empty(), cal);
         } else if constexpr (C == Case::Table) {
-            return o.m_functionTable->toReal(v);
+            return o.m_functionTable->rawToReal(v);
         } else if constexpr (C == Case::Reciprocal) {
             const Var t = v + o.m_offset;
             if (t == 0)
@@ -186,7 +161,7 @@ struct ComTypeRoutines
                 return v;
             return o.shiftToChannel(channel->realToRaw(v, Axes::empty(), cal), *channel, false);
         } else if constexpr (C == Case::Table) {
-            return o.m_functionTable->toRaw(v);
+            return o.m_functionTable->realToRaw(v);
         } else if constexpr (C == Case::Reciprocal) {
             if (v.payload == 0)
                 return Var();
@@ -426,7 +401,7 @@ Var ComType::generalRawToReal(const Var& raw, const Axes& axes, ICalibration* ca
         const MetaObject* channel = getAxisChannel(0, cal);
         r = channel ? channel->rawToReal(shiftToChannel(v, *channel, true), Axes::empty(), cal) : v;
     } else if (m_functionTable) {
-        r = m_functionTable->toReal(v);
+        r = m_functionTable->rawToReal(v);
     } else if (m_reciprocal) {
         const Var t = v + m_offset;
         r = t == 0 ? Var() : m_multiplier / t;
@@ -470,7 +445,7 @@ Var ComType::generalRealToRaw(const Var& real, const Axes& axes, ICalibration* c
         raw = channel ? shiftToChannel(channel->realToRaw(v, Axes::empty(), cal), *channel, false) : v;
         adjust = false;
     } else if (m_functionTable) {
-        raw = m_functionTable->toRaw(v);
+        raw = m_functionTable->realToRaw(v);
         adjust = false;
     } else if (m_reciprocal) {
         raw = v.payload == 0 ? Var() : m_multiplier / v - m_offset;
@@ -531,7 +506,7 @@ orvo::String ComType::rawToText(const Var& raw, const Axes& axes, std::int32_t p
             throw orvo::InternalException(orvo::translate(orvo::String("Invalid enumeration pointer")));
         return e->textOf(rawToEnumerationValue(raw, cal));
     }
-    if (m_isPointer) {
+    if (isPointer(cal)) {
         if (raw.payload == 0)
             return orvo::translate(orvo::String("Empty"));
         const std::uint32_t size = elementSize();
@@ -601,7 +576,7 @@ orvo::String ComType::rawToText(const Var& raw, const Axes& axes, std::int32_t p
 
 orvo::String ComType::realToText(const Var& real, const Axes& axes, std::int32_t precision, ICalibration* cal) const
 {
-    if (m_enumerationIndex < 0 && !m_isPointer && !getPinModel(cal) && !real.isUndefined()) {
+    if (m_enumerationIndex < 0 && !isPointer(cal) && !getPinModel(cal) && !real.isUndefined()) {
         if (UserScalar* us = activeUserScalar(cal)) {
             if (m_format)
                 return m_format->format(real);
@@ -691,7 +666,7 @@ Var ComType::textToRaw(const orvo::String& text, const Axes& axes, bool* ok, ICa
             return Var(1, Var::Bool);
         return Var(bitMask(), unsignedTypeOf(elementSize()));
     }
-    if (m_isPointer && getKiv()) {
+    if (isPointer(cal) && getKiv()) {
         if (const Parameter* channel = getKiv()->findParameter(text)) {
             const EcuComCode code = EcuComCode::fromDataRef(channel->dataRef());
             return Var(code.address(), rawType);
@@ -1019,7 +994,7 @@ std::int32_t ComType::getDecimalPlaces(ICalibration* cal) const
 
 orvo::String ComType::getFormatText(ICalibration* cal) const
 {
-    if (const UserScalar* us = getUserScalar(cal); us && us->hasFunctionString())
+    if (const UserScalar* us = getUserScalar(cal); us && us->hasFormat())
         return us->getFormatText(cal);
     return m_formatText;
 }

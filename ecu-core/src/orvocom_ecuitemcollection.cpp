@@ -7,18 +7,6 @@
 
 namespace orvocom {
 
-namespace {
-
-void registerName(std::unordered_map<orvo::String, KivItem*>& exact, std::unordered_map<orvo::String, KivItem*>& folded,
-                  const orvo::String& name, KivItem* item)
-{
-    // A name registered again replaces its item: the later one wins.
-    exact[name] = item;
-    folded[orvo::ToLower(name)] = item;
-}
-
-} // namespace
-
 KivItem* EcuItemCollection::add(std::unique_ptr<KivItem> item)
 {
     item->setIndex(count());
@@ -41,8 +29,7 @@ KivItem* EcuItemCollection::insert(std::unique_ptr<KivItem> item, std::int32_t p
 
 void EcuItemCollection::clear()
 {
-    m_names = {};
-    m_oldNames = {};
+    m_index.clear();
     m_items.clear();
     m_dirty = true;
 }
@@ -104,21 +91,12 @@ KivItem* EcuItemCollection::at(std::int32_t index) const
 
 void EcuItemCollection::rebuildIndex() const
 {
-    m_names = {};
-    m_oldNames = {};
-    for (const auto& item : m_items) {
-        KivItem* p = item.get();
-        const orvo::String name = p->getName();
-        if (!name.empty())
-            registerName(m_names.exact, m_names.folded, name, p);
-        for (const orvo::String& old : p->oldNames())
-            if (!old.empty())
-                registerName(m_oldNames.exact, m_oldNames.folded, old, p);
-    }
+    m_index.clear();
+    for (const auto& item : m_items)
+        m_index.registerItem(item.get());
 }
 
-KivItem* EcuItemCollection::findByName(const orvo::String& name, const LookupOptions& options,
-                                       bool dynamicNames) const
+KivItem* EcuItemCollection::findByName(const orvo::String& name, const LookupOptions& options) const
 {
     if (name.empty())
         return nullptr;
@@ -126,22 +104,8 @@ KivItem* EcuItemCollection::findByName(const orvo::String& name, const LookupOpt
         rebuildIndex();
         m_dirty = false;
     }
-    if (dynamicNames) {
-        for (const auto& item : m_items) {
-            const orvo::String shown = item->getDisplayName(nullptr);
-            if (options.caseSensitive ? shown == name : shown.CmpNoCase(name) == 0)
-                return item.get();
-        }
-    }
-    const orvo::String folded = options.caseSensitive ? orvo::String() : orvo::ToLower(name);
-    auto find = [&](const NameIndex& index) -> KivItem* {
-        const auto& table = options.caseSensitive ? index.exact : index.folded;
-        const auto it = table.find(options.caseSensitive ? name : folded);
-        return it == table.end() ? nullptr : it->second;
-    };
-    if (KivItem* found = find(m_names))
-        return found;
-    return options.searchOldNames ? find(m_oldNames) : nullptr;
+    // Only items of this table are registered.
+    return static_cast<KivItem*>(m_index.findByName(name, options));
 }
 
 } // namespace orvocom

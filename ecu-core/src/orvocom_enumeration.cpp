@@ -1,5 +1,11 @@
 #include "orvocom/orvocom_enumeration.h"
 
+#include "corvane5/cv5.h"
+#include "orvo/orvo_enumerationitemlist.h"
+#include "orvo/orvo_stringarg.h"
+#include "orvocom/orvocom_functionstring.h"
+#include "orvocom/orvocom_kiv.h"
+
 #include <algorithm>
 
 namespace orvocom {
@@ -121,13 +127,74 @@ std::vector<orvo::String> Enumeration::getItemTexts() const
     return texts;
 }
 
-orvo::String Enumeration::getSampleText() const
+void Enumeration::getSampleText(orvo::String& text) const
 {
     const Item* longest = nullptr;
     for (const Item& item : m_items)
-        if (!longest || item.text.length() > longest->text.length())
+        if (item.text.length() > (longest ? longest->text.length() : text.length()))
             longest = &item;
-    return longest && !longest->text.empty() ? longest->text : orvo::String(L"-");
+    text = longest ? longest->text : orvo::String(L"-");
+}
+
+orvo::String Enumeration::getSampleText() const
+{
+    orvo::String text;
+    getSampleText(text);
+    return text;
+}
+
+orvo::String Enumeration::getDisplayName(ICalibration* cal) const
+{
+    if (getName().empty() && getIndex() >= 0) {
+        // Stored, so that the name stays when the enumeration moves later.
+        const_cast<Enumeration*>(this)->setName(
+            orvo::String(orvo::translate("Enumeration %1")).arg(getIndex() + 1).str());
+    }
+    return KivItem::getDisplayName(cal);
+}
+
+orvo::EnumerationItemList Enumeration::toValueTextList() const
+{
+    struct Keyed
+    {
+        std::uint64_t value;
+        const orvo::String* text;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_items.size());
+    for (const Item& item : m_items) {
+        const std::uint64_t v = item.value.isFloating() ? std::uint64_t(item.value.toInt64()) : item.value.payload;
+        keyed.push_back({v, &item.text});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.value > b.value; });
+    orvo::EnumerationItemList list;
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        list.add(orvo::EnumerationItem{std::uint16_t(i), keyed[i].value, *keyed[i].text});
+    list.setMatchOnValue(true);
+    list.rebuildLookup();
+    return list;
+}
+
+void Enumeration::writeValueTexts(CV5_Item* item) const
+{
+    toValueTextList().writeDataFile(item);
+}
+
+orvo::RCPtr<FunctionString> Enumeration::toFunctionString() const
+{
+    orvo::RCPtr<FunctionString> f(new FunctionString);
+    std::vector<FunctionString::Entry> entries;
+    for (const Item& item : m_items)
+        entries.push_back({item.value, item.upperValue, item.text});
+    f->setEntries(std::move(entries));
+    if (!m_invalid.text.empty())
+        f->defaultText = m_invalid.text;
+    return f;
+}
+
+bool Enumeration::keysRawValues() const
+{
+    return getKiv() && getKiv()->keepIdentityWidths();
 }
 
 } // namespace orvocom

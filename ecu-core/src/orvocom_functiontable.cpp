@@ -5,9 +5,14 @@
 #include "orvocom/orvocom_globals.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
+#include "orvocom_datafilevalue.h"
+
+#include "orvo/orvo_exception.h"
+#include "orvo/orvo_stringarg.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvocom {
 
@@ -38,40 +43,20 @@ void serializeFlag(KivArchive& ar, bool& flag)
         flag = b != 0;
 }
 
-// The typed-value form of the class library's archives: the type code under typeName, the
-// payload under valueName in the primitive of its type. A missing type keeps the value's type.
-void serializeTypedAttribute(orvo::Archive& ar, const orvo::String& valueName, const orvo::String& typeName, Var& v)
-{
-    if (!ar.isStructured()) {
-        // Plain streams have no attributes; without this the entry would silently be lost.
-        ar.serialize(v.type);
-        unsigned long long payload = v.payload;
-        ar.serialize(payload);
-        v.payload = payload;
-        return;
-    }
-    std::uint32_t type = v.type;
-    orvo::serializeAttribute(ar, typeName, type);
-    if (ar.isLoading())
-        v.type = type;
-    if (v.type == Var::Double) {
-        double d = toDouble(v);
-        if (orvo::serializeAttribute(ar, valueName, d) && ar.isLoading())
-            v.payload = Var::fromDouble(d).payload;
-    } else if (v.type == Var::Float || v.type == Var::Half) {
-        float f = float(toDouble(v));
-        if (orvo::serializeAttribute(ar, valueName, f) && ar.isLoading())
-            v.payload = v.type == Var::Float ? Var::fromFloat(f).payload : floatToHalf(f);
-    } else if (isSignedType(v.type) || v.type == Var::Undefined) {
-        long long n = static_cast<long long>(v.payload);
-        if (orvo::serializeAttribute(ar, valueName, n) && ar.isLoading())
-            v.payload = std::uint64_t(n);
-    } else {
-        unsigned long long n = v.payload;
-        if (orvo::serializeAttribute(ar, valueName, n) && ar.isLoading())
-            v.payload = n;
-    }
-}
+// Value ids of the data-file form.
+constexpr std::uint16_t PointsTid = 108;
+constexpr std::uint16_t InterpolateVid = 6111;
+constexpr std::uint16_t SignedVid = 1009;
+constexpr std::uint16_t ErrorTextVid = 1027;
+constexpr std::uint16_t ErrorValueVid = 1031;
+constexpr std::uint16_t RawWordVid = 1025;
+constexpr std::uint16_t RawDoubleVid = 1026;
+constexpr std::uint16_t RawCodecVid = 6056;
+constexpr std::uint16_t RawPayloadVid = 13502;
+constexpr std::uint16_t RealVid = 1031;
+
+const Var& smaller(const Var& a, const Var& b) { return b < a ? b : a; }
+const Var& larger(const Var& a, const Var& b) { return b > a ? b : a; }
 
 } // namespace
 
@@ -84,8 +69,9 @@ void FunctionTable::Entry::serialize(orvo::Archive& ar)
 {
     if (ar.isLoading())
         reset();
-    serializeTypedAttribute(ar, functionTableKey::raw, functionTableKey::rawType, raw);
-    serializeTypedAttribute(ar, functionTableKey::real, functionTableKey::realType, real);
+    // A value stored without its type keeps the type of a new point.
+    raw.serialize(ar, functionTableKey::raw, functionTableKey::rawType, raw.type);
+    real.serialize(ar, functionTableKey::real, functionTableKey::realType, real.type);
 }
 
 void FunctionTable::Entry::serialize(KivArchive& ar)
@@ -107,7 +93,20 @@ std::size_t FunctionTable::Entry::minimumStoredSize(std::int32_t version)
     return version >= FirstTypedTableVersion ? 4 : 12;
 }
 
-Var FunctionTable::toReal(const Var& x) const
+FunctionTable::FunctionTable(std::uint16_t n, const std::int32_t* raws, const float* reals)
+{
+    lowRaw = Var::fromInt32(raws[0]);
+    highRaw = Var::fromInt32(raws[1]);
+    lowReal = Var::fromDouble(reals[0]);
+    highReal = Var::fromDouble(reals[1]);
+    entries.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        entries[i].raw = Var::fromInt32(raws[i + 2]);
+        entries[i].real = Var::fromFloat(reals[i + 2]);
+    }
+}
+
+Var FunctionTable::rawToReal(const Var& x) const
 {
     const std::size_t n = entries.size();
     bool below = false;
@@ -139,7 +138,7 @@ Var FunctionTable::toReal(const Var& x) const
     return below ? lowReal : highReal;
 }
 
-Var FunctionTable::toRaw(const Var& y) const
+Var FunctionTable::realToRaw(const Var& y) const
 {
     const std::size_t n = entries.size();
     if (n == 0)
@@ -221,6 +220,233 @@ void FunctionTable::serialize(KivArchive& ar)
     serializeFunctionTableEntries(ar, t.entries);
     if (ar.isLoading())
         *this = std::move(read);
+}
+
+} // namespace orvocom
+
+namespace orvocom {
+
+Var FunctionTable::getRealMinimum() const
+{
+    Var m = smaller(lowReal, highReal);
+    for (const Entry& e : entries)
+        if (e.real < m)
+            m = e.real;
+    return m;
+}
+
+Var FunctionTable::getRealMaximum() const
+{
+    Var m = larger(lowReal, highReal);
+    for (const Entry& e : entries)
+        if (e.real > m)
+            m = e.real;
+    return m;
+}
+
+Var FunctionTable::getRawMinimum() const { return smaller(lowRaw, highRaw); }
+Var FunctionTable::getRawMaximum() const { return larger(lowRaw, highRaw); }
+Var FunctionTable::getRealRangeMinimum() const { return smaller(lowReal, highReal); }
+Var FunctionTable::getRealRangeMaximum() const { return larger(lowReal, highReal); }
+
+Var FunctionTable::getRaw(std::int32_t index) const
+{
+    const std::size_t k = std::uint16_t(index);
+    return k < entries.size() ? entries[k].raw : highRaw;
+}
+
+Var FunctionTable::getReal(std::int32_t index) const
+{
+    const std::size_t k = std::uint16_t(index);
+    return k < entries.size() ? entries[k].real : highReal;
+}
+
+void FunctionTable::simplify()
+{
+    sortByRaw();
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    std::size_t i = 1;
+    while (entries.size() >= 3 && i + 1 < entries.size()) {
+        const double ar = entries[i - 1].raw.toDouble(), aReal = entries[i - 1].real.toDouble();
+        const double br = entries[i].raw.toDouble(), bReal = entries[i].real.toDouble();
+        const double cr = entries[i + 1].raw.toDouble(), cReal = entries[i + 1].real.toDouble();
+        const double span = std::fabs(cReal - aReal);
+        if (span > 0 && std::fabs((br - ar) / (cr - ar) * (cReal - aReal) + aReal - bReal) / span < 0.001)
+            entries.erase(entries.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+}
+
+void FunctionTable::writeArrays(KivArchive& ar) const
+{
+    const std::uint16_t n = std::uint16_t(std::min<std::size_t>(entries.size(), 0xFFFF));
+    std::uint16_t count = n;
+    serializeInt16(ar, count);
+    auto writeInt = [&ar](const Var& v) {
+        std::int32_t i = v.toInt();
+        serializeInt32(ar, i);
+    };
+    auto writeFloat = [&ar](const Var& v) {
+        double d = v.toDouble();
+        ar.serializeFloat(d);
+    };
+    writeInt(lowRaw);
+    writeInt(highRaw);
+    for (std::size_t i = 0; i < n; ++i)
+        writeInt(entries[i].raw);
+    writeFloat(lowReal);
+    writeFloat(highReal);
+    for (std::size_t i = 0; i < n; ++i)
+        writeFloat(entries[i].real);
+}
+
+FunctionTableRef FunctionTable::readArrays(KivArchive& ar)
+{
+    std::uint16_t n = 0;
+    serializeInt16(ar, n);
+    // Both arrays must be there before anything is allocated for them.
+    if (!ar.canRead(std::uint64_t(n) + 2, 8))
+        throw orvo::ArchiveReadFailException();
+    std::vector<std::int32_t> raws(std::size_t(n) + 2);
+    std::vector<float> reals(std::size_t(n) + 2);
+    for (std::int32_t& r : raws)
+        serializeInt32(ar, r);
+    for (float& f : reals) {
+        double d = 0;
+        ar.serializeFloat(d);
+        f = float(d);
+    }
+    return FunctionTableRef(new FunctionTable(n, raws.data(), reals.data()));
+}
+
+void FunctionTable::serializeXml(orvo::Archive& ar)
+{
+    if (ar.isLoading()) {
+        // Into a copy, so that an archive that fails half way leaves this table as it was.
+        FunctionTable read(*this);
+        read.moveXml(ar);
+        *this = read;
+        return;
+    }
+    moveXml(ar);
+}
+
+void FunctionTable::moveXml(orvo::Archive& ar)
+{
+    lowRaw.serialize(ar, L"lowreal", L"lowreal_t", lowRaw.type);
+    highRaw.serialize(ar, L"highreal", L"highreal_t", highRaw.type);
+    lowReal.serialize(ar, L"lowraw", L"lowraw_t", lowReal.type);
+    highReal.serialize(ar, L"highraw", L"highraw_t", highReal.type);
+    errorValue.serialize(ar, L"error", L"error_t", errorValue.type);
+    if (!ar.isStructured()) {
+        // Plain streams have no attributes or elements: the fields follow one another.
+        ar.serialize(interpolate);
+        ar.serialize(isSigned);
+        ar.serialize(errorText);
+        std::uint32_t count = std::uint32_t(entries.size());
+        ar.serialize(count);
+        if (ar.isLoading()) {
+            entries.clear();
+            for (std::uint32_t i = 0; i < count; ++i) {
+                Entry e;
+                e.serialize(ar);
+                entries.push_back(e);
+            }
+        } else {
+            for (Entry& e : entries)
+                e.serialize(ar);
+        }
+        return;
+    }
+    orvo::serializeAttribute(ar, L"interpolate", interpolate);
+    orvo::serializeAttribute(ar, L"signed", isSigned);
+    orvo::serializeAttribute(ar, L"error_text", errorText);
+    if (ar.isLoading()) {
+        entries.clear();
+        orvo::ArchiveElementIterator it(ar, L"map");
+        while (it.next()) {
+            Entry e;
+            e.serialize(ar);
+            entries.push_back(e);
+        }
+        return;
+    }
+    for (Entry& e : entries) {
+        orvo::ArchiveElementScope scope(ar, L"map");
+        if (scope.isOpen())
+            e.serialize(ar);
+    }
+}
+
+bool FunctionTable::readDataFile(CV5_Item* node)
+{
+    const std::uint32_t count = CV5_getItemCount(node, PointsTid);
+    if (count == 0)
+        return false;
+    std::vector<Entry> points;
+    points.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CV5_Item* item = CV5_getItem(node, PointsTid, std::int32_t(i));
+        if (!item)
+            continue;
+        Entry e;
+        if (const auto word = datafile::read<std::uint16_t>(item, RawWordVid))
+            e.raw = Var(*word, Var::UInt16);
+        if (const auto d = datafile::read<double>(item, RawDoubleVid))
+            e.raw = Var::fromDouble(*d);
+        const auto codec = datafile::read<std::uint8_t>(item, RawCodecVid);
+        const auto payload = datafile::read<std::uint64_t>(item, RawPayloadVid);
+        if (codec && payload) {
+            std::uint32_t type = Var::Undefined;
+            bool flag = false;
+            Var::codecType(*codec, type, flag);
+            // An index that names no type leaves the value read before.
+            if (type != Var::Undefined)
+                e.raw = Var(*payload, type);
+        }
+        e.real = Var::fromDouble(datafile::read<double>(item, RealVid).value_or(0.0));
+        points.push_back(e);
+    }
+    if (points.empty())
+        return false;
+    interpolate = datafile::read<std::uint8_t>(node, InterpolateVid).value_or(1) != 0;
+    isSigned = datafile::read<std::uint8_t>(node, SignedVid).value_or(0) != 0;
+    errorText = Corvane5::getString(node, ErrorTextVid);
+    const auto error = datafile::read<double>(node, ErrorValueVid);
+    errorValue = error ? Var::fromDouble(*error) : Var();
+    entries = std::move(points);
+    sortByRaw();
+    recomputeLimits();
+    return true;
+}
+
+void FunctionTable::writeDataFile(CV5_Item* node) const
+{
+    // The list's count is 16 bits wide: a longer table would lose its last points.
+    if (entries.size() > std::numeric_limits<std::uint16_t>::max())
+        throw orvo::Exception(orvo::translate("A conversion table of more than 65535 points cannot be stored"));
+    Corvane5::setValue8(node, InterpolateVid, interpolate ? 1 : 0);
+    Corvane5::setValue8(node, SignedVid, isSigned ? 1 : 0);
+    Corvane5::setUtf16(node, ErrorTextVid, errorText);
+    if (errorValue.isUndefined())
+        CV5_deleteValue(node, ErrorValueVid);
+    else
+        Corvane5::setValueDouble(node, ErrorValueVid, errorValue.toDouble());
+    CV5_deleteItems(node, PointsTid);
+    if (entries.empty())
+        return;
+    CV5_appendItems(node, PointsTid, std::uint16_t(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        CV5_Item* item = CV5_getItem(node, PointsTid, std::int32_t(i));
+        if (!item)
+            break;
+        const Entry& e = entries[i];
+        Corvane5::setValue16(item, RawWordVid, std::uint16_t(e.raw.toInt()));
+        Corvane5::setValueDouble(item, RealVid, e.real.toDouble());
+        Corvane5::setValue8(item, RawCodecVid, Var::codecIndex(e.raw.type, false));
+        Corvane5::setValue64(item, RawPayloadVid, e.raw.payload);
+    }
 }
 
 } // namespace orvocom

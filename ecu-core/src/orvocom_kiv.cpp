@@ -67,9 +67,9 @@ T* itemAs(const EcuItemCollection& table, std::int32_t index)
 }
 
 template <class T>
-T* findAs(const EcuItemCollection& table, const orvo::String& name, const LookupOptions& options, bool dynamicNames)
+T* findAs(const EcuItemCollection& table, const orvo::String& name, const LookupOptions& options)
 {
-    return static_cast<T*>(table.findByName(name, options, dynamicNames));
+    return static_cast<T*>(table.findByName(name, options));
 }
 
 } // namespace
@@ -110,6 +110,7 @@ Kiv::Kiv(const Kiv& other)
       m_connections(other.m_connections), m_metaEntries(other.m_metaEntries),
       m_dynamicNamesEnabled(other.m_dynamicNamesEnabled), m_unsecurePages(other.m_unsecurePages),
       m_changeCounter(other.m_changeCounter), m_hasLogCodeOptions(other.m_hasLogCodeOptions),
+      m_hasChannelMapLinks(other.m_hasChannelMapLinks),
       m_definitionUnits(std::make_unique<orvo::units::UnitsModel>(*other.m_definitionUnits)),
       m_userUnits(std::make_unique<orvo::units::UnitsModel>(*other.m_userUnits))
 {
@@ -287,47 +288,47 @@ LogMapTarget* Kiv::getLogMapTarget(std::int32_t logMapIndex) const
 
 Option* Kiv::findOption(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<Option>(m_options, name, o, m_dynamicNamesEnabled);
+    return findAs<Option>(m_options, name, o);
 }
 Parameter* Kiv::findParameter(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<Parameter>(m_parameters, name, o, m_dynamicNamesEnabled);
+    return findAs<Parameter>(m_parameters, name, o);
 }
 Table* Kiv::findTable(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<Table>(m_tables, name, o, m_dynamicNamesEnabled);
+    return findAs<Table>(m_tables, name, o);
 }
 Map* Kiv::findMap(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<Map>(m_maps, name, o, m_dynamicNamesEnabled);
+    return findAs<Map>(m_maps, name, o);
 }
 UserScalar* Kiv::findUserScalar(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<UserScalar>(m_userScalars, name, o, m_dynamicNamesEnabled);
+    return findAs<UserScalar>(m_userScalars, name, o);
 }
 Category* Kiv::findCategory(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<Category>(m_categories, name, o, m_dynamicNamesEnabled);
+    return findAs<Category>(m_categories, name, o);
 }
 Profile* Kiv::findProfile(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<Profile>(m_profiles, name, o, m_dynamicNamesEnabled);
+    return findAs<Profile>(m_profiles, name, o);
 }
 ParameterTable* Kiv::findParameterTable(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<ParameterTable>(m_parameterTables, name, o, m_dynamicNamesEnabled);
+    return findAs<ParameterTable>(m_parameterTables, name, o);
 }
 Enumeration* Kiv::findEnumeration(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<Enumeration>(m_enumerations, name, o, m_dynamicNamesEnabled);
+    return findAs<Enumeration>(m_enumerations, name, o);
 }
 LogMap* Kiv::findLogMap(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<LogMap>(m_logMaps, name, o, m_dynamicNamesEnabled);
+    return findAs<LogMap>(m_logMaps, name, o);
 }
 EcuString* Kiv::findString(const orvo::String& name, const LookupOptions& o) const
 {
-    return findAs<EcuString>(m_strings, name, o, m_dynamicNamesEnabled);
+    return findAs<EcuString>(m_strings, name, o);
 }
 
 LogMapTarget* Kiv::findLogMapTarget(const orvo::String& name, const LookupOptions& o) const
@@ -401,8 +402,14 @@ void Kiv::renumberChannelReferencesFrom(std::int32_t inserted)
     // The channels behind the new one moved up by one; highest first, so that no reference
     // moves twice. References to channels before it, and to none, stay.
     for (std::int32_t k = m_parameters.count() - 1; k > inserted; --k) {
+        for (std::int32_t i = 0; i < m_parameterTables.count(); ++i)
+            getParameterTable(i)->renumberChannel(k - 1, k);
+        for (std::int32_t i = 0; i < m_tables.count(); ++i)
+            getTable(i)->renumberChannel(k - 1, k);
         for (std::int32_t i = 0; i < m_logMaps.count(); ++i)
             getLogMap(i)->parameterIndexChanged(k - 1, k);
+        for (std::int32_t i = 0; i < m_maps.count(); ++i)
+            getMap(i)->renumberChannel(k - 1, k);
     }
 }
 
@@ -675,7 +682,7 @@ const orvo::units::UnitsModel& Kiv::definitionUnits() const
     return *m_definitionUnits;
 }
 
-orvo::String Kiv::unitsDisplayText(const orvo::units::UnitID& units) const
+const orvo::units::UnitSystem& Kiv::unitsDatabase() const
 {
     if (!m_unitsDatabase) {
         // The built-in units with the definition's and the user's quantities laid over them.
@@ -690,7 +697,37 @@ orvo::String Kiv::unitsDisplayText(const orvo::units::UnitID& units) const
         }
         const_cast<Kiv*>(this)->m_unitsDatabase = database;
     }
-    return m_unitsDatabase->merged().displayText(units);
+    return *m_unitsDatabase;
+}
+
+orvo::String Kiv::unitsDisplayText(const orvo::units::UnitID& units) const
+{
+    return unitsDatabase().merged().displayText(units);
+}
+
+bool Kiv::findUnitConversion(const orvo::units::UnitID& from, const orvo::units::UnitID& to,
+                             orvo::units::UnitConversion& conversion) const
+{
+    const orvo::units::UnitSystem& db = unitsDatabase();
+    try {
+        orvo::units::UnitConversion c;
+        if (db.convert(from, to, c)) {
+            conversion = c;
+            return true;
+        }
+        if (from.isEmpty())
+            return false;
+        orvo::units::UnitID source = from, target = to;
+        db.resolve(source);
+        db.resolve(target);
+        if (db.convert(source, target, c)) {
+            conversion = c;
+            return true;
+        }
+    } catch (const orvo::Exception&) {
+        // A loop through relative units converts nothing.
+    }
+    return false;
 }
 
 void Kiv::loadDescriptions()

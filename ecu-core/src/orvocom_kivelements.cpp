@@ -2,6 +2,7 @@
 
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_stringarg.h"
+#include "orvo/orvo_units_unitid.h"
 #include "orvocom/orvocom_kivarchive.h"
 
 #include <algorithm>
@@ -241,6 +242,28 @@ void serializeComCode(KivArchive& ar, EcuDataRef& ref)
         serializeInt16(ar, ref.addressExtension);
     else if (!ar.isLoading() && ref.addressExtension != 0)
         ar.warn(orvo::translate("Address extension can't be stored in KIV versions prior to 3.32"));
+}
+
+void serializeUnits(KivArchive& ar, orvo::units::UnitID& units)
+{
+    if (ar.version() >= FirstUnitQuantityVersion) {
+        ar.moveText(units.unit);
+        ar.moveText(units.quantity);
+        return;
+    }
+    std::uint8_t bytes[6] = {};
+    if (!ar.isLoading()) {
+        const std::string ansi = orvo::ToAnsi(units.unit);
+        std::copy_n(ansi.begin(), std::min<std::size_t>(ansi.size(), 6), bytes);
+    }
+    ar.moveBytes(bytes, 6);
+    if (ar.isLoading()) {
+        std::size_t n = 0;
+        while (n < 6 && bytes[n] != 0)
+            ++n;
+        units.unit = orvo::String(orvo::FromAnsi(reinterpret_cast<const char*>(bytes), n));
+        units.quantity.clear();
+    }
 }
 
 } // namespace orvocom

@@ -1,6 +1,8 @@
 #include "orvocom/orvocom_parameter.h"
 
 #include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_kivarchive.h"
+#include "orvocom/orvocom_kivelements.h"
 #include "orvocom/orvocom_map.h"
 
 #include <stdexcept>
@@ -28,6 +30,34 @@ void Parameter::clearCaches()
     ComType::clearCaches();
     m_lowestReal = Var();
     m_highestReal = Var();
+}
+
+void Parameter::serialize(KivArchive& ar)
+{
+    ComType::serialize(ar);
+    std::int16_t number = std::int16_t(m_linkedMapNumber);
+    serializeInt16(ar, number);
+    ar.moveBytes(&m_linkedMapKind, 1);
+    if (ar.isLoading())
+        m_linkedMapNumber = std::uint16_t(number);
+}
+
+Map* Parameter::getLinkedMap() const
+{
+    const Kiv* kiv = getKiv();
+    if (!kiv)
+        return nullptr;
+    return kiv->getMap(kiv->hasChannelMapLinks() ? std::int32_t(m_linkedMapNumber) - 1 : getIndex());
+}
+
+std::uint8_t Parameter::getLinkedMapKind() const
+{
+    const Kiv* kiv = getKiv();
+    if (kiv && !kiv->hasChannelMapLinks()) {
+        if (const Map* map = getLinkedMap())
+            return map->isFuelMap() ? 1 : 2;
+    }
+    return m_linkedMapKind;
 }
 
 void Parameter::onMapMoved(std::int32_t oldIndex, std::int32_t newIndex)

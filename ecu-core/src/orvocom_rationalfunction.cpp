@@ -1,11 +1,24 @@
 #include "orvocom/orvocom_rationalfunction.h"
 
+#include "orvo/orvo_exception.h"
+#include "orvo/orvo_stringarg.h"
+#include "orvocom_datafilevalue.h"
+
 #include <cmath>
 #include <limits>
 
 namespace orvocom {
 
 namespace {
+
+constexpr std::uint16_t FullFormTid = 288;
+constexpr std::uint16_t ScaleVid = 1011;
+constexpr std::uint16_t OffsetVid = 1012;
+constexpr std::uint16_t ReciprocalVid = 1142;
+constexpr std::uint16_t AVid = 12012;
+constexpr std::uint16_t BVid = 12011;
+constexpr std::uint16_t CVid = 12015;
+constexpr std::uint16_t DVid = 12014;
 
 // The term "p * x + q" with the sign of q written out; q alone when p is 0.
 orvo::String term(const Var& p, const Var& q)
@@ -105,6 +118,63 @@ orvo::String RationalFunction::toText() const
         text = term(a, b) + L" / ";
     const orvo::String denominator = term(c, d);
     return text + (c == 0 ? denominator : L"(" + denominator + L")");
+}
+
+} // namespace orvocom
+
+namespace orvocom {
+
+void RationalFunction::readDataFile(CV5_Item* node)
+{
+    auto number = [node](std::uint16_t vid, double absent) {
+        return Var::fromDouble(datafile::read<double>(node, vid).value_or(absent));
+    };
+    if (CV5_getTid(node, nullptr) == FullFormTid || datafile::has(node, BVid)) {
+        a = number(AVid, 1.0);
+        b = number(BVid, 0.0);
+        c = number(CVid, 0.0);
+        d = number(DVid, 1.0);
+        return;
+    }
+    const Var s = number(ScaleVid, 1.0);
+    const Var o = number(OffsetVid, 0.0);
+    if (datafile::read<std::uint8_t>(node, ReciprocalVid).value_or(0) != 0) {
+        // o + s / x.
+        a = o;
+        b = s;
+        c = Var::fromDouble(1.0);
+        d = Var::fromDouble(0.0);
+    } else {
+        a = s;
+        b = o;
+        c = Var::fromDouble(0.0);
+        d = Var::fromDouble(1.0);
+    }
+}
+
+void RationalFunction::writeDataFile(CV5_Item* node) const
+{
+    if (CV5_getTid(node, nullptr) != FullFormTid && isLinearOrReciprocal()) {
+        // A full form left from an earlier write would win when the node is read again.
+        for (std::uint16_t vid : {AVid, BVid, CVid, DVid})
+            CV5_deleteValue(node, vid);
+        if (isLinear()) {
+            CV5_deleteValue(node, ReciprocalVid);
+            Corvane5::setValueDouble(node, ScaleVid, a.toDouble());
+            Corvane5::setValueDouble(node, OffsetVid, b.toDouble());
+            return;
+        }
+        if (d.toDouble() != 0.0 || c.toDouble() != 1.0)
+            throw orvo::Exception(orvo::translate("RationalFunction::writeCorvaneLinear can't extract offset"));
+        Corvane5::setValue8(node, ReciprocalVid, 1);
+        Corvane5::setValueDouble(node, ScaleVid, b.toDouble());
+        Corvane5::setValueDouble(node, OffsetVid, a.toDouble());
+        return;
+    }
+    Corvane5::setValueDouble(node, AVid, a.toDouble());
+    Corvane5::setValueDouble(node, BVid, b.toDouble());
+    Corvane5::setValueDouble(node, CVid, c.toDouble());
+    Corvane5::setValueDouble(node, DVid, d.toDouble());
 }
 
 } // namespace orvocom

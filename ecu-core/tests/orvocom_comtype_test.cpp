@@ -424,6 +424,7 @@ TEST(ComType, UserScalarsTransformBothWays)
         cal.kiv->addItem(std::make_unique<orvocom::UserScalar>(nullptr, L"percent")));
     percent->setFixedScaling(dbl(0.1), dbl(-40.0));
     percent->setFractional(true);
+    percent->setActive(true);
     auto* p = cal.add(std::make_unique<Parameter>(nullptr, L"p", EcuDataRef{0x1000, 2, 0}));
     p->setUserScalarIndex(0);
     cal.bind();

@@ -260,8 +260,8 @@ TEST(EcuObject, ElementAddressesLayoutsAndByteSizes)
 
     // Laid out for the largest point counts.
     map->setStaticLayout(true);
-    map->axes[0]->setMaxPointCount(3);
-    map->axes[1]->setMaxPointCount(8);
+    map->axes[0]->setPointCount(3);
+    map->axes[1]->setPointCount(8);
     EXPECT_EQ(map->getComCode(Axes{1, 2}).address, 0x100u + 10 * 2);
     // More points than the static layout holds: limited to its last element.
     map->setStaticLayout(false);

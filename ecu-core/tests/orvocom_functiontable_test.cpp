@@ -75,7 +75,7 @@ TEST(FunctionTable, ToRealInterpolatesSnapsAndHandlesTheEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Var r = c.t.toReal(i32(c.raw));
+        const Var r = c.t.rawToReal(i32(c.raw));
         EXPECT_EQ(r.type, c.type);
         if (c.type != Var::Undefined) {
             EXPECT_DOUBLE_EQ(orvocom::toDouble(r), c.real);
@@ -107,13 +107,13 @@ TEST(FunctionTable, ToRawFindsTheSegmentOrLimitsToTheEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(orvocom::toDouble(c.t.toRaw(dbl(c.real))), c.raw);
+        EXPECT_DOUBLE_EQ(orvocom::toDouble(c.t.realToRaw(dbl(c.real))), c.raw);
     }
 
-    const Var none = FunctionTable().toRaw(dbl(3.0));
+    const Var none = FunctionTable().realToRaw(dbl(3.0));
     EXPECT_EQ(none.type, Var::Int32);
     EXPECT_EQ(none.payload, 0u);
-    const Var single = table({{42, 1.0}}).toRaw(dbl(9.0));
+    const Var single = table({{42, 1.0}}).realToRaw(dbl(9.0));
     EXPECT_EQ(single.type, Var::Int32);
     EXPECT_EQ(single.payload, 42u);
 }
@@ -123,7 +123,7 @@ TEST(FunctionTable, ConversionsRoundTripOnAStrictlyMonotonicTable)
     const FunctionTable t = table({{0, -40.0}, {64, 0.0}, {128, 25.0}, {255, 140.0}});
     for (std::int64_t raw = 0; raw <= 255; raw += 5) {
         SCOPED_TRACE(raw);
-        EXPECT_NEAR(orvocom::toDouble(t.toRaw(t.toReal(i32(raw)))), double(raw), 1e-9);
+        EXPECT_NEAR(orvocom::toDouble(t.realToRaw(t.rawToReal(i32(raw)))), double(raw), 1e-9);
     }
 }
 
@@ -409,10 +409,36 @@ TEST(FunctionTable, SixtyFourBitExtrapolationSaturatesAndNaNGivesTheUndefinedVal
 
     FunctionTable table;
     table.entries = {{Var(std::uint64_t(-1000), Var::Int64), dbl(-1.0)}, {Var(1000, Var::Int64), dbl(1.0)}};
-    const Var nan = table.toRaw(dbl(std::numeric_limits<double>::quiet_NaN()));
+    const Var nan = table.realToRaw(dbl(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_EQ(nan.type, Var::Undefined);
-    const Var beyond = table.toRaw(dbl(5.0));
+    const Var beyond = table.realToRaw(dbl(5.0));
     EXPECT_EQ(std::int64_t(beyond.payload), 1000);
+
+    // Infinite ends make the weight NaN (inf / inf): the undefined value, never NaN as an integer.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    FunctionTable infiniteReals;
+    infiniteReals.entries = {{Var(std::uint64_t(-1000), Var::Int64), dbl(-inf)}, {Var(1000, Var::Int64), dbl(inf)}};
+    EXPECT_EQ(infiniteReals.realToRaw(dbl(0.0)).type, Var::Undefined);
+    FunctionTable infiniteRaws;
+    infiniteRaws.entries = {{dbl(-inf), Var(0, Var::UInt64)}, {dbl(inf), Var(10, Var::UInt64)}};
+    EXPECT_EQ(infiniteRaws.rawToReal(Var(0, Var::Int64)).type, Var::Undefined);
+}
+
+TEST(FunctionTable, SimplifyDropsPointsOnTheLineAndIndexesWrapAtSixteenBits)
+{
+    FunctionTable table;
+    table.entries = {{Var::fromInt32(3), dbl(10)}, {Var::fromInt32(0), dbl(0)}, {Var::fromInt32(1), dbl(1)},
+                     {Var::fromInt32(2), dbl(2)}, {Var::fromInt32(2), dbl(2)}};
+    table.simplify();
+    ASSERT_EQ(table.entries.size(), 3u);
+    const double raws[] = {0, 2, 3};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(table.entries[i].raw.toDouble(), raws[i]);
+
+    table.recomputeLimits();
+    EXPECT_EQ(table.getRaw(65537).toDouble(), 2.0); // index 1
+    EXPECT_EQ(table.getRaw(3).payload, table.highRaw.payload);
+    EXPECT_EQ(table.getReal(-65536).toDouble(), 0.0);
 }
 
 } // namespace

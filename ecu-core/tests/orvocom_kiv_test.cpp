@@ -6,6 +6,7 @@
 #include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_enumeration.h"
+#include "orvocom/orvocom_fuelscalar.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_map.h"
@@ -179,6 +180,15 @@ TEST(Kiv, InsertedChannelsRenumberTheReferencesBehindThem)
     auto* toA = add<orvocom::LogMap>(*kiv, L"toA");
     toA->setLogParamIndex(0);
     auto* none = add<orvocom::LogMap>(*kiv, L"none");
+    // Axes of maps and tables name their channel by index, and so does a channel table.
+    auto* map = add<orvocom::Map>(*kiv, L"map");
+    map->setXSourceIndex(2);
+    map->setYSourceIndex(0);
+    auto* table = add<orvocom::Table>(*kiv, L"table");
+    table->setSourceIndex(1);
+    auto* list = add<orvocom::ParameterTable>(*kiv, L"list");
+    const std::int16_t listed[] = {2, 0, -1, 1};
+    list->setChannels(4, listed);
 
     auto* first = kiv->insertParameter(std::make_unique<orvocom::Parameter>(nullptr, L"new"), 0);
     EXPECT_EQ(first->getIndex(), 0);
@@ -188,6 +198,10 @@ TEST(Kiv, InsertedChannelsRenumberTheReferencesBehindThem)
     EXPECT_EQ(toC->logParamIndex(), 3);
     EXPECT_EQ(toA->logParamIndex(), 1);
     EXPECT_EQ(none->logParamIndex(), -1);
+    EXPECT_EQ(map->xAxis().getChannelIndex(), 3);
+    EXPECT_EQ(map->yAxis().getChannelIndex(), 1);
+    EXPECT_EQ(table->axis().getChannelIndex(), 2);
+    EXPECT_EQ(list->channelIndices(), (std::vector<std::int16_t>{3, 1, -1, 2}));
 
     // Inserted after a channel, the reference to that channel stays; appending moves nothing.
     kiv->insertParameter(std::make_unique<orvocom::Parameter>(nullptr, L"mid"), 2);
@@ -326,7 +340,9 @@ TEST(Kiv, CopiesCloneEveryItemAndPointThemAtTheCopy)
     KivPtr kiv(new Kiv);
     add<orvocom::Parameter>(*kiv, L"p")->setDataRef(EcuDataRef{0x10, 2, 0});
     add<orvocom::Map>(*kiv, L"m");
-    kiv->setDataStream(std::make_unique<orvocom::DataStream>(nullptr, L"stream"));
+    auto stream = std::make_unique<orvocom::DataStream>();
+    stream->setName(L"stream");
+    kiv->setDataStream(std::move(stream));
     kiv->metaEntries() = {{L"pin_config", L"X"}};
     orvocom::NullCalibration null;
     kiv->setCalibration(&null);
@@ -424,7 +440,7 @@ TEST(KivItem, KindsTypeNamesAndVisitors)
     EXPECT_EQ(stream.getObjectType(), orvocom::UndefinedId);
     EXPECT_EQ(orvocom::typeDisplayName(stream), L"Data Stream");
     EXPECT_EQ(orvocom::typeDisplayName(orvocom::Parameter()), L"Channel");
-    EXPECT_EQ(orvocom::typeDisplayName(orvocom::PulseWidthScalar()), L"PulseWidthScalar");
+    EXPECT_EQ(orvocom::typeDisplayName(orvocom::PulseWidthScalar(nullptr, nullptr)), L"PulseWidthScalar");
     EXPECT_EQ(orvocom::typeDisplayName(typeid(orvocom::Security)), L"Security");
     EXPECT_EQ(orvocom::Region().getText(2), L"Region");
 

@@ -86,7 +86,7 @@ TEST(KivItem, ItemPartTravelsByVersionAndWarnsForWhatAVersionDrops)
 {
     orvocom::Category source(nullptr, L"c");
     source.addCategory(3);
-    source.setDescription(L"text");
+    source.KivItem::setDescription(L"text");
     source.setDynamicNameOption(4);
     source.setIdentifier(L"ID");
     source.setLongIdentifier(L"Long");
@@ -113,7 +113,7 @@ TEST(KivItem, ItemPartTravelsByVersionAndWarnsForWhatAVersionDrops)
         back.serializeItemPart(in);
         EXPECT_EQ(in.remaining(), 0u);
         EXPECT_EQ(back.getCategoryCount() == 1, c.categories);
-        EXPECT_EQ(back.description() == L"text", c.description);
+        EXPECT_EQ(back.KivItem::description() == L"text", c.description);
         EXPECT_EQ(back.identifier() == L"ID" && back.hasAttribute(L"k"), c.identifiers);
     }
     // An attribute alone in an older file is dropped with one warning.

@@ -1,5 +1,6 @@
 #pragma once
-// A category: a named group of items, which items name by index.
+// A category: a named group of items, which items name by index; categories form a tree
+// through their parents.
 
 #include "orvocom/orvocom_kivitem.h"
 
@@ -14,7 +15,24 @@ public:
     Category* clone() const override { return new Category(*this); }
     Category* asCategory() const override { return const_cast<Category*>(this); }
     KivObjectId getObjectType() const override { return CategoryId; }
-    std::uint32_t getRawType(ICalibration* = nullptr) const override { return Var::Undefined; }
+    std::uint32_t getRawType(ICalibration* = nullptr) const override { return Var::UInt32; }
+    /// 0 the item's own, 1 the parent.
+    std::int32_t getDependencyCount(ICalibration* = nullptr) const override { return 2; }
+    /// Above 1 throws std::out_of_range.
+    MetaObject* getDependency(std::int32_t index, ICalibration* cal = nullptr) const override;
+
+    /// The category's own text, stored apart from the item's description.
+    const orvo::String& description() const { return m_description; }
+    void setDescription(const orvo::String& text) { m_description = text; }
+    std::int32_t parentIndex() const { return m_parent; }
+    /// Below -1, or (with a definition) beyond its categories, stores -1.
+    void setParent(std::int32_t index);
+    /// Null without a definition or a parent.
+    Category* getParent() const;
+
+private:
+    orvo::String m_description;
+    std::int32_t m_parent = -1;
 };
 
 } // namespace orvocom

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "orvocom/orvocom_itemnameindex.h"
 #include "orvocom/orvocom_kivitem.h"
 
 namespace orvocom {
@@ -47,24 +47,18 @@ public:
 
     bool isDirty() const { return m_dirty; }
     void setDirty() { m_dirty = true; }
-    /// Rebuilds the index first while the table is dirty. With dynamic names the display names
-    /// are searched first (in table order); then the names, then (when asked) the old names,
-    /// exactly or folded to lower case. Among items of one name the last registered wins.
-    KivItem* findByName(const orvo::String& name, const LookupOptions& options = {},
-                        bool dynamicNames = false) const;
+    /// Rebuilds the index first while the table is dirty. When the items' definition has
+    /// dynamic names the display names are searched first (in table order); then the names,
+    /// then (when asked) the old names, exactly or folded to lower case. Among items of one
+    /// name the last registered wins.
+    KivItem* findByName(const orvo::String& name, const LookupOptions& options = {}) const;
 
 private:
     void rebuildIndex() const;
 
     std::vector<std::unique_ptr<KivItem>> m_items;
     mutable bool m_dirty = true;
-    struct NameIndex
-    {
-        std::unordered_map<orvo::String, KivItem*> exact;
-        std::unordered_map<orvo::String, KivItem*> folded;
-    };
-    mutable NameIndex m_names;
-    mutable NameIndex m_oldNames;
+    mutable ItemNameIndex m_index;
 };
 
 } // namespace orvocom

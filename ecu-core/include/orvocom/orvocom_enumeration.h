@@ -6,9 +6,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "orvo/orvo_rcobject.h"
 #include "orvocom/orvocom_kivitem.h"
 
+struct CV5_Item;
+
+namespace orvo {
+class EnumerationItemList;
+}
+
 namespace orvocom {
+
+class FunctionString;
 
 class Enumeration : public KivItem
 {
@@ -51,6 +60,8 @@ public:
     /// The greatest item (its upper end for a range); undefined without items.
     Var getRealMaximum(ICalibration* cal = nullptr) const override;
     Var getRealMinimum(ICalibration* cal = nullptr) const override;
+    /// An unnamed enumeration of the definition names itself "Enumeration <index + 1>" once.
+    orvo::String getDisplayName(ICalibration* cal = nullptr) const override;
 
     std::int32_t getItemCount() const { return std::int32_t(m_items.size()); }
     /// The invalid item (the invalid text, undefined values) outside the list.
@@ -66,8 +77,18 @@ public:
     std::vector<orvo::String> getItemTexts() const;
     /// The text shown for a value.
     orvo::String textOf(const Var& value) const { return getItem(indexOfValue(value)).text; }
-    /// The longest item text, "-" without any.
+    /// The longest item text that is longer than the given one replaces it (the first of equally
+    /// long ones); "-" when none is longer.
+    void getSampleText(orvo::String& text) const;
     orvo::String getSampleText() const;
+    /// The items ordered by value, greatest first, numbered in that order.
+    orvo::EnumerationItemList toValueTextList() const;
+    /// That list, stored in a data-file item.
+    void writeValueTexts(CV5_Item* item) const;
+    /// The items in order; the invalid text, when not empty, as the default text.
+    orvo::RCPtr<FunctionString> toFunctionString() const;
+    /// The definition keys its enumerations by raw values.
+    bool keysRawValues() const;
     /// The text of a value no item holds; "-" by default.
     const orvo::String& invalidText() const { return m_invalid.text; }
     void setInvalidText(const orvo::String& text) { m_invalid.text = text; }

@@ -22,6 +22,7 @@
 #include "orvocom/orvocom_protocolselection.h"
 
 namespace orvo::units {
+struct UnitConversion;
 class UnitID;
 class UnitsModel;
 class UnitSystem;
@@ -246,6 +247,9 @@ public:
     EcuComCode adjustComCode(std::uint8_t byteMask, const EcuComCode& code) const;
 
     bool hasLogCodeOptions() const { return m_hasLogCodeOptions; }
+    /// Channels name their map by number rather than by their own index.
+    bool hasChannelMapLinks() const { return m_hasChannelMapLinks; }
+    void setHasChannelMapLinks(bool has) { m_hasChannelMapLinks = has; }
     void setHasLogCodeOptions(bool has) { m_hasLogCodeOptions = has; }
 
     // --- calibration binding ---
@@ -261,6 +265,10 @@ public:
     const orvo::units::UnitsModel& definitionUnits() const;
     /// The display text of a unit in the definition's units database.
     orvo::String unitsDisplayText(const orvo::units::UnitID& units) const;
+    /// The linear conversion between two units of the database; a unit given by its text alone
+    /// is resolved to the database's unit first. False when none converts.
+    bool findUnitConversion(const orvo::units::UnitID& from, const orvo::units::UnitID& to,
+                            orvo::units::UnitConversion& conversion) const;
 
     // --- descriptions ---
     const orvo::String& descriptionsPath() const { return m_descriptionsPath; }
@@ -288,6 +296,7 @@ private:
     void renumberChannelReferencesFrom(std::int32_t position);
     void calibrationDestroyed(ICalibration* calibration);
     void buildBuiltIns();
+    const orvo::units::UnitSystem& unitsDatabase() const;
 
     orvo::String m_ecuName;
     orvo::String m_ecuVersion;
@@ -330,6 +339,7 @@ private:
     std::int32_t m_changeCounter = 1;
     bool m_descriptionsLoaded = false;
     bool m_hasLogCodeOptions = false;
+    bool m_hasChannelMapLinks = false;
 
     std::unique_ptr<orvo::units::UnitsModel> m_definitionUnits;
     std::unique_ptr<orvo::units::UnitsModel> m_userUnits;

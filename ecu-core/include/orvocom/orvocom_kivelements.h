@@ -13,6 +13,10 @@
 #include "orvo/orvo_string.h"
 #include "orvocom/orvocom_functiontable.h"
 
+namespace orvo::units {
+class UnitID;
+}
+
 namespace orvocom {
 
 class KivArchive;
@@ -50,6 +54,11 @@ void serializeLegacyDouble(KivArchive& ar, Var& value);
 void serializeLegacyInt32(KivArchive& ar, Var& value);
 void serializeRawBytes(KivArchive& ar, Var& value);
 void serializeBitMask32(KivArchive& ar, std::uint64_t& mask);
+/// First version whose units hold a quantity as well.
+constexpr std::int32_t FirstUnitQuantityVersion = 25;
+/// From V3.24 the unit and quantity texts, before a fixed six-byte unit text (reading clears
+/// the quantity).
+void serializeUnits(KivArchive& ar, orvo::units::UnitID& units);
 /// A 32-bit count, then each entry in the table's entry form of the archive's version.
 void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::Entry>& entries);
 

@@ -14,6 +14,13 @@ public:
     Option* clone() const override { return new Option(*this); }
     Option* asOption() const override { return const_cast<Option*>(this); }
     KivObjectId getObjectType() const override { return OptionId; }
+
+    /// A word carried with the option; nothing here reads it.
+    std::int32_t extraWord() const { return m_extraWord; }
+    void setExtraWord(std::int32_t word) { m_extraWord = word; }
+
+private:
+    std::int32_t m_extraWord = 0;
 };
 
 } // namespace orvocom

@@ -19,12 +19,20 @@ public:
     /// 0 to 2 as a scaled object, 3 the linked map; others throw std::out_of_range.
     MetaObject* getDependency(std::int32_t index, ICalibration* cal = nullptr) const override;
     void clearCaches() override;
+    /// The scaled-object record, then the linked map's number and kind.
+    void serialize(KivArchive& ar) override;
 
     /// 1-based index of the linked map, 0 for none.
     std::uint16_t linkedMapNumber() const { return m_linkedMapNumber; }
     void setLinkedMapNumber(std::uint16_t number) { m_linkedMapNumber = number; }
     std::uint8_t linkedMapKind() const { return m_linkedMapKind; }
     void setLinkedMapKind(std::uint8_t kind) { m_linkedMapKind = kind; }
+    /// The map numbered by the link when the definition links channels to maps by number, else
+    /// the map at the channel's own index.
+    Map* getLinkedMap() const;
+    /// Without number links: 1 for a fuel map, 2 for another map; else (or without a map) the
+    /// stored kind.
+    std::uint8_t getLinkedMapKind() const;
     /// A removed map (new index -1) leaves no link.
     void onMapMoved(std::int32_t oldIndex, std::int32_t newIndex);
 

@@ -5,6 +5,8 @@
 #include "orvo/orvo_string.h"
 #include "orvo/orvocom_var.h"
 
+struct CV5_Item;
+
 namespace orvocom {
 
 class RationalFunction
@@ -37,6 +39,13 @@ public:
 
     /// "2 * x + 1", "(2 * x + 1) / (3 * x - 4)", "5 / (1 * x + 2)".
     orvo::String toText() const;
+
+    /// A data-file node: the full form (a, b, c, d) in a node of type 288 or one that holds b,
+    /// else the short form of scale, offset and reciprocal flag. Absent values take the identity's.
+    void readDataFile(CV5_Item* node);
+    /// The short form for a linear or reciprocal function outside nodes of type 288, else the
+    /// full form. A reciprocal function whose d is not 0 or c not 1 throws orvo::Exception.
+    void writeDataFile(CV5_Item* node) const;
 
     Var a;
     Var b;
