@@ -390,11 +390,13 @@ void OrvoComms::closeEngine()
     if (!m_thread)
         return;
     m_running = false;
+    m_joining = true;
     m_gateway.setCanRun(false);
     wakeWaiters();
     std::unique_ptr<Worker> thread = std::move(m_thread);
     thread->stop();
     thread.reset();
+    m_joining = false;
     writeCaptureNote(m_capture, orvo::orvcap::RecordKind::Information, orvo::translate("Connection closed"));
     finishQueuedRequests(EcuErrorDisconnected);
 }

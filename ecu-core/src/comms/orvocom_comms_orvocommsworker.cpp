@@ -69,7 +69,8 @@ void OrvoComms::run()
     }
     m_definitionLoaded = false;
     m_threadFinished = true;
-    for (int waited = 0; waited < 3000 && m_notificationPending.load(); ++waited)
+    // The GUI thread may take the last notification first, unless it is the one joining us.
+    for (int waited = 0; waited < 3000 && m_notificationPending.load() && !m_joining.load(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     notify();
 }

@@ -252,6 +252,8 @@ private:
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_threadFinished{false};
+    /// Set while the GUI thread joins the worker.
+    std::atomic<bool> m_joining{false};
     std::atomic<bool> m_definitionLoaded{false};
     std::atomic<bool> m_notificationPending{false};
     std::atomic<bool> m_hotplugPending{false};
