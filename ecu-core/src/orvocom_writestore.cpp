@@ -22,7 +22,11 @@ std::uint64_t bytesIn(const WriteStore::BlockList& list)
 void WriteStore::merge(BlockList& list, BlockList& spare, std::uint64_t key, const std::uint8_t* bytes,
                        std::size_t count)
 {
-    auto it = std::find_if(list.begin(), list.end(), [&](const Block& b) { return key >= b.key && key < b.end(); });
+    // A block that ends exactly at the key takes the bytes too (same flags only): edits that
+    // touch become one range, as edits that overlap do.
+    auto it = std::find_if(list.begin(), list.end(), [&](const Block& b) {
+        return key >= b.key && (key < b.end() || (key == b.end() && (key >> 32) == (b.key >> 32)));
+    });
     if (it == list.end())
     {
         auto at = std::find_if(list.begin(), list.end(), [&](const Block& b) { return b.key > key; });

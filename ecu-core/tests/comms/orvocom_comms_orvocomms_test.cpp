@@ -141,29 +141,38 @@ TEST_P(OrvoCommsLink, IdentifiesWritesThroughTheCacheAndStopsItsThread)
     EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return !rig.engine->status().isConnected(); }));
 }
 
-TEST_P(OrvoCommsLink, PendingWriteSurvivesACutLinkAndIsNotReportedDone)
+TEST_P(OrvoCommsLink, PendingWriteSurvivesACutOrStalledLinkAndIsNotReportedDone)
 {
-    Rig rig(GetParam());
-    ASSERT_TRUE(rig.identify());
+    for (const bool cut : {true, false})
+    {
+        SCOPED_TRACE(cut ? "cut" : "stalled");
+        Rig rig(GetParam());
+        ASSERT_TRUE(rig.identify());
 
-    rig.cut();
-    rig.ecu.silent = true;
-    const std::uint8_t value[] = {0x5A};
-    rig.engine->write(EcuDataRef{0x0300, 1, 0}, value);
-    rig.engine->flushWrites();
-    // The engine tries while the link is gone; nothing may count as written meanwhile.
-    EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return rig.engine->status().has(CommsStatus::Errors); }));
-    EXPECT_FALSE(rig.engine->isWriteCacheEmpty());
-    EXPECT_TRUE(rig.engine->isWritePending(EcuDataRef{0x0300, 1, 0}));
-    EXPECT_EQ(0, rig.ecu.at(0x0300));
+        if (cut)
+            rig.cut();
+        rig.ecu.silent = true;
+        const std::uint8_t value[] = {0x5A, 0x5B};
+        rig.engine->write(EcuDataRef{0x0300, 2, 0}, value);
+        rig.engine->flushWrites();
+        // The engine has tried and failed; nothing may count as written meanwhile.
+        EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return rig.engine->status().has(CommsStatus::Errors); }));
+        EXPECT_FALSE(rig.engine->isWriteCacheEmpty());
+        EXPECT_TRUE(rig.engine->isWritePending(EcuDataRef{0x0301, 1, 0}));
+        EXPECT_EQ(0, rig.ecu.at(0x0300));
 
-    rig.ecu.silent = false;
-    rig.restore();
-    const bool written = pumpUntil(*rig.engine, [&] { return rig.engine->isWriteCacheEmpty(); }, std::chrono::seconds(20));
-    ASSERT_TRUE(written);
-    EXPECT_EQ(0x5A, rig.ecu.at(0x0300));
-    rig.engine->disconnect(1);
-    EXPECT_FALSE(rig.engine->hasWorkerThread());
+        rig.ecu.silent = false;
+        if (cut)
+            rig.restore();
+        ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.engine->isWriteCacheEmpty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(0x5A, rig.ecu.at(0x0300));
+        EXPECT_EQ(0x5B, rig.ecu.at(0x0301));
+        EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return !rig.engine->status().has(CommsStatus::Errors); }));
+        if (cut && rig.simulated)
+            EXPECT_GE(rig.simulated->created.load(), 1);
+        rig.engine->disconnect(1);
+        EXPECT_FALSE(rig.engine->hasWorkerThread());
+    }
 }
 
 TEST_P(OrvoCommsLink, IdentifyWaitsOutACutLinkAndTheEngineReopensThePort)

@@ -59,6 +59,12 @@ public:
         return m_memory[address & 0x1FFF];
     }
 
+    void poke(std::uint32_t address, std::uint8_t value)
+    {
+        std::lock_guard lock(m_lock);
+        m_memory[address & 0x1FFF] = value;
+    }
+
     /// Consumes every whole frame at the front of `inbox` and returns the replies.
     Bytes respond(Bytes& inbox)
     {
