@@ -9,6 +9,7 @@
 #include "orvocom/orvocom_commsapi.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_protocolselection.h"
+#include "orvocom/orvocom_transactionoptions.h"
 #include "orvocom_test_nativeecu.h"
 
 namespace {
@@ -139,6 +140,38 @@ TEST_P(OrvoCommsLink, IdentifiesWritesThroughTheCacheAndStopsItsThread)
     rig.engine->disconnect(1);
     EXPECT_FALSE(rig.engine->hasWorkerThread());
     EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return !rig.engine->status().isConnected(); }));
+}
+
+TEST_P(OrvoCommsLink, ReadRequestReportsItsRecordsThroughAttachedCallbacks)
+{
+    Rig rig(GetParam());
+    rig.ecu.poke(0x0500, 0xAB);
+    rig.ecu.poke(0x0501, 0xCD);
+    rig.ecu.poke(0x0502, 0xEF);
+    ASSERT_TRUE(rig.identify());
+
+    TransactionOptions callbacks;
+    callbacks.setTag(7);
+    std::vector<std::uint8_t> seen;
+    std::vector<std::pair<EcuError, int>> finished;
+    callbacks.operation().connect([&](const EcuOperation& record, int) {
+        if (record.error == 0)
+            seen.insert(seen.end(), record.data.begin(), record.data.end());
+    });
+    callbacks.finished().connect([&](EcuError code, int tag) { finished.emplace_back(code, tag); });
+
+    // Three bytes need two frames of the 13-bit form.
+    const std::uint64_t id = rig.engine->readWrite(comms::Command(EcuDataRef{0x0500, 3, 0}, comms::CommandRead), 0, -1);
+    ASSERT_NE(0u, id);
+    EXPECT_TRUE(rig.engine->connectRequest(id, callbacks));
+    EXPECT_FALSE(rig.engine->connectRequest(id + 100, callbacks));
+    ASSERT_TRUE(rig.waitFinished(id));
+    EXPECT_EQ(0u, rig.mediator.finished[id]);
+    EXPECT_EQ((std::vector<std::uint8_t>{0xAB, 0xCD, 0xEF}), seen);
+    ASSERT_EQ(1u, finished.size());
+    EXPECT_EQ(0u, finished[0].first);
+    EXPECT_EQ(7, finished[0].second);
+    rig.engine->disconnect(1);
 }
 
 TEST_P(OrvoCommsLink, PendingWriteSurvivesACutOrStalledLinkAndIsNotReportedDone)
