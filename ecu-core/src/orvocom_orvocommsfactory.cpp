@@ -6,9 +6,9 @@ namespace orvocom {
 
 OrvoCommsFactory::~OrvoCommsFactory() = default;
 
-std::unique_ptr<Comms> OrvoCommsFactory::createComms(const CommsSettings& settings)
+std::unique_ptr<Comms> OrvoCommsFactory::createComms(const CommsParameters& parameters)
 {
-    return std::make_unique<comms::OrvoComms>(settings,
+    return std::make_unique<comms::OrvoComms>(parameters,
                                               std::static_pointer_cast<OrvoCommsFactory>(shared_from_this()));
 }
 

@@ -6,41 +6,6 @@
 
 namespace orvocom {
 
-namespace {
-
-template <std::int32_t Index>
-class Protocol : public IProtocol
-{
-public:
-    std::int32_t index() const override { return Index; }
-};
-
-} // namespace
-
-const IProtocol& IProtocol::invalid()
-{
-    static const Protocol<-1> p;
-    return p;
-}
-
-const IProtocol& IProtocol::orvo13bit()
-{
-    static const Protocol<0> p;
-    return p;
-}
-
-const IProtocol& IProtocol::orvoExtended()
-{
-    static const Protocol<1> p;
-    return p;
-}
-
-const IProtocol& IProtocol::xcp()
-{
-    static const Protocol<2> p;
-    return p;
-}
-
 ProtocolSelection::ProtocolSelection() : m_protocol(&IProtocol::invalid())
 {
 }
@@ -48,13 +13,9 @@ ProtocolSelection::ProtocolSelection() : m_protocol(&IProtocol::invalid())
 ProtocolSelection ProtocolSelection::fromIndex(std::int32_t index)
 {
     ProtocolSelection s;
-    switch (index) {
-    case -1: return s;
-    case 0: s.m_protocol = &IProtocol::orvo13bit(); break;
-    case 1: s.m_protocol = &IProtocol::orvoExtended(); break;
-    case 2: s.m_protocol = &IProtocol::xcp(); break;
-    default: throw InvalidProtocolException();
-    }
+    s.m_protocol = &IProtocol::fromIndex(index);
+    if (index == -1)
+        return s;
     s.maxReadLength = 2;
     s.maxWriteLength = 1;
     return s;

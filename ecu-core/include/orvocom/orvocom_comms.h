@@ -1,17 +1,94 @@
 #pragma once
-// Root of the communication engines a comms factory creates; watched through guarded pointers.
+// The communication engine of one connection, as the comms facade owns it. Everything the ECU
+// core asks of a connected ECU is either a setting here or a request queued here under a 64-bit
+// id (0: no request made). Operations an engine does not support do nothing and return 0.
+// Everything but the engine's own thread runs on the GUI thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "orvo/orvo_guardedobject.h"
+#include "orvo/orvo_string.h"
+#include "orvocom/comms/orvocom_comms_command.h"
+#include "orvocom/orvocom_commsstatus.h"
+#include "orvocom/orvocom_ecuerror.h"
+#include "orvocom/orvocom_ecuidentity.h"
+#include "orvocom/orvocom_protocolinfo.h"
 
 namespace orvocom {
+
+class ICalibration;
+class Kiv;
+class TransactionOptions;
 
 class Comms : public orvo::GuardedObject
 {
 public:
-    Comms() = default;
+    Comms();
     Comms(const Comms&) = delete;
     Comms& operator=(const Comms&) = delete;
+    /// The native engine disconnects (joining its thread) and releases everything.
     ~Comms() override;
+
+    virtual EcuError connect() = 0;
+    /// Mode 1 stops, joins and closes now; any other mode asks the engine to stop.
+    virtual void disconnect(int mode) = 0;
+    /// Null removes the definition.
+    virtual void onEcuDefinitionLoaded(Kiv* kiv) = 0;
+    virtual ProtocolInfo protocol() const = 0;
+    virtual void setAutoBaud(bool on);
+    virtual void changeBaudRate(int rate);
+    virtual int lastBaudRate() const;
+    virtual int connectBaudRate() const;
+    virtual void resetThrottling();
+    /// Completed packets per second, averaged over five one-second samples.
+    virtual double packetRate() const;
+    /// Nothing when no unfinished request has the id.
+    virtual void cancelRequest(std::uint64_t id) = 0;
+    /// The request's callbacks also reach the record; false when no request has the id.
+    virtual bool connectRequest(std::uint64_t id, const TransactionOptions& callbacks) = 0;
+
+    virtual std::uint64_t identify();
+    virtual std::uint64_t requestSecurity();
+    virtual std::uint64_t setPassword(const std::string& password);
+    virtual std::uint64_t clearPassword();
+    virtual std::uint64_t destroySecureCalibration();
+    virtual std::uint64_t readCalibration(ICalibration* calibration);
+    virtual std::uint64_t writeCalibration(ICalibration* calibration, bool clearFlag);
+    virtual std::uint64_t clearCalibration(ICalibration* calibration);
+    /// Stores the calibration in the ECU's non-volatile memory.
+    virtual std::uint64_t programControl();
+    virtual std::uint64_t downloadUnsecureData(ICalibration* calibration);
+    /// Second queue, no chunk limit; the attempt limit applies only when >= 0.
+    virtual std::uint64_t readWriteSecond(const comms::Command& command, int attempts);
+    /// The attempt limit applies only when >= 0 (0: no resend); a negative chunk means no limit.
+    virtual std::uint64_t readWrite(const comms::Command& command, int attempts, int largestChunk);
+
+    /// Into the write cache; no request id.
+    virtual void write(const EcuDataRef& range, const std::uint8_t* bytes);
+    virtual void flushWrites();
+    virtual void refreshDataListeners();
+    virtual bool isWritePending(const EcuDataRef& range) const;
+    virtual bool isWriteCacheEmpty() const;
+    /// GUI-side hand-over of finished work.
+    virtual void processCompleted() = 0;
+    virtual void setListenerReadOptimisation(int option);
+    virtual void setWriteCoalescing(bool on);
+    virtual void setReadBatching(bool on);
+    virtual bool isPassive() const;
+    virtual void setListenerRate(double rate);
+
+    /// Bit values of CommsStatus.
+    CommsStatus status() const { return CommsStatus(m_status); }
+    /// The identity of the ECU identified last; empty before the first identification.
+    const EcuIdentity& identity() const { return m_identity; }
+    Kiv* definition() const { return m_definition.get(); }
+
+protected:
+    std::uint32_t m_status = 0;
+    EcuIdentity m_identity;
+    orvo::GuardedPtr<Kiv> m_definition;
 };
 
 } // namespace orvocom

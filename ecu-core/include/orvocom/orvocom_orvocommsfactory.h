@@ -14,8 +14,8 @@ public:
     using CommsFactory::CommsFactory;
     ~OrvoCommsFactory() override;
 
-    /// An orvocom::comms::OrvoComms engine over the settings and this factory.
-    std::unique_ptr<Comms> createComms(const CommsSettings& settings) override;
+    /// An orvocom::comms::OrvoComms engine over the parameters and this factory.
+    std::unique_ptr<Comms> createComms(const CommsParameters& parameters) override;
     /// A new, closed port; null when none can be made.
     virtual std::unique_ptr<comms::Port> createPort() = 0;
 };

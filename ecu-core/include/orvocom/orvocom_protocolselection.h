@@ -3,23 +3,11 @@
 
 #include <cstdint>
 
+#include "orvocom/orvocom_iprotocol.h"
+
 namespace orvocom {
 
 class KivArchive;
-
-/// A protocol description of the communication engine; one shared instance per protocol.
-class IProtocol
-{
-public:
-    virtual ~IProtocol() = default;
-    /// -1 invalid, 0 the native 13-bit protocol, 1 the native extended protocol, 2 XCP.
-    virtual std::int32_t index() const = 0;
-
-    static const IProtocol& invalid();
-    static const IProtocol& orvo13bit();
-    static const IProtocol& orvoExtended();
-    static const IProtocol& xcp();
-};
 
 class ProtocolSelection
 {

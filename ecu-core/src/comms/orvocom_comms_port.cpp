@@ -114,7 +114,7 @@ orvo::RCPtr<PortCustomFileOStream> Port::openFileWriter(int)
     return nullptr;
 }
 
-std::uint32_t Port::executeSpecial(const Request&, orvo::PortCanRunChecker&)
+std::uint32_t Port::executeSpecial(Operation&, orvo::PortCanRunChecker&)
 {
     return 1;
 }

@@ -26,6 +26,7 @@ std::vector<orvo::SerialEnum::PortEntry> PortAdapterSerial::systemPorts()
 std::uint32_t PortAdapterSerial::open()
 {
     m_port.setSettings(m_settings);
+    m_writeFailed = false;
     return translateCommsErrors(m_port.open(orvo::ToUtf8(m_name)), PortDirection::Open);
 }
 
@@ -54,12 +55,18 @@ std::uint32_t PortAdapterSerial::readAppend(std::vector<std::uint8_t>& bytes, un
 
 std::uint32_t PortAdapterSerial::writeAll(const std::vector<std::uint8_t>& bytes)
 {
-    return byteport::writeAll(m_port, bytes);
+    const std::uint32_t r = byteport::writeAll(m_port, bytes);
+    if (r & PortWriting)
+        m_writeFailed = true;
+    return r;
 }
 
 std::uint32_t PortAdapterSerial::write(const void* data, unsigned length, unsigned* count)
 {
-    return byteport::write(m_port, data, length, count);
+    const std::uint32_t r = byteport::write(m_port, data, length, count);
+    if (r & PortWriting)
+        m_writeFailed = true;
+    return r;
 }
 
 void PortAdapterSerial::purge()
@@ -79,7 +86,7 @@ void PortAdapterSerial::setCaptureSink(std::shared_ptr<orvo::orvcap::Sink> sink)
 
 bool PortAdapterSerial::isAvailable()
 {
-    if (!m_lister)
+    if (!m_lister || m_writeFailed)
         return false;
     try
     {

@@ -139,9 +139,9 @@ orvo::RCPtr<PortCustomFileOStream> PortProxy::openFileWriter(int kind)
     return m_target->openFileWriter(kind);
 }
 
-std::uint32_t PortProxy::executeSpecial(const Request& request, orvo::PortCanRunChecker& checker)
+std::uint32_t PortProxy::executeSpecial(Operation& packet, orvo::PortCanRunChecker& checker)
 {
-    return m_target->executeSpecial(request, checker);
+    return m_target->executeSpecial(packet, checker);
 }
 
 bool PortProxy::getAddress(std::string* host, std::uint16_t* port)

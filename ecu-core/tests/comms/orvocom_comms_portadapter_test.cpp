@@ -1,4 +1,5 @@
 #include "orvocom/comms/orvocom_comms_portadapter.h"
+#include "orvocom/orvocom_operation.h"
 
 #include <atomic>
 #include <chrono>
@@ -189,9 +190,8 @@ TEST_F(PortAdapterTest, BaseDefaultsAndProxyForwarding)
     EXPECT_EQ("keep", host);
     EXPECT_EQ(7, number);
     EXPECT_EQ(1u, port.setAddress("10.0.0.1", 80));
-    // The default ignores the request, so any address stands in for one.
-    int dummy = 0;
-    EXPECT_EQ(1u, port.executeSpecial(*reinterpret_cast<const orvocom::comms::Request*>(&dummy), always));
+    orvocom::Operation packet;
+    EXPECT_EQ(1u, port.executeSpecial(packet, always));
     EXPECT_FALSE(port.canReadFile(orvocom::comms::FileLog));
     EXPECT_EQ(nullptr, port.openFileWriter(orvocom::comms::FileFirmware).get());
 

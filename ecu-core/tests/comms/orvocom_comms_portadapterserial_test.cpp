@@ -189,17 +189,14 @@ TEST(SerialPortFactory, HoldsTheRecordOfTheLineAndMakesClosedAdapters)
     EXPECT_NE(port.get(), factory->createPort().get()) << "a fresh adapter at every connect";
 }
 
-TEST(SerialPortFactory, EngineHoldsTheSettingsAndKeepsTheFactoryAlive)
+TEST(SerialPortFactory, EngineKeepsTheFactoryAlive)
 {
     orvocom::CommsSettings settings;
     settings.baudRate = 9600;
     auto factory = std::make_shared<orvocom::comms::SerialPortFactory>(settings, "COM1");
-    orvocom::CommsSettings engineSettings;
-    engineSettings.baudRate = 115200;
-    std::unique_ptr<orvocom::Comms> engine = factory->createComms(engineSettings);
+    std::unique_ptr<orvocom::Comms> engine = factory->createComms(orvocom::CommsParameters{});
     auto* native = dynamic_cast<orvocom::comms::OrvoComms*>(engine.get());
     ASSERT_NE(nullptr, native);
-    EXPECT_EQ(115200u, native->settings().baudRate);
     EXPECT_EQ(factory.get(), native->factory().get());
 
     std::weak_ptr<orvocom::comms::SerialPortFactory> watch = factory;

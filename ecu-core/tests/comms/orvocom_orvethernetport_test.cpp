@@ -566,7 +566,7 @@ TEST(OrvEthernetPortFactory, MakesClosedAdaptersOverItsSettingsAndNativeEngines)
     EXPECT_EQ(10, adapter->port()->protocolTag);
     EXPECT_NE(port.get(), factory->createPort().get());
 
-    std::unique_ptr<orvocom::Comms> engine = factory->createComms(orvocom::CommsSettings());
+    std::unique_ptr<orvocom::Comms> engine = factory->createComms(orvocom::CommsParameters{});
     auto* native = dynamic_cast<orvocom::comms::OrvoComms*>(engine.get());
     ASSERT_NE(nullptr, native);
     EXPECT_EQ(factory.get(), native->factory().get());

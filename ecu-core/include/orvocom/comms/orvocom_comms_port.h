@@ -17,9 +17,12 @@ namespace orvo::orvcap {
 class Sink;
 }
 
+namespace orvocom {
+class Operation;
+}
+
 namespace orvocom::comms {
 
-class Request;
 class PortCustomFileIStream;
 class PortCustomFileOStream;
 
@@ -135,8 +138,9 @@ public:
     virtual orvo::RCPtr<PortCustomFileIStream> openFileReader(int kind);
     virtual bool canWriteFile(int kind);
     virtual orvo::RCPtr<PortCustomFileOStream> openFileWriter(int kind);
-    /// 1 when the link does not handle the request.
-    virtual std::uint32_t executeSpecial(const Request& request, orvo::PortCanRunChecker& checker);
+    /// Performs a whole exchange of the packet itself (program serial number, GPS beacon start
+    /// line); 1 when the link does not handle it.
+    virtual std::uint32_t executeSpecial(Operation& packet, orvo::PortCanRunChecker& checker);
     /// Either pointer may be null; false (and nothing written) when the link has no address.
     virtual bool getAddress(std::string* host, std::uint16_t* port);
     virtual std::uint32_t setAddress(const std::string& host, std::uint16_t port);

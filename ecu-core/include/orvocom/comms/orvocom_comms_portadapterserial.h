@@ -63,6 +63,9 @@ private:
     orvo::SerialPortBase::Settings m_settings;
     orvo::SerialPort m_port;
     PortLister m_lister;
+    /// A write the device refused: on Linux a terminal that hung up stays dead even when a
+    /// device of the same name comes back, so only a fresh open helps.
+    bool m_writeFailed = false;
 };
 
 } // namespace orvocom::comms

@@ -42,7 +42,7 @@ public:
     orvo::RCPtr<PortCustomFileIStream> openFileReader(int kind) override;
     bool canWriteFile(int kind) override;
     orvo::RCPtr<PortCustomFileOStream> openFileWriter(int kind) override;
-    std::uint32_t executeSpecial(const Request& request, orvo::PortCanRunChecker& checker) override;
+    std::uint32_t executeSpecial(Operation& packet, orvo::PortCanRunChecker& checker) override;
     bool getAddress(std::string* host, std::uint16_t* port) override;
     std::uint32_t setAddress(const std::string& host, std::uint16_t port) override;
     unsigned packetSize() override;

@@ -20,7 +20,7 @@ public:
     {
         m_portSettings.pulseRtsAfterWrite = on;
     }
-    const orvo::String& portName() const noexcept
+    orvo::String portName() const override
     {
         return m_portName;
     }
