@@ -13,7 +13,8 @@ DestroyLaterBody::DestroyLaterBody(wxWindow* target)
 
 DestroyLaterBody::~DestroyLaterBody() = default;
 
-DestroyLaterClosure::DestroyLaterClosure(wxWindow* window) : target(window), body(new DestroyLaterBody(window))
+DestroyLaterClosure::DestroyLaterClosure(wxWindow* window, GuardedObject* owner)
+    : target(window), body(new DestroyLaterBody(window)), owner(owner), hasOwner(owner != nullptr)
 {
 }
 
@@ -21,16 +22,29 @@ void DestroyLaterClosure::operator()() const
 {
     if (!body.get())
         return;
+    if (hasOwner && !owner.get())
+        return;
     if (wxWindow* window = target.get())
         window->Destroy();
 }
 
 void DestroyLater(wxWindow* window)
 {
+    DestroyLater(window, nullptr);
+}
+
+void DestroyLater(wxWindow* window, GuardedObject* owner)
+{
     if (!window)
         return;
-    const DestroyLaterClosure closure(window);
+    const DestroyLaterClosure closure(window, owner);
     MessageDelegateServer::instance().post(new MessageDelegate0<DestroyLaterClosure>(closure));
+}
+
+void HideEditorWindow(wxWindow* window)
+{
+    if (window)
+        window->Hide();
 }
 
 } // namespace orvo::gui::wx
