@@ -1,4 +1,5 @@
 #include "orvo/orvo_gui_wx_abstractgrid.h"
+#include "orvo/orvo_gui_wx_textedit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -612,13 +613,7 @@ GridCellRenderInfo AbstractGrid::renderInfoFor(wxDC& dc, int row, int column)
 
 void AbstractGrid::onViewportPaint(wxPaintEvent&)
 {
-    const wxPoint offset = scrollOffset();
     wxMemoryDC memory;
-    memory.SetDeviceOrigin(-offset.x, -offset.y);
-    const bool grey = disabledLook();
-    memory.SetBackground(wxBrush(colourOf(grey ? DisabledBackground : Background)));
-    memory.SetTextForeground(colourOf(grey ? DisabledText : Text));
-    memory.SetFont(m_viewport->GetFont());
     renderToBuffer(memory);
     wxPaintDC paint(m_viewport);
     if (m_buffer.IsOk())
@@ -653,12 +648,25 @@ void AbstractGrid::enlargeBuffer(int width, int height, bool keep)
     m_buffer = bigger;
 }
 
+void AbstractGrid::selectBuffer(wxMemoryDC& dc)
+{
+    // A memory DC without a bitmap has no drawing context on GTK: its state can only be set
+    // once the buffer is selected.
+    dc.SelectObject(m_buffer);
+    const wxPoint offset = scrollOffset();
+    dc.SetDeviceOrigin(-offset.x, -offset.y);
+    const bool grey = disabledLook();
+    dc.SetBackground(wxBrush(colourOf(grey ? DisabledBackground : Background)));
+    dc.SetTextForeground(colourOf(grey ? DisabledText : Text));
+    dc.SetFont(m_viewport->GetFont());
+}
+
 void AbstractGrid::renderToBuffer(wxMemoryDC& dc)
 {
     m_lastPaint = PaintRecord{};
     if (m_updateCounter > 0) {
         if (m_buffer.IsOk())
-            dc.SelectObject(m_buffer);
+            selectBuffer(dc);
         return;
     }
     const wxPoint offset = scrollOffset();
@@ -674,11 +682,11 @@ void AbstractGrid::renderToBuffer(wxMemoryDC& dc)
         m_bufferLogical = client;
         if (!m_buffer.IsOk())
             return;
-        dc.SelectObject(m_buffer);
+        selectBuffer(dc);
         m_lastPaint.full = true;
         paintArea(dc, wxRect(offset.x, offset.y, w, h));
     } else {
-        dc.SelectObject(m_buffer);
+        selectBuffer(dc);
         const wxSize old = m_bufferLogical;
         if (dx != 0 || dy != 0) {
             // The still visible part moves; only what scrolled in is painted.
@@ -701,7 +709,7 @@ void AbstractGrid::renderToBuffer(wxMemoryDC& dc)
         if (client != old) {
             dc.SelectObject(wxNullBitmap);
             enlargeBuffer(w, h, true);
-            dc.SelectObject(m_buffer);
+            selectBuffer(dc);
             m_bufferLogical = client;
             m_fullRepaint = true;
             if (w > old.x)
@@ -1924,6 +1932,10 @@ void AbstractGrid::closeEditor(CloseEditorAction action)
         cell.add(ModelIndex(m_editRow, m_editColumn));
         refreshCells(cell);
     }
+    // Taking the focus away commits a text edit; a cancelled edit must not reach the model.
+    if (action == CloseEditorDiscard)
+        if (auto* text = dynamic_cast<TextEdit*>(m_editor))
+            text->discardEdit();
     if (IsDescendantOf(wxWindow::FindFocus(), m_editor))
         m_viewport->SetFocus();
     GuardedPtr<GuardedObject> self(this);

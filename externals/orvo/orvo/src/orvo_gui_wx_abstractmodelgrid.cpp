@@ -378,6 +378,7 @@ void AbstractModelGrid::selectIndexes(const ModelSelection& wanted)
         if (!s.contains(m_current))
             m_current = s.current();
     }
+    noteCursorInRoot();
 }
 
 void AbstractModelGrid::setRootSelection(const ModelSelection& wanted)
@@ -429,6 +430,7 @@ void AbstractModelGrid::clearSelection()
         return;
     m_anchor = ModelIndex::invalid();
     m_current = ModelIndex::invalid();
+    noteCursorInRoot();
     m_pressPending = false;
 }
 
@@ -451,6 +453,7 @@ bool AbstractModelGrid::moveCursor(int dx, int dy)
             return true;
         m_anchor = anchor;
         m_current = current;
+        noteCursorInRoot();
         ensureIndexVisible(firstSelected());
         return true;
     }
@@ -462,6 +465,7 @@ bool AbstractModelGrid::moveCursor(int dx, int dy)
         if (!self)
             return true;
         m_anchor = m_current = index;
+        noteCursorInRoot();
         ensureIndexVisible(index);
     }
     return true;
@@ -509,16 +513,7 @@ void AbstractModelGrid::revalidateSelection()
     }
     if (m_rootWatched.get()) {
         // Behind a proxy chain the root selection names the items; the grid follows it.
-        ModelSelection mapped = m->mapSelectionFromRoot(secondarySelection());
-        normalize(mapped);
-        if (mapped != selection()) {
-            selection() = mapped;
-            GuardedPtr<GuardedObject> self(this);
-            selectionChanged.emit(mapped);
-            if (!self)
-                return;
-        }
-        recomputeRootSelection();
+        followRoot();
         return;
     }
     bool allValid = true;
@@ -565,10 +560,12 @@ void AbstractModelGrid::onRowsInserted(const ModelIndex& parent, int first, int 
     followModelRows(parent, first);
     if (!m_rootWatched.get() && m_model.get()) {
         shiftRootSelection(parent, first, last, true);
-        applyShiftedRootSelection();
+        syncFromRoot();
         return;
     }
-    recomputeRootSelection();
+    // Behind a proxy chain the grid's rows moved under its selection; the root selection
+    // still names the items (the root's own signal shifts it).
+    followRoot();
 }
 
 void AbstractModelGrid::onRowsRemoved(const ModelIndex& parent, int first, int last)
@@ -576,29 +573,102 @@ void AbstractModelGrid::onRowsRemoved(const ModelIndex& parent, int first, int l
     followModelRows(parent, first);
     if (!m_rootWatched.get() && m_model.get()) {
         shiftRootSelection(parent, first, last, false);
-        applyShiftedRootSelection();
+        syncFromRoot();
         return;
     }
-    recomputeRootSelection();
+    followRoot();
 }
 
 void AbstractModelGrid::onRootRowsInserted(const ModelIndex& parent, int first, int last)
 {
     shiftRootSelection(parent, first, last, true);
-    applyShiftedRootSelection();
+    GuardedPtr<GuardedObject> self(this);
+    syncFromRoot();
+    if (self)
+        recomputeRootSelection();
 }
 
 void AbstractModelGrid::onRootRowsRemoved(const ModelIndex& parent, int first, int last)
 {
     shiftRootSelection(parent, first, last, false);
-    applyShiftedRootSelection();
+    GuardedPtr<GuardedObject> self(this);
+    syncFromRoot();
+    if (self)
+        recomputeRootSelection();
+}
+
+void AbstractModelGrid::followRoot()
+{
+    GuardedPtr<GuardedObject> self(this);
+    syncFromRoot();
+    if (!self || m_prunePending)
+        return;
+    // A proxy's signal comes before the root's own one, which shifts the root selection; items
+    // the proxies hide leave the root selection once every handler has run.
+    m_prunePending = true;
+    CallAfter([this, self] {
+        if (!self)
+            return;
+        m_prunePending = false;
+        syncFromRoot();
+        if (self)
+            recomputeRootSelection();
+    });
+}
+
+void AbstractModelGrid::noteCursorInRoot()
+{
+    Model* m = m_model.get();
+    const auto toRoot = [m](const ModelIndex& i) {
+        return m && i.row() >= 0 ? m->mapToRoot(i) : ModelIndex::invalid();
+    };
+    m_currentRoot = toRoot(m_current);
+    m_anchorRoot = toRoot(m_anchor);
+}
+
+void AbstractModelGrid::syncFromRoot()
+{
+    Model* m = m_model.get();
+    if (!m)
+        return;
+    GuardedPtr<GuardedObject> self(this);
+    const auto fromRoot = [m](const ModelIndex& i) {
+        return i.row() >= 0 ? m->mapFromRoot(i) : ModelIndex::invalid();
+    };
+    if (editor()) {
+        const ModelIndex at = fromRoot(m_editedRoot);
+        if (at.row() < 0) {
+            // The edited item went, or a filter hides it now.
+            closeEditor(CloseEditorDiscard);
+            if (!self)
+                return;
+        } else if (at.row() != editedRow()) {
+            setEditedCell(at.row(), editedColumn());
+        }
+    }
+    const ModelIndex current = fromRoot(m_currentRoot);
+    const ModelIndex anchor = fromRoot(m_anchorRoot);
+    const auto keepColumn = [](ModelIndex at, int column) {
+        if (at.row() >= 0)
+            at.setColumn(column);
+        return at;
+    };
+    m_current = keepColumn(current, m_current.column());
+    m_anchor = keepColumn(anchor, m_anchor.column());
+    ModelSelection mapped = m->mapSelectionFromRoot(secondarySelection());
+    normalize(mapped);
+    if (mapped == selection())
+        return;
+    selection() = mapped;
+    refresh();
+    selectionChanged.emit(mapped);
 }
 
 void AbstractModelGrid::shiftRootSelection(const ModelIndex& parent, int first, int last, bool inserted)
 {
     Model* m = m_model.get();
     Model* root = m ? m->rootModel() : nullptr;
-    if (!root || secondarySelection().empty())
+    if (!root)
         return;
     const int n = last - first + 1;
     if (n <= 0)
@@ -621,6 +691,13 @@ void AbstractModelGrid::shiftRootSelection(const ModelIndex& parent, int first, 
             return i;
         return i.node() ? root->createIndex(r, i.column(), parent) : ModelIndex(r, i.column());
     };
+    for (ModelIndex* tracked : {&m_editedRoot, &m_currentRoot, &m_anchorRoot}) {
+        bool kept = true;
+        const ModelIndex moved = shifted(*tracked, kept);
+        *tracked = kept ? moved : ModelIndex::invalid();
+    }
+    if (secondarySelection().empty())
+        return;
     ModelSelection out;
     for (const ModelIndex& i : secondarySelection()) {
         bool keep = true;
@@ -632,26 +709,6 @@ void AbstractModelGrid::shiftRootSelection(const ModelIndex& parent, int first, 
     out.setCurrent(shifted(secondarySelection().current(), keep));
     out.setAnchor(shifted(secondarySelection().anchor(), keep));
     secondarySelection() = out;
-}
-
-void AbstractModelGrid::applyShiftedRootSelection()
-{
-    Model* m = m_model.get();
-    if (!m)
-        return;
-    const ModelSelection root = secondarySelection();
-    ModelSelection mapped = m->mapSelectionFromRoot(root);
-    normalize(mapped);
-    if (mapped == selection())
-        return;
-    GuardedPtr<GuardedObject> self(this);
-    selectIndexes(mapped);
-    if (!self)
-        return;
-    if (secondarySelection() != root) {
-        secondarySelection() = root;
-        rootSelectionChanged.emit(root);
-    }
 }
 
 void AbstractModelGrid::onModelChanged(const ModelSelection& changed)
@@ -684,6 +741,11 @@ void AbstractModelGrid::onModelChanged(const ModelSelection& changed)
         }
         if (visible)
             ensureCurrentVisible();
+        return;
+    }
+    if (m_rootWatched.get()) {
+        // A proxy that re-sorted or refiltered moved the rows under the selection.
+        followRoot();
         return;
     }
     recomputeRootSelection();
@@ -796,6 +858,7 @@ void AbstractModelGrid::onCellMouseDown(GridCellEvent& event)
         return;
     m_anchor = press.anchor;
     m_current = press.current;
+    noteCursorInRoot();
 }
 
 void AbstractModelGrid::onCellDrag(GridCellEvent& event)
@@ -831,6 +894,7 @@ void AbstractModelGrid::onCellDrag(GridCellEvent& event)
         return;
     m_anchor = anchor;
     m_current = current;
+    noteCursorInRoot();
 }
 
 void AbstractModelGrid::startDrag(GridCellEvent& event)
@@ -1048,6 +1112,15 @@ void AbstractModelGrid::paintOverlay(wxDC& dc, const wxRect&)
         const int y = m_dropPosition == 0 ? r.y + r.height : r.y;
         dc.DrawLine(r.x, y, r.x + r.width - 1, y);
     }
+}
+
+wxWindow* AbstractModelGrid::edit(int row, int column, int focusMode)
+{
+    wxWindow* window = AbstractGrid::edit(row, column, focusMode);
+    Model* m = m_model.get();
+    m_editedRoot = window && m ? m->mapToRoot(m->createIndex(row, std::max(column, 0), ModelIndex::invalid()))
+                               : ModelIndex::invalid();
+    return window;
 }
 
 wxWindow* AbstractModelGrid::createEditor(int row, int column)

@@ -1,5 +1,7 @@
 #include "orvo/orvo_gui_wx_destroylater.h"
 
+#include <wx/control.h>
+
 #include "orvo/orvo_messagedelegate.h"
 #include "orvo/orvo_messagedelegateserver.h"
 
@@ -13,14 +15,24 @@ DestroyLaterBody::DestroyLaterBody(wxWindow* target)
 
 DestroyLaterBody::~DestroyLaterBody() = default;
 
+namespace {
+// Native controls (a text field, say) have no client area on GTK and take no child windows;
+// for them the weak reference alone tells whether the window still exists.
+bool takesMarker(wxWindow* window)
+{
+    return !window->IsKindOf(wxCLASSINFO(wxControl));
+}
+} // namespace
+
 DestroyLaterClosure::DestroyLaterClosure(wxWindow* window, GuardedObject* owner)
-    : target(window), body(new DestroyLaterBody(window)), owner(owner), hasOwner(owner != nullptr)
+    : target(window), body(takesMarker(window) ? new DestroyLaterBody(window) : nullptr), owner(owner),
+      hasOwner(owner != nullptr), hasBody(body.get() != nullptr)
 {
 }
 
 void DestroyLaterClosure::operator()() const
 {
-    if (!body.get())
+    if (hasBody && !body.get())
         return;
     if (hasOwner && !owner.get())
         return;

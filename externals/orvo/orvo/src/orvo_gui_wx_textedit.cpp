@@ -187,6 +187,12 @@ void TextEdit::emitCommitted(const String& text)
         committed.emit(text);
 }
 
+void TextEdit::discardEdit()
+{
+    setText(m_committed);
+    m_edited = false;
+}
+
 void TextEdit::commit()
 {
     GuardedPtr<TextEdit> self(this);

@@ -431,6 +431,8 @@ private:
     void onEditorCloseEvent(wxCloseEvent& event);
     void handleMouse(wxMouseEvent& event);
     void enlargeBuffer(int width, int height, bool keep);
+    /// Selects the back buffer into the DC with the origin, colours and font of a paint.
+    void selectBuffer(wxMemoryDC& dc);
     void fill(wxDC& dc, const wxRect& rect);
     void applyFontRowHeight();
 

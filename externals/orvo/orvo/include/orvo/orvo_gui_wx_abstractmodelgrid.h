@@ -139,6 +139,7 @@ public:
     void onCellDoubleClick(GridCellEvent& event) override;
     void onCellDrag(GridCellEvent& event) override;
     void onColumnResize(int column) override;
+    wxWindow* edit(int row, int column, int focusMode) override;
     wxWindow* createEditor(int row, int column) override;
     void disposeEditor(wxWindow* editor, int row, int column) override;
     void onKeyDown(wxKeyEvent& event) override;
@@ -163,8 +164,12 @@ private:
     void onRootRowsRemoved(const ModelIndex& parent, int first, int last);
     /// Moves the root selection with rows inserted (count > 0) or removed in the root model.
     void shiftRootSelection(const ModelIndex& parent, int first, int last, bool inserted);
-    void applyShiftedRootSelection();
     void followModelRows(const ModelIndex& parent, int first);
+    /// The selection, cursor and open editor put back on the root items they name.
+    void syncFromRoot();
+    void noteCursorInRoot();
+    /// syncFromRoot now, and the root selection pruned of hidden items after the event.
+    void followRoot();
     bool canToggle(const ModelIndex& index) const;
 
     GuardedPtr<Model> m_model;
@@ -176,6 +181,11 @@ private:
     bool m_dragBaseTaken = false;
     ModelIndex m_anchor;
     ModelIndex m_current;
+    /// The root-model items of the cursor and of the open editor, kept across row changes.
+    ModelIndex m_currentRoot;
+    ModelIndex m_anchorRoot;
+    ModelIndex m_editedRoot;
+    bool m_prunePending = false;
     ModelIndex m_dropIndex;
     int m_dropPosition = 0;
     ModelIndex m_highlight;

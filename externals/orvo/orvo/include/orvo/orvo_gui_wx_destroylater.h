@@ -27,6 +27,7 @@ struct DestroyLaterClosure
     GuardedPtr<DestroyLaterBody> body;
     GuardedPtr<GuardedObject> owner;
     bool hasOwner = false;
+    bool hasBody = false;
 };
 
 /// GUI thread; returns at once. Scheduling one window twice destroys it once.

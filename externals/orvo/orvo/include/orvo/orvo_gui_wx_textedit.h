@@ -91,6 +91,8 @@ public:
     {
         m_committed = text;
     }
+    /// Back to the committed text with nothing left to commit (an in-place edit cancelled).
+    void discardEdit();
     const String& committedText() const noexcept
     {
         return m_committed;
