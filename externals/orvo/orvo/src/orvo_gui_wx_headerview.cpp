@@ -97,7 +97,9 @@ void HeaderView::refreshItems()
 
 void HeaderView::Refresh(bool eraseBackground, const wxRect* rect)
 {
-    if (Model* m = m_model.get()) {
+    // Renaming an item refreshes the control, which would come back here.
+    if (Model* m = m_model.get(); m && !m_inRefresh) {
+        m_inRefresh = true;
         const int columns = m->columnCount(ModelIndex::invalid());
         for (int i = 0; i < columns; ++i) {
             const String name = m->columnName(i, ModelIndex::invalid());
@@ -108,6 +110,7 @@ void HeaderView::Refresh(bool eraseBackground, const wxRect* rect)
         }
         // Columns the model no longer has go too, so that no stale title stays.
         removeItemsFrom(columns);
+        m_inRefresh = false;
     }
     OrvoWxHeaderCtrl::Refresh(eraseBackground, rect);
 }

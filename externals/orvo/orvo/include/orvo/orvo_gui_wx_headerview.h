@@ -70,6 +70,7 @@ private:
     GuardedPtr<Model> m_model;
     std::map<int, OrvoWxHeaderSort> m_defaultSortOrder;
     bool m_inSetColumnWidth = false;
+    bool m_inRefresh = false;
 };
 
 } // namespace orvo::gui::wx
