@@ -31,12 +31,19 @@ void CheckBox::Set3StateValue(wxCheckBoxState state)
     }
     if (state == Get3StateValue())
         return;
+    // The toolkit sets a checked or unchecked state through the virtual SetValue.
+    m_inSet = true;
     wxCheckBox::Set3StateValue(state);
+    m_inSet = false;
     valueChanged.emit(state == wxCHK_CHECKED);
 }
 
 void CheckBox::SetValue(bool value)
 {
+    if (m_inSet) {
+        wxCheckBox::SetValue(value);
+        return;
+    }
     Set3StateValue(value ? wxCHK_CHECKED : wxCHK_UNCHECKED);
 }
 

@@ -28,6 +28,8 @@ public:
 
 private:
     void onClicked(wxCommandEvent& event);
+
+    bool m_inSet = false;
 };
 
 } // namespace orvo::gui::wx
