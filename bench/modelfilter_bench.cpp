@@ -16,7 +16,7 @@ struct NameTraits : orvo::FieldTraits<orvo::String>
 {
     NameTraits()
     {
-        addColumn("Name").displayText = [](const orvo::String& s) { return s; };
+        addColumn("Name").text = [](const orvo::String& s) { return s; };
     }
 };
 

@@ -28,16 +28,16 @@ struct SampleTraits : orvo::FieldTraits<Sample>
     SampleTraits()
     {
         auto& value = addColumn("Value");
-        value.displayText = [](const Sample& s) { return orvo::String() << s.value; };
-        value.roleData[orvo::RoleSortValue] = [](const Sample& s) { return orvo::Variant(std::int32_t(s.value)); };
-        value.roleSetters[orvo::RoleEdit] = [](Sample& s, const orvo::Variant& v) {
+        value.text = [](const Sample& s) { return orvo::String() << s.value; };
+        value.dataByRole[orvo::RoleSortValue] = [](const Sample& s) { return orvo::Variant(std::int32_t(s.value)); };
+        value.setDataByRole[orvo::RoleEdit] = [](Sample& s, const orvo::Variant& v) {
             s.value = v.toInt();
             return true;
         };
         auto& real = addColumn("Real");
-        real.displayText = [](const Sample& s) { return orvo::String() << s.real; };
-        real.roleData[orvo::RoleSortValue] = [](const Sample& s) { return orvo::Variant(s.real); };
-        addColumn("Name").displayText = [](const Sample& s) { return s.name; };
+        real.text = [](const Sample& s) { return orvo::String() << s.real; };
+        real.dataByRole[orvo::RoleSortValue] = [](const Sample& s) { return orvo::Variant(s.real); };
+        addColumn("Name").text = [](const Sample& s) { return s.name; };
     }
 };
 
@@ -220,9 +220,9 @@ struct ValueTraits : orvo::FieldTraits<Value>
     ValueTraits()
     {
         auto& value = addColumn("Value");
-        value.displayText = [](const Value& v) { return orvo::String() << v.value; };
-        value.roleData[orvo::RoleSortValue] = [](const Value& v) { return orvo::Variant(std::int32_t(v.value)); };
-        value.roleSetters[orvo::RoleEdit] = [](Value& v, const orvo::Variant& x) {
+        value.text = [](const Value& v) { return orvo::String() << v.value; };
+        value.dataByRole[orvo::RoleSortValue] = [](const Value& v) { return orvo::Variant(std::int32_t(v.value)); };
+        value.setDataByRole[orvo::RoleEdit] = [](Value& v, const orvo::Variant& x) {
             v.value = x.toInt();
             return true;
         };

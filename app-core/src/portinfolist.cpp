@@ -4,8 +4,8 @@ namespace teskcore {
 
 PortInfoTraits::PortInfoTraits()
 {
-    addColumn("Name").displayText = [](const PortInfoPtr& p) { return p ? p->name() : orvo::String(); };
-    addColumn("Type").displayText = [](const PortInfoPtr& p) {
+    addColumn("Name").text = [](const PortInfoPtr& p) { return p ? p->name() : orvo::String(); };
+    addColumn("Type").text = [](const PortInfoPtr& p) {
         if (!p)
             return orvo::String();
         return p->typeText().empty() ? portTypeText(p->kind()) : p->typeText();
@@ -36,7 +36,7 @@ void PortInfoList::assignRows(const PortInfoList& other)
 
 EcuSimStringsTraits::EcuSimStringsTraits(TextFunction name)
 {
-    addColumn("String").displayText = [name](orvocom::EcuString* const& s) {
+    addColumn("String").text = [name](orvocom::EcuString* const& s) {
         return name && s ? name(s) : orvo::String();
     };
 }

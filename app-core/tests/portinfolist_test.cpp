@@ -75,7 +75,7 @@ TEST_F(PortInfoListTest, ColumnsShowNameAndType)
     EXPECT_EQ(list.text(ModelIndex(0, 1)), "KvaserCAN");
     EXPECT_EQ(list.text(ModelIndex(1, 1)), "Simulator");
     // No editors anywhere, the new-row line included.
-    EXPECT_EQ(list.createEditor(nullptr, nullptr, ModelIndex(2, 0), wxRect(), orvo::Variant()), nullptr);
+    EXPECT_EQ(list.createEditor(nullptr, list, ModelIndex(2, 0), orvo::gui::wx::ModelEditorStyle(), nullptr), nullptr);
 }
 
 TEST_F(PortInfoListTest, ClearEraseAndAssignAnnounceTheirRows)

@@ -69,7 +69,7 @@ void CanPortID::rebuildXml()
 CanPortIDTraits::CanPortIDTraits()
 {
     auto& c = addColumn("CAN Port");
-    c.displayText = [](const CanPortID& id) { return id.name; };
+    c.text = [](const CanPortID& id) { return id.name; };
 }
 
 CanPortIDModel::CanPortIDModel() = default;

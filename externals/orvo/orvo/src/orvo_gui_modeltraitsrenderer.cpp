@@ -4,6 +4,7 @@
 
 #include <wx/bitmap.h>
 
+#include "orvo/orvo_gui_wx_abstractgrid.h"
 #include "orvo/orvo_gui_wx_variantpayload.h"
 #include "orvo/orvo_randomaccessmodel.h"
 
@@ -13,17 +14,7 @@ ModelTraitsRenderer::ModelTraitsRenderer(RandomAccessModelCore& model) : m_model
 {
 }
 
-ModelTraitsRenderer::ModelTraitsRenderer(const ModelTraitsRenderer& other)
-    : gui::wx::BasicGridCellRenderer(other), m_model(other.m_model.get())
-{
-}
-
 ModelTraitsRenderer::~ModelTraitsRenderer() = default;
-
-wxGridCellRenderer* ModelTraitsRenderer::Clone() const
-{
-    return new ModelTraitsRenderer(*this);
-}
 
 const RandomAccessModelCore* ModelTraitsRenderer::model() const
 {
@@ -42,53 +33,60 @@ bool ModelTraitsRenderer::modelIndex(const gui::wx::GridCellRenderInfo& info, Mo
     return list->isValid(index);
 }
 
+bool ModelTraitsRenderer::cellBitmap(const gui::wx::GridCellRenderInfo& info, const ModelIndex& index,
+                                     wxBitmap& bitmap) const
+{
+    const RandomAccessModelCore* list = m_model.get();
+    if (!list || !list->columnHasIcon(index.column()))
+        return false;
+    const Variant value = list->cellIcon(index, (info.state & gui::wx::GridCellExpanded) != 0);
+    if (value.type() == Variant::Type::Icon) {
+        const gui::wx::Icon icon = value.toIcon();
+        if (!icon.isEmpty())
+            bitmap = icon.getBitmap(info.grid);
+    } else if (value.type() == Variant::Type::Bitmap) {
+        bitmap = value.toBitmap();
+    }
+    return true;
+}
+
 void ModelTraitsRenderer::draw(gui::wx::GridCellRenderInfo& info)
 {
     const RandomAccessModelCore* list = m_model.get();
-    if (!list) {
-        BasicGridCellRenderer::draw(info);
-        return;
-    }
     ModelIndex index;
-    if (!modelIndex(info, index)) {
+    if (!list || !modelIndex(info, index)) {
         BasicGridCellRenderer::draw(info);
         return;
     }
     FieldTraitsDrawParams params;
-    params.window = info.grid ? info.grid->GetGridWindow() : nullptr;
+    params.window = info.grid;
     params.index = index;
     params.cell = &info;
-    if (list->drawCell(params))
+    GuardedPtr<RandomAccessModelCore> alive(m_model);
+    if (list->drawCell(params) || !alive)
         return;
-    wxBitmap icon;
-    if (list->cellIcon(index).getBitmap(icon) && icon.IsOk())
-        renderBitmap(info, icon);
-    else
-        BasicGridCellRenderer::draw(info);
+    wxBitmap bitmap;
+    if (cellBitmap(info, index, bitmap)) {
+        prepareDC(info);
+        renderBitmap(info, bitmap);
+        return;
+    }
+    BasicGridCellRenderer::draw(info);
 }
 
 int ModelTraitsRenderer::cellWidth(gui::wx::GridCellRenderInfo& info)
 {
     int iconWidth = 0;
-    if (const RandomAccessModelCore* list = m_model.get()) {
-        ModelIndex index;
-        wxBitmap icon;
-        if (modelIndex(info, index) && list->cellIcon(index).getBitmap(icon) && icon.IsOk())
-            iconWidth = icon.GetWidth();
-    }
-    return preferredWidth(info) + std::max(kIconSpacing, iconWidth);
+    ModelIndex index;
+    wxBitmap bitmap;
+    if (modelIndex(info, index) && cellBitmap(info, index, bitmap) && bitmap.IsOk())
+        iconWidth = bitmap.GetWidth();
+    return BasicGridCellRenderer::preferredWidth(info) + std::max(kIconSpacing, iconWidth);
 }
 
-wxSize ModelTraitsRenderer::GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col)
+int ModelTraitsRenderer::preferredWidth(gui::wx::GridCellRenderInfo& info)
 {
-    const wxSize base = BasicGridCellRenderer::GetBestSize(grid, attr, dc, row, col);
-    gui::wx::GridCellRenderInfo info;
-    info.grid = &grid;
-    info.dc = &dc;
-    info.row = row;
-    info.column = col;
-    info.text = String(grid.GetCellValue(row, col));
-    return wxSize(cellWidth(info), base.y);
+    return cellWidth(info);
 }
 
 } // namespace orvo

@@ -1,5 +1,6 @@
 #include "orvo/orvo_gui_propertygridcellrenderer.h"
 
+#include "orvo/orvo_gui_wx_abstractgrid.h"
 #include "orvo/orvo_propertymodel.h"
 
 namespace orvo {
@@ -16,41 +17,12 @@ Property* propertyOfValueCell(const gui::wx::GridCellRenderInfo& info)
     return properties ? properties->propertyAt(grid->rootIndexAt(info.row, info.column)) : nullptr;
 }
 
-/// Bold while it lives; then the former weight again, also when the drawing throws.
-class BoldFontScope
-{
-public:
-    explicit BoldFontScope(gui::wx::GridCellRenderInfo& info) : m_info(info), m_weight(info.font().GetNumericWeight())
-    {
-        wxFont bold = info.font();
-        bold.SetNumericWeight(wxFONTWEIGHT_BOLD);
-        info.setFont(bold);
-    }
-    ~BoldFontScope()
-    {
-        wxFont font = m_info.font();
-        font.SetNumericWeight(m_weight);
-        m_info.setFont(font);
-    }
-    BoldFontScope(const BoldFontScope&) = delete;
-    BoldFontScope& operator=(const BoldFontScope&) = delete;
-
-private:
-    gui::wx::GridCellRenderInfo& m_info;
-    int m_weight;
-};
-
 } // namespace
 
 ModelIndex PropertyGridCellRenderer::Grid::rootIndexAt(int row, int column) const
 {
     const Model* m = model();
     return m ? rootIndexOf(*m, row, column) : ModelIndex::invalid();
-}
-
-wxGridCellRenderer* PropertyGridCellRenderer::Clone() const
-{
-    return new PropertyGridCellRenderer(*this);
 }
 
 void PropertyGridCellRenderer::draw(gui::wx::GridCellRenderInfo& info)
@@ -60,11 +32,8 @@ void PropertyGridCellRenderer::draw(gui::wx::GridCellRenderInfo& info)
         BasicGridCellRenderer::draw(info);
         return;
     }
-    if (property->isDefault()) {
-        property->drawValue(*this, info);
-        return;
-    }
-    BoldFontScope bold(info);
+    // A value that differs from its default is drawn bold.
+    info.textStyle = property->isDefault() ? 0 : 1;
     property->drawValue(*this, info);
 }
 

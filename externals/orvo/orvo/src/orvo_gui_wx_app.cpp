@@ -109,7 +109,8 @@ App::App()
 {
     m_resources = &EmbeddedResourceStore::instance();
     SignalChannel::instance().open();
-    ModelEditorFactory::setEditorDestroyer(&DestroyLater);
+    ModelEditorFactory::setEditorDestroyer([](wxWindow* editor) { DestroyLater(editor); });
+    ModelEditorFactory::setEditorHider(&HideEditorWindow);
     g_instance = this;
     readVersionRecord();
     // Property policies of the non-GUI libraries make their text edits through this.

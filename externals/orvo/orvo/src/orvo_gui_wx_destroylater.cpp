@@ -1,5 +1,7 @@
 #include "orvo/orvo_gui_wx_destroylater.h"
 
+#include <wx/control.h>
+
 #include "orvo/orvo_messagedelegate.h"
 #include "orvo/orvo_messagedelegateserver.h"
 
@@ -13,13 +15,26 @@ DestroyLaterBody::DestroyLaterBody(wxWindow* target)
 
 DestroyLaterBody::~DestroyLaterBody() = default;
 
-DestroyLaterClosure::DestroyLaterClosure(wxWindow* window) : target(window), body(new DestroyLaterBody(window))
+namespace {
+// Native controls (a text field, say) have no client area on GTK and take no child windows;
+// for them the weak reference alone tells whether the window still exists.
+bool takesMarker(wxWindow* window)
+{
+    return !window->IsKindOf(wxCLASSINFO(wxControl));
+}
+} // namespace
+
+DestroyLaterClosure::DestroyLaterClosure(wxWindow* window, GuardedObject* owner)
+    : target(window), body(takesMarker(window) ? new DestroyLaterBody(window) : nullptr), owner(owner),
+      hasOwner(owner != nullptr), hasBody(body.get() != nullptr)
 {
 }
 
 void DestroyLaterClosure::operator()() const
 {
-    if (!body.get())
+    if (hasBody && !body.get())
+        return;
+    if (hasOwner && !owner.get())
         return;
     if (wxWindow* window = target.get())
         window->Destroy();
@@ -27,10 +42,21 @@ void DestroyLaterClosure::operator()() const
 
 void DestroyLater(wxWindow* window)
 {
+    DestroyLater(window, nullptr);
+}
+
+void DestroyLater(wxWindow* window, GuardedObject* owner)
+{
     if (!window)
         return;
-    const DestroyLaterClosure closure(window);
+    const DestroyLaterClosure closure(window, owner);
     MessageDelegateServer::instance().post(new MessageDelegate0<DestroyLaterClosure>(closure));
+}
+
+void HideEditorWindow(wxWindow* window)
+{
+    if (window)
+        window->Hide();
 }
 
 } // namespace orvo::gui::wx

@@ -1,8 +1,8 @@
 #include "orvo/orvo_gui_wx_gridkbdfindcontroller.h"
 
-#include <cctype>
-
 #include <wx/window.h>
+
+#include "orvo/orvo_gui_wx_abstractgrid.h"
 
 namespace orvo::gui::wx {
 
@@ -17,7 +17,7 @@ void GridKbdFindController::unbind()
 {
     // The window goes with its grid: only a live grid's window is still ours to unbind.
     if (m_boundWindow && m_grid.get())
-        m_boundWindow->Unbind(wxEVT_CHAR, &GridKbdFindController::onChar, this);
+        m_boundWindow->Unbind(wxEVT_KEY_DOWN, &GridKbdFindController::onKeyDown, this);
     m_boundWindow = nullptr;
 }
 
@@ -27,25 +27,32 @@ void GridKbdFindController::attach(Grid* grid)
     m_grid = grid;
     if (Grid* g = m_grid.get()) {
         if (wxWindow* w = g->clientWindow()) {
-            w->Bind(wxEVT_CHAR, &GridKbdFindController::onChar, this);
+            w->Bind(wxEVT_KEY_DOWN, &GridKbdFindController::onKeyDown, this);
             m_boundWindow = w;
         }
     }
 }
 
-void GridKbdFindController::onChar(wxKeyEvent& event)
+void GridKbdFindController::setGrid(AbstractGrid* grid)
+{
+    attach(grid ? &grid->findTarget() : nullptr);
+}
+
+void GridKbdFindController::onKeyDown(wxKeyEvent& event)
 {
     const int t = int(event.GetTimestamp());
     if (t < m_lastMatch)
         m_lastMatch = t; // the clock went back
     const int code = event.GetKeyCode();
-    if (code < 0 || code > 255 || !std::isprint(code)) {
+    const wxChar typed = event.GetUnicodeKey();
+    const bool printable = typed != WXK_NONE && typed >= 32 && typed != 127;
+    if (code < -1 || code > 255 || !printable || (event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT))) {
         event.Skip();
         return;
     }
     if (t - m_lastMatch > m_timeLimit)
         m_text.clear();
-    m_text += wxUniChar(code);
+    m_text += wxUniChar(typed);
     if (findText(m_text))
         m_lastMatch = t;
 }

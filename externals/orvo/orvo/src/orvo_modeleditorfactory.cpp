@@ -2,25 +2,28 @@
 
 #include <atomic>
 
+namespace orvo {
+
+ModelEditorHost::~ModelEditorHost() = default;
+
+} // namespace orvo
+
 namespace orvo::gui::wx {
 
 namespace {
 std::atomic<ModelEditorFactory::EditorDestroyer> g_editorDestroyer{nullptr};
+std::atomic<ModelEditorFactory::EditorHider> g_editorHider{nullptr};
 } // namespace
 
 ModelEditorFactory::~ModelEditorFactory() = default;
 
-bool ModelEditorFactory::hasEditorFactory() const
+bool ModelEditorFactory::editsRootModel() const
 {
     return true;
 }
 
-wxWindow* ModelEditorFactory::createEditor(wxWindow*, Model*, const ModelIndex&, const wxRect&, const Variant&)
-{
-    return nullptr;
-}
-
-void ModelEditorFactory::endEdit(wxWindow* editor, Model*, const ModelIndex&, const wxRect&)
+void ModelEditorFactory::endEdit(wxWindow* editor, Model&, const ModelIndex&, const ModelEditorStyle&,
+                                 ModelEditorHost*)
 {
     destroyEditor(editor);
 }
@@ -36,6 +39,19 @@ void ModelEditorFactory::destroyEditor(wxWindow* editor)
         return;
     if (EditorDestroyer d = g_editorDestroyer.load())
         d(editor);
+}
+
+void ModelEditorFactory::setEditorHider(EditorHider hider) noexcept
+{
+    g_editorHider.store(hider);
+}
+
+void ModelEditorFactory::hideEditor(wxWindow* editor)
+{
+    if (!editor)
+        return;
+    if (EditorHider h = g_editorHider.load())
+        h(editor);
 }
 
 } // namespace orvo::gui::wx

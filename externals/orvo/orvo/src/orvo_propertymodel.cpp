@@ -221,18 +221,20 @@ int PropertyModel::columnSpan(const ModelIndex& index) const
     return index.column() == 0 ? columnCount() : 0;
 }
 
-bool PropertyModel::hasEditorFactory() const
+bool PropertyModel::editsRootModel() const
 {
     return true;
 }
 
-wxWindow* PropertyModel::createEditor(wxWindow* parent, Model*, const ModelIndex& index, const wxRect&, const Variant&)
+wxWindow* PropertyModel::createEditor(wxWindow* parent, Model&, const ModelIndex& index, const gui::wx::ModelEditorStyle&,
+                                      ModelEditorHost*)
 {
     Property* p = propertyAt(index);
     return p ? p->createEditor(parent, this) : nullptr;
 }
 
-void PropertyModel::endEdit(wxWindow* editor, Model*, const ModelIndex& index, const wxRect&)
+void PropertyModel::endEdit(wxWindow* editor, Model&, const ModelIndex& index, const gui::wx::ModelEditorStyle&,
+                            ModelEditorHost*)
 {
     if (Property* p = propertyAt(index))
         p->destroyEditor(editor);

@@ -23,18 +23,19 @@ std::vector<int> RandomAccessModelCore::sortOrder(const std::vector<String>& key
     return order;
 }
 
-FieldTraitsEditorParams RandomAccessModelCore::editorParams(wxWindow* parent, const ModelIndex& index,
-                                                            const wxRect& position, const Variant& extra, int kind)
+ModelTraitsEditorRequest RandomAccessModelCore::editorRequest(wxWindow* parent, const ModelIndex& index,
+                                                              const gui::wx::ModelEditorStyle& style,
+                                                              ModelEditorHost* host, int editorStyle)
 {
-    FieldTraitsEditorParams params;
-    params.model = this;
-    params.parent = parent;
-    params.index = index;
-    params.position = &position;
-    params.extra = extra;
-    params.isPlaceholder = index.row() == itemCount();
-    params.editorKind = kind;
-    return params;
+    ModelTraitsEditorRequest request;
+    request.model = this;
+    request.parent = parent;
+    request.index = index;
+    request.style = style;
+    request.host = host;
+    request.isNewRow = index.row() == itemCount();
+    request.editorStyle = editorStyle;
+    return request;
 }
 
 void RandomAccessModelCore::clear()
@@ -103,6 +104,11 @@ bool RandomAccessModelCore::setData(const ModelIndex& index, const Variant& valu
         return setData(index, value, role);
     }
     return false;
+}
+
+void RandomAccessModelCore::setText(const ModelIndex& index, int role, const String& text)
+{
+    setData(index, Variant(text), role);
 }
 
 bool RandomAccessModelCore::itemChanged(const ModelIndex& index, std::intptr_t, std::intptr_t)
@@ -197,7 +203,7 @@ bool RandomAccessModelCore::isValid(const ModelIndex& index) const
     return isItemRow(index.row());
 }
 
-bool RandomAccessModelCore::hasEditorFactory() const
+bool RandomAccessModelCore::editsRootModel() const
 {
     return false;
 }
@@ -207,7 +213,12 @@ bool RandomAccessModelCore::drawCell(const FieldTraitsDrawParams&) const
     return false;
 }
 
-Variant RandomAccessModelCore::cellIcon(const ModelIndex&) const
+bool RandomAccessModelCore::columnHasIcon(int) const
+{
+    return false;
+}
+
+Variant RandomAccessModelCore::cellIcon(const ModelIndex&, bool) const
 {
     return Variant();
 }

@@ -142,6 +142,14 @@ bool BasicSignal::isConnected(BasicSlot* slot) const
     return false;
 }
 
+bool BasicSignal::hasLiveSlots() const noexcept
+{
+    for (const Node* n = m_slots; n != nullptr; n = n->next)
+        if (n->isLive())
+            return true;
+    return false;
+}
+
 std::size_t BasicSignal::nodeCount() const noexcept
 {
     std::size_t count = 0;

@@ -6,7 +6,7 @@ namespace orvo {
 
 StandardModelItemTraits::StandardModelItemTraits()
 {
-    addColumn(String()).displayText = [](const RCPtr<StandardModelItem>& item) {
+    addColumn(String()).text = [](const RCPtr<StandardModelItem>& item) {
         return item ? item->textAt(StandardModelItem::RoleText, 0) : String();
     };
 }

@@ -244,16 +244,17 @@ bool TreeModelCore::dropSelection(int mode, const ModelIndex& target, const Mode
     return true;
 }
 
-wxWindow* TreeModelCore::createEditor(wxWindow*, Model*, const ModelIndex&, const wxRect&, const Variant&)
+wxWindow* TreeModelCore::createEditor(wxWindow*, Model&, const ModelIndex&, const gui::wx::ModelEditorStyle&,
+                                      ModelEditorHost*)
 {
     return nullptr;
 }
 
-void TreeModelCore::endEdit(wxWindow* editor, Model* model, const ModelIndex& index, const wxRect&)
+void TreeModelCore::endEdit(wxWindow* editor, Model&, const ModelIndex&, const gui::wx::ModelEditorStyle&,
+                            ModelEditorHost*)
 {
-    const ModelIndex mapped = model ? model->mapIndexToModel(index, this) : index;
-    if (nodeFor(mapped))
-        destroyEditor(editor);
+    // Also when the node went away meanwhile: the editor is the grid's to get rid of.
+    destroyEditor(editor);
 }
 
 } // namespace orvo

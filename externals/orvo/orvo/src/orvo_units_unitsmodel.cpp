@@ -670,12 +670,14 @@ void UnitsModel::sort(int, int mode)
     m_items.permute(RandomAccessModelCore::sortOrder(keys, mode == 2));
 }
 
-wxWindow* UnitsModel::createEditor(wxWindow*, Model*, const ModelIndex&, const wxRect&, const Variant&)
+wxWindow* UnitsModel::createEditor(wxWindow*, Model&, const ModelIndex&, const gui::wx::ModelEditorStyle&,
+                                   ModelEditorHost*)
 {
     return nullptr;
 }
 
-void UnitsModel::endEdit(wxWindow* editor, Model*, const ModelIndex&, const wxRect&)
+void UnitsModel::endEdit(wxWindow* editor, Model&, const ModelIndex&, const gui::wx::ModelEditorStyle&,
+                         ModelEditorHost*)
 {
     gui::wx::ModelEditorFactory::destroyEditor(editor);
 }

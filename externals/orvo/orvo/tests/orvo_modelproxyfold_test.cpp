@@ -28,16 +28,16 @@ struct ChannelTraits : orvo::FieldTraits<Channel>
     ChannelTraits()
     {
         auto& name = addColumn("Name");
-        name.displayText = [](const Channel& c) { return c.name; };
-        name.roleSetters[6] = [](Channel& c, const Variant& v) {
+        name.text = [](const Channel& c) { return c.name; };
+        name.setDataByRole[6] = [](Channel& c, const Variant& v) {
             c.name = v.toString();
             return true;
         };
-        name.colours[15] = [](const Channel&, std::uint32_t& colour) {
+        name.colourByRole[15] = [](const Channel&, std::uint32_t& colour) {
             colour = 0x123456;
             return true;
         };
-        addColumn("Pin").displayText = [](const Channel& c) { return String() << c.pin; };
+        addColumn("Pin").text = [](const Channel& c) { return String() << c.pin; };
     }
 };
 

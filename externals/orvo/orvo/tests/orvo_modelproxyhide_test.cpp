@@ -26,14 +26,14 @@ struct ChainRecTraits : orvo::FieldTraits<ChainRec>
     ChainRecTraits()
     {
         auto& name = addColumn("Name");
-        name.displayText = [](const ChainRec& r) { return r.name; };
-        name.roleSetters[6] = [](ChainRec& r, const Variant& v) {
+        name.text = [](const ChainRec& r) { return r.name; };
+        name.setDataByRole[6] = [](ChainRec& r, const Variant& v) {
             r.name = v.toString();
             return true;
         };
         auto& value = addColumn("Value");
-        value.displayText = [](const ChainRec& r) { return String() << r.value; };
-        value.roleSetters[6] = [](ChainRec& r, const Variant& v) {
+        value.text = [](const ChainRec& r) { return String() << r.value; };
+        value.setDataByRole[6] = [](ChainRec& r, const Variant& v) {
             r.value = v.toInt();
             return true;
         };

@@ -26,13 +26,13 @@ struct KeyedTraits : orvo::FieldTraits<Keyed>
     KeyedTraits()
     {
         auto& key = addColumn("Key");
-        key.displayText = [](const Keyed& k) { return String() << k.key; };
-        key.roleData[orvo::RoleSortValue] = [](const Keyed& k) { return Variant(std::int32_t(k.key)); };
-        key.roleSetters[orvo::RoleEdit] = [](Keyed& k, const Variant& v) {
+        key.text = [](const Keyed& k) { return String() << k.key; };
+        key.dataByRole[orvo::RoleSortValue] = [](const Keyed& k) { return Variant(std::int32_t(k.key)); };
+        key.setDataByRole[orvo::RoleEdit] = [](Keyed& k, const Variant& v) {
             k.key = v.toInt();
             return true;
         };
-        addColumn("Tag").displayText = [](const Keyed& k) { return k.tag; };
+        addColumn("Tag").text = [](const Keyed& k) { return k.tag; };
     }
 };
 

@@ -24,8 +24,8 @@ struct ItemTraits : orvo::FieldTraits<Item>
 {
     ItemTraits()
     {
-        addColumn("Name").displayText = [](const Item& i) { return i.name; };
-        addColumn("Kind").displayText = [](const Item&) { return String("k"); };
+        addColumn("Name").text = [](const Item& i) { return i.name; };
+        addColumn("Kind").text = [](const Item&) { return String("k"); };
     }
 };
 

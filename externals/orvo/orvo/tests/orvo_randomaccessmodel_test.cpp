@@ -28,11 +28,11 @@ struct RecTraits : orvo::FieldTraits<Rec>
     void name()
     {
         auto& c = addColumn("Name");
-        c.setDescription("What it is called");
-        c.setWidth(80);
-        c.displayText = [](const Rec& r) { return r.name; };
-        c.roleTexts[8] = [](const Rec& r) { return String("about ") + r.name; };
-        c.roleSetters[6] = [](Rec& r, const Variant& v) {
+        c.headerToolTip = "What it is called";
+        c.tag = 80;
+        c.text = [](const Rec& r) { return r.name; };
+        c.textByRole[8] = [](const Rec& r) { return String("about ") + r.name; };
+        c.setDataByRole[6] = [](Rec& r, const Variant& v) {
             r.name = v.toString();
             return true;
         };
@@ -40,10 +40,10 @@ struct RecTraits : orvo::FieldTraits<Rec>
     void value()
     {
         auto& c = addColumn("Value");
-        c.setFixedFlags(0x10);
-        c.displayText = [](const Rec& r) { return String() << r.value; };
-        c.editText = [](const Rec& r) { return String("=") << r.value; };
-        c.roleData[14] = [](const Rec& r) { return Variant(std::int32_t(r.value)); };
+        c.extraFlags = 0x10;
+        c.text = [](const Rec& r) { return String() << r.value; };
+        c.toolTip = [](const Rec& r) { return String("=") << r.value; };
+        c.dataByRole[14] = [](const Rec& r) { return Variant(std::int32_t(r.value)); };
     }
 };
 
@@ -140,7 +140,7 @@ TEST_F(ContainerModel, SetterThatDestroysTheModelSkipsTheNotice)
     {
         explicit KillTraits(std::function<void()>* kill)
         {
-            addColumn("n").roleSetters[6] = [kill](int&, const Variant&) {
+            addColumn("n").setDataByRole[6] = [kill](int&, const Variant&) {
                 (*kill)();
                 return true;
             };
@@ -260,7 +260,7 @@ TEST_F(ContainerModel, SortByDisplayText)
     EXPECT_EQ(bare.item(0).name, "x"); // nothing lost or moved
     EXPECT_EQ(bare.item(1).name, "y");
     EXPECT_EQ(bare.text(ModelIndex(0, 0)), "");
-    EXPECT_FALSE(bare.hasEditorFactory());
+    EXPECT_FALSE(bare.editsRootModel()) << "container models map the grid's index themselves";
 }
 
 } // namespace
@@ -303,13 +303,13 @@ namespace {
 
 struct EditTraits : orvo::FieldTraits<Rec>
 {
-    explicit EditTraits(std::vector<orvo::FieldTraitsEditorParams>* seen = nullptr,
+    explicit EditTraits(std::vector<orvo::ModelTraitsEditorRequest>* seen = nullptr,
                         std::vector<String>* names = nullptr)
     {
-        setDefaultEditorKind(3);
+        defaultEditorStyle = 3;
         auto& c = addColumn("Name");
-        c.displayText = [](const Rec& r) { return r.name; };
-        c.editor = [seen, names](const orvo::FieldTraitsEditorParams& p, const Rec& r) {
+        c.text = [](const Rec& r) { return r.name; };
+        c.createEditor = [seen, names](const orvo::ModelTraitsEditorRequest& p, const Rec& r) {
             seen->push_back(p);
             names->push_back(r.name);
             return static_cast<wxWindow*>(nullptr);
@@ -325,32 +325,33 @@ std::vector<wxWindow*> g_destroyed;
 
 TEST(ContainerModelEditors, PlaceholderRowAndWriteBack)
 {
-    std::vector<orvo::FieldTraitsEditorParams> seen;
+    std::vector<orvo::ModelTraitsEditorRequest> seen;
     std::vector<String> names;
     orvo::DequeModel<Rec, EditTraits> model{EditTraits(&seen, &names)};
     model.append(Rec{"a", 1});
-    alignas(16) unsigned char storage[64] = {};
-    const wxRect& pos = *reinterpret_cast<const wxRect*>(storage); // only passed on, never read
-    model.createEditor(nullptr, &model, ModelIndex(0, 0), pos, Variant(9));
-    model.createEditor(nullptr, &model, ModelIndex(1, 0), pos, Variant());
+    const orvo::gui::wx::ModelEditorStyle style{2, 9};
+    const orvo::gui::wx::ModelEditorStyle ended;
+    model.createEditor(nullptr, model, ModelIndex(0, 0), style, nullptr);
+    model.createEditor(nullptr, model, ModelIndex(1, 0), style, nullptr);
     model.setPendingItem(Rec{"pending", 0});
-    model.createEditor(nullptr, &model, ModelIndex(1, 0), pos, Variant());
-    EXPECT_EQ(model.createEditor(nullptr, &model, ModelIndex(2, 0), pos, Variant()), nullptr);
+    model.createEditor(nullptr, model, ModelIndex(1, 0), style, nullptr);
+    EXPECT_EQ(model.createEditor(nullptr, model, ModelIndex(2, 0), style, nullptr), nullptr);
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_FALSE(seen[0].isPlaceholder);
-    EXPECT_EQ(seen[0].extra.toInt(), 9);
-    EXPECT_EQ(seen[0].editorKind, 3);
+    EXPECT_FALSE(seen[0].isNewRow);
+    EXPECT_EQ(seen[0].style.alignment, 2);
+    EXPECT_EQ(seen[0].style.style, 9);
+    EXPECT_EQ(seen[0].editorStyle, 3);
     EXPECT_EQ(seen[0].model, &model);
-    EXPECT_TRUE(seen[1].isPlaceholder);
+    EXPECT_TRUE(seen[1].isNewRow);
     EXPECT_EQ(names, (std::vector<String>{"a", "", "pending"}));
 
     orvo::gui::wx::ModelEditorFactory::setEditorDestroyer([](wxWindow* w) { g_destroyed.push_back(w); });
     int token = 0;
     auto* editor = reinterpret_cast<wxWindow*>(&token);
     orvo::test::ModelEventLog log(model);
-    model.endEdit(editor, &model, ModelIndex(1, 0), pos); // placeholder: nothing written
+    model.endEdit(editor, model, ModelIndex(1, 0), ended, nullptr); // placeholder: nothing written
     EXPECT_TRUE(log.take().empty());
-    model.endEdit(editor, &model, ModelIndex(0, 0), pos);
+    model.endEdit(editor, model, ModelIndex(0, 0), ended, nullptr);
     EXPECT_EQ(model.item(0).name, "edited");
     EXPECT_EQ(log.take(), (std::vector<std::string>{"chg 0"}));
     EXPECT_EQ(g_destroyed, (std::vector<wxWindow*>{editor, editor}));

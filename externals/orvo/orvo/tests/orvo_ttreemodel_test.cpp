@@ -25,7 +25,7 @@ struct TreeItemTraits : orvo::FieldTraits<TreeItem>
 {
     TreeItemTraits()
     {
-        addColumn("Name").displayText = [](const TreeItem& i) { return i.name; };
+        addColumn("Name").text = [](const TreeItem& i) { return i.name; };
     }
 };
 

@@ -1,18 +1,21 @@
 #pragma once
-// Column definitions of the container and tree models: names, widths, flags and the callbacks
-// that read, write and colour one item's cell. The role rules live in the untyped base.
+// Column descriptors of the container and tree models: one ModelTraitsColumn per column, kept
+// in display order by the column set ModelTraitsBase that every traits type derives from. The
+// container model answers each cell question (text, value, flags, colour, header, editor,
+// icon) by asking the descriptor of the cell's column, in a fixed order: the general
+// callback, then the per-role callback, then the built-in default.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "orvo/orvo_modeleditorfactory.h"
 #include "orvo/orvo_modelindex.h"
 #include "orvo/orvo_string.h"
 #include "orvo/orvo_variant.h"
 
 class wxWindow;
-class wxRect;
 
 namespace orvo {
 
@@ -31,220 +34,255 @@ struct FieldTraitsDrawParams
 };
 
 /// What a column's editor callback is given.
-struct FieldTraitsEditorParams
+struct ModelTraitsEditorRequest
 {
     Model* model = nullptr;
     wxWindow* parent = nullptr;
     ModelIndex index;
-    const wxRect* position = nullptr;
-    Variant extra;
-    bool isPlaceholder = false;
-    int editorKind = -1;
+    gui::wx::ModelEditorStyle style;
+    ModelEditorHost* host = nullptr;
+    /// The row is one past the last row: a new entry; the item is then a temporary.
+    bool isNewRow = false;
+    /// The column's editor style, or the column set's default.
+    int editorStyle = -1;
 };
-
-class FieldTraitsColumnBase
-{
-public:
-    FieldTraitsColumnBase() = default;
-    explicit FieldTraitsColumnBase(const String& name) : m_name(name) {}
-
-    String name() const;
-    void setName(const String& name)
-    {
-        m_name = name;
-    }
-    void setNameFunction(std::function<String()> f)
-    {
-        m_nameFunction = std::move(f);
-    }
-    const String& description() const noexcept
-    {
-        return m_description;
-    }
-    void setDescription(const String& text)
-    {
-        m_description = text;
-    }
-    /// -1 when not set.
-    int width() const noexcept
-    {
-        return m_width;
-    }
-    void setWidth(int width) noexcept
-    {
-        m_width = width;
-    }
-    /// Always combined with 7 when no flags callback is set.
-    void setFixedFlags(std::uint32_t flags) noexcept
-    {
-        m_fixedFlags = flags;
-    }
-    std::uint32_t fixedFlags() const noexcept
-    {
-        return m_fixedFlags | 7u;
-    }
-    /// -1: the traits' default kind.
-    int editorKind() const noexcept
-    {
-        return m_editorKind;
-    }
-    void setEditorKind(int kind) noexcept
-    {
-        m_editorKind = kind;
-    }
-
-    /// Role 5 the name, role 6 the description, role 12 the width, otherwise empty.
-    Variant headerData(int role) const;
-
-private:
-    String m_name;
-    std::function<String()> m_nameFunction;
-    String m_description;
-    int m_width = -1;
-    std::uint32_t m_fixedFlags = 0;
-    int m_editorKind = -1;
-};
+using FieldTraitsEditorParams = ModelTraitsEditorRequest;
 
 [[noreturn]] void throwNoDisplayText();
+/// True for the null and the empty Variant: a callback that gives one did not answer.
+bool isUnanswered(const Variant& value);
 
 template <class Item>
-class FieldTraitsColumn : public FieldTraitsColumnBase
+struct ModelTraitsColumn
 {
-public:
     using TextFunction = std::function<String(const Item&)>;
-    using GetDataFunction = std::function<Variant(const Item&, int role)>;
-    using GetDataRoleFunction = std::function<Variant(const Item&)>;
-    using SetDataFunction = std::function<bool(Item&, const Variant&, int role)>;
+    using DataFunction = std::function<Variant(const Item&, const ModelIndex&, int role)>;
+    using SetDataFunction = std::function<bool(Item&, const ModelIndex&, const Variant&, int role)>;
+    using DataRoleFunction = std::function<Variant(const Item&)>;
     using SetDataRoleFunction = std::function<bool(Item&, const Variant&)>;
     using ColourFunction = std::function<bool(const Item&, std::uint32_t& colour)>;
     using FlagsFunction = std::function<std::uint32_t(const Item&)>;
-    using EditorFunction = std::function<wxWindow*(const FieldTraitsEditorParams&, const Item&)>;
+    using EditorFunction = std::function<wxWindow*(const ModelTraitsEditorRequest&, const Item&)>;
     /// Writes the editor's value into a real row's item; true when it changed the item.
     using EditorCommitFunction = std::function<bool(wxWindow* editor, Item&)>;
     /// Draws the cell itself; true when it did, false leaves it to the default drawing.
     using DrawFunction = std::function<bool(const FieldTraitsDrawParams&, const Item&)>;
-    /// The icon shown before the cell text, as a bitmap Variant; an empty Variant for none.
-    using IconFunction = std::function<Variant(const Item&)>;
 
-    using FieldTraitsColumnBase::FieldTraitsColumnBase;
+    ModelTraitsColumn() = default;
+    explicit ModelTraitsColumn(const String& columnName) : name(columnName) {}
 
-    TextFunction displayText;
-    TextFunction editText;
-    std::map<int, TextFunction> roleTexts;
-    GetDataFunction getData;
-    std::map<int, GetDataRoleFunction> roleData;
-    SetDataFunction setData;
-    std::map<int, SetDataRoleFunction> roleSetters;
-    std::map<int, ColourFunction> colours;
-    FlagsFunction flags;
-    EditorFunction editor;
+    String name;
+    String headerToolTip;
+    int traitsValue = -1;
+    String traitsText;
+    /// Identifies the column whatever its position (role 12); -1 untagged.
+    int tag = -1;
+    /// OR-ed into the default flags 7 (0x20 makes a check-box column).
+    std::uint32_t extraFlags = 0;
+    std::function<String()> headerText;
+    TextFunction text;
+    TextFunction toolTip;
+    FlagsFunction flagsOf;
+    std::map<int, TextFunction> textByRole;
+    DataFunction dataOf;
+    SetDataFunction setDataOf;
+    std::function<Variant(int role)> headerData;
+    std::map<int, DataRoleFunction> dataByRole;
+    std::map<int, SetDataRoleFunction> setDataByRole;
+    std::map<int, ColourFunction> colourByRole;
+    /// -1 takes the column set's default.
+    int editorStyle = -1;
+    /// The renderer draws the cell's icon (roles 10 and 11) in this column.
+    bool hasIcon = false;
+    EditorFunction createEditor;
+    std::function<void()> extraCallback;
     EditorCommitFunction commitEditor;
     DrawFunction draw;
-    IconFunction icon;
-
-    bool hasText(int role) const
-    {
-        if (role == 5)
-            return bool(displayText);
-        if (role == 6)
-            return editText || displayText;
-        return roleTexts.count(role) != 0;
-    }
-    String text(const Item& item, int role) const
-    {
-        if (role == 5)
-            return displayText ? displayText(item) : String();
-        if (role == 6) {
-            if (editText)
-                return editText(item);
-            return displayText ? displayText(item) : String();
-        }
-        auto it = roleTexts.find(role);
-        return it != roleTexts.end() && it->second ? it->second(item) : String();
-    }
-    Variant data(const Item& item, int role) const
-    {
-        if (getData)
-            return getData(item, role);
-        auto it = roleData.find(role);
-        if (it != roleData.end() && it->second)
-            return it->second(item);
-        return role == 12 ? Variant(std::int32_t(width())) : Variant();
-    }
-    /// The data callbacks first; a text callback for the role answers otherwise.
-    Variant editValue(const Item& item, int role) const
-    {
-        if (getData || roleData.count(role))
-            return data(item, role);
-        if (hasText(role))
-            return Variant(text(item, role));
-        return Variant();
-    }
-    bool set(Item& item, const Variant& value, int role) const
-    {
-        if (setData)
-            return setData(item, value, role);
-        auto it = roleSetters.find(role);
-        return it != roleSetters.end() && it->second && it->second(item, value);
-    }
-    bool colour(const Item& item, int role, std::uint32_t& out) const
-    {
-        auto it = colours.find(role);
-        return it != colours.end() && it->second && it->second(item, out);
-    }
-    std::uint32_t itemFlags(const Item& item) const
-    {
-        return flags ? flags(item) : fixedFlags();
-    }
 };
 
-/// The columns of a model over Item. Traits types derive from it and add one member function
-/// per column that fills that column's definition. Models keep a copy of the traits, so a
-/// callback must not capture the traits object's `this`.
 template <class Item>
-class FieldTraits
+using FieldTraitsColumn = ModelTraitsColumn<Item>;
+
+/// The columns of a model over Item. Traits types derive from it and fill their columns in
+/// their constructor. Models keep a copy of the traits, so a callback must not capture the
+/// traits object's `this`.
+template <class Item>
+class ModelTraitsBase
 {
 public:
     using ItemType = Item;
-    using Column = FieldTraitsColumn<Item>;
+    using Column = ModelTraitsColumn<Item>;
+
+    std::vector<Column> columns;
+    int defaultEditorStyle = 0;
+    /// The background of highlighted rows (flag 0x40); empty when the traits set none.
+    std::function<bool(std::uint32_t& colour)> highlightColour;
+    /// Editors the traits keep: an ended edit only hides them.
+    std::vector<wxWindow*> reusableEditors;
 
     int columnCount() const noexcept
     {
-        return int(m_columns.size());
+        return int(columns.size());
     }
     const Column* column(int c) const noexcept
     {
-        return c >= 0 && c < int(m_columns.size()) ? &m_columns[std::size_t(c)] : nullptr;
+        return c >= 0 && c < int(columns.size()) ? &columns[std::size_t(c)] : nullptr;
     }
     Column& addColumn(const String& name)
     {
-        return m_columns.emplace_back(name);
+        return columns.emplace_back(name);
     }
+
     String columnName(int c) const
     {
         const Column* col = column(c);
-        return col ? col->name() : String();
+        if (!col)
+            return String();
+        return col->headerText ? col->headerText() : col->name;
     }
-    /// Throws InternalException when the column has no display text.
+    Variant headerValue(int c, int role) const
+    {
+        const Column* col = column(c);
+        if (!col)
+            return Variant();
+        switch (role) {
+        case 5:
+            return Variant(columnName(c));
+        case 6:
+            return Variant(col->headerToolTip);
+        case 12:
+            return Variant(std::int32_t(col->tag));
+        default:
+            return Variant();
+        }
+    }
+    Variant headerRowValue(int c, int role) const
+    {
+        const Column* col = column(c);
+        if (col && col->headerData) {
+            Variant v = col->headerData(role);
+            if (!isUnanswered(v))
+                return v;
+        }
+        if (role == 12)
+            return Variant(std::int32_t(col ? col->tag : -1));
+        return Variant();
+    }
+    std::uint32_t flags(const Item& item, const ModelIndex& index) const
+    {
+        const Column* col = column(index.column());
+        if (!col)
+            return 7u;
+        return col->flagsOf ? col->flagsOf(item) : (col->extraFlags | 7u);
+    }
+    String text(const Item& item, const ModelIndex& index, int role) const
+    {
+        const Column* col = column(index.column());
+        if (!col)
+            return String();
+        if (role == 5) {
+            if (col->text)
+                return col->text(item);
+            return value(item, index, 13).toString();
+        }
+        if (role == 6)
+            return col->toolTip ? col->toolTip(item) : text(item, index, 5);
+        const auto it = col->textByRole.find(role);
+        return it != col->textByRole.end() && it->second ? it->second(item) : String();
+    }
+    Variant value(const Item& item, const ModelIndex& index, int role) const
+    {
+        const Column* col = column(index.column());
+        if (col && col->dataOf) {
+            Variant v = col->dataOf(item, index, role);
+            if (!isUnanswered(v))
+                return v;
+        }
+        if (col) {
+            const auto it = col->dataByRole.find(role);
+            if (it != col->dataByRole.end() && it->second)
+                return it->second(item);
+        }
+        if (role == 12)
+            return Variant(std::int32_t(col ? col->tag : -1));
+        return Variant();
+    }
+    /// The value a cell hands an editor or a sort: the data callbacks first, else a text
+    /// callback for the role.
+    Variant editValue(const Item& item, const ModelIndex& index, int role) const
+    {
+        const Column* col = column(index.column());
+        if (!col)
+            return Variant();
+        Variant v = value(item, index, role);
+        if (!isUnanswered(v))
+            return v;
+        const bool hasText = role == 5 ? bool(col->text) : role == 6 ? bool(col->toolTip || col->text)
+                                                                      : col->textByRole.count(role) != 0;
+        return hasText ? Variant(text(item, index, role)) : Variant();
+    }
+    bool setValue(Item& item, const ModelIndex& index, const Variant& v, int role) const
+    {
+        const Column* col = column(index.column());
+        if (!col)
+            return false;
+        if (col->setDataOf && col->setDataOf(item, index, v, role))
+            return true;
+        const auto it = col->setDataByRole.find(role);
+        return it != col->setDataByRole.end() && it->second && it->second(item, v);
+    }
+    bool cellColour(const Item& item, const ModelIndex& index, int role, std::uint32_t& out) const
+    {
+        const Column* col = column(index.column());
+        if (col) {
+            const auto it = col->colourByRole.find(role);
+            if (it != col->colourByRole.end() && it->second)
+                return it->second(item, out);
+        }
+        if (role == 16 && highlightColour && (flags(item, index) & 0x40u) != 0)
+            return highlightColour(out);
+        return false;
+    }
+    /// The icon value (role 11 for an expanded row when it gives one, else role 10).
+    Variant cellIcon(const Item& item, const ModelIndex& index, bool expanded) const
+    {
+        const Column* col = column(index.column());
+        if (!col)
+            return Variant();
+        if (expanded) {
+            const auto it = col->dataByRole.find(11);
+            if (it != col->dataByRole.end() && it->second) {
+                Variant v = it->second(item);
+                if (!isUnanswered(v))
+                    return v;
+            }
+        }
+        const auto it = col->dataByRole.find(10);
+        return it != col->dataByRole.end() && it->second ? it->second(item) : Variant();
+    }
+    int editorStyleOf(int c) const
+    {
+        const Column* col = column(c);
+        return !col || col->editorStyle == -1 ? defaultEditorStyle : col->editorStyle;
+    }
+    bool isReusableEditor(const wxWindow* editor) const
+    {
+        for (const wxWindow* w : reusableEditors)
+            if (w == editor)
+                return true;
+        return false;
+    }
+    /// The sort key of a cell; throws InternalException without a display text.
     String getDisplayText(int c, const Item& item) const
     {
         const Column* col = column(c);
-        if (!col || !col->displayText)
+        if (!col || !col->text)
             throwNoDisplayText();
-        return col->displayText(item);
+        return col->text(item);
     }
-    int defaultEditorKind() const noexcept
-    {
-        return m_defaultEditorKind;
-    }
-    void setDefaultEditorKind(int kind) noexcept
-    {
-        m_defaultEditorKind = kind;
-    }
-
-private:
-    std::vector<Column> m_columns;
-    int m_defaultEditorKind = 0;
 };
+
+template <class Item>
+using FieldTraits = ModelTraitsBase<Item>;
 
 } // namespace orvo

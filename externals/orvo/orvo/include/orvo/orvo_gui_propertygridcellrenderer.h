@@ -13,7 +13,8 @@ class Model;
 class PropertyGridCellRenderer : public gui::wx::BasicGridCellRenderer, public PropertyValueRenderer
 {
 public:
-    /// What the renderer needs of the grid it draws; a grid without it gets the basic drawing.
+    /// What the renderer needs of the grid it draws (the model grids implement it); a grid
+    /// without it gets the basic drawing.
     class Grid
     {
     public:
@@ -24,7 +25,6 @@ public:
         virtual ModelIndex rootIndexAt(int row, int column) const;
     };
 
-    wxGridCellRenderer* Clone() const override;
     void draw(gui::wx::GridCellRenderInfo& info) override;
     void drawDefaultValue(gui::wx::GridCellRenderInfo& info) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Type-to-find for grids: characters typed within a short time form a search text, and the
-// grid selects the next row whose text in the searched column starts with it.
+// grid selects the next row whose text in the searched column starts with it. The controller
+// sees the key downs of the grid's window before the grid's own key handling.
 
 #include <wx/event.h>
 
@@ -12,6 +13,8 @@ class wxKeyEvent;
 class wxWindow;
 
 namespace orvo::gui::wx {
+
+class AbstractGrid;
 
 class GridKbdFindController : public wxEvtHandler
 {
@@ -33,6 +36,8 @@ public:
 
     /// Moves the key binding from the old grid's window to the new grid's.
     void attach(Grid* grid);
+    /// Attaches to an owner-drawn grid (null detaches).
+    void setGrid(AbstractGrid* grid);
     Grid* grid() const
     {
         return m_grid.get();
@@ -59,7 +64,8 @@ public:
         return m_text;
     }
 
-    void onChar(wxKeyEvent& event);
+    /// A key down of the grid's window: printable characters are searched and consumed.
+    void onKeyDown(wxKeyEvent& event);
     /// Searches from the row after the selection, wrapping to the top once.
     bool findText(const String& text);
 

@@ -53,10 +53,11 @@ public:
     std::uint32_t flags(const ModelIndex& index) const override;
     int columnSpan(const ModelIndex& index) const override;
 
-    bool hasEditorFactory() const override;
-    wxWindow* createEditor(wxWindow* parent, Model* model, const ModelIndex& index, const wxRect& position,
-                           const Variant& extra) override;
-    void endEdit(wxWindow* editor, Model* model, const ModelIndex& index, const wxRect& position) override;
+    bool editsRootModel() const override;
+    wxWindow* createEditor(wxWindow* parent, Model& model, const ModelIndex& index,
+                           const gui::wx::ModelEditorStyle& style, ModelEditorHost* host) override;
+    void endEdit(wxWindow* editor, Model& model, const ModelIndex& index, const gui::wx::ModelEditorStyle& style,
+                 ModelEditorHost* host) override;
 
     void onPropertyChanged(Property* property) override;
 

@@ -37,6 +37,8 @@ public:
 
     bool setData(const ModelIndex& index, const Variant& value, int role = RoleEdit) override;
     bool itemChanged(const ModelIndex& index, std::intptr_t a, std::intptr_t b) override;
+    /// A text handed to a cell (an in-place text editor's) goes through setData for the role.
+    void setText(const ModelIndex& index, int role, const String& text) override;
     int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
     String rowHeaderText(int row, const ModelIndex& parent = ModelIndex::invalid()) const override;
     int columnSpan(const ModelIndex& index) const override;
@@ -49,12 +51,16 @@ public:
     bool moveRows(const ModelSelection& selection, int offset) override;
     bool isValid(const ModelIndex& index) const override;
 
-    bool hasEditorFactory() const override;
+    /// Container models map the grid's index themselves (mapIndexToModel).
+    bool editsRootModel() const override;
 
     /// Offers the cell to its column's drawing callback; false when there is none or it declined.
     virtual bool drawCell(const FieldTraitsDrawParams& params) const;
-    /// The column's icon for the cell's item; an empty Variant without one.
-    virtual Variant cellIcon(const ModelIndex& index) const;
+    /// The column's icon value for the cell's item (role 11 for an expanded row, else role
+    /// 10); an empty Variant without one.
+    virtual Variant cellIcon(const ModelIndex& index, bool expanded = false) const;
+    /// The column draws its cells' icons.
+    virtual bool columnHasIcon(int column) const;
 
     /// The permutation that orders the keys (ascending, or descending); ties in any order.
     static std::vector<int> sortOrder(const std::vector<String>& keys, bool descending);
@@ -66,8 +72,9 @@ protected:
     }
     void emitInserted(int row);
     /// For a row of this model; the row just after the items is the placeholder.
-    FieldTraitsEditorParams editorParams(wxWindow* parent, const ModelIndex& index, const wxRect& position,
-                                         const Variant& extra, int kind);
+    ModelTraitsEditorRequest editorRequest(wxWindow* parent, const ModelIndex& index,
+                                           const gui::wx::ModelEditorStyle& style, ModelEditorHost* host,
+                                           int editorStyle);
 
     virtual int itemCount() const = 0;
     virtual void clearItems() = 0;
@@ -181,7 +188,7 @@ class ModelAddTraits : public Base
 {
 public:
     using Item = typename Base::ItemType;
-    using Column = FieldTraitsColumn<Item>;
+    using Column = ModelTraitsColumn<Item>;
 
     explicit ModelAddTraits(const Traits& traits = Traits()) : m_traits(traits) {}
 
@@ -189,48 +196,51 @@ public:
     {
         return m_traits;
     }
+    /// The column set; reached through its own type, so that a traits type's per-column
+    /// member functions never hide its dispatch.
+    const ModelTraitsBase<Item>& columns() const noexcept
+    {
+        return m_traits;
+    }
+    /// For traits that change after construction (highlight colour, reusable editors).
+    Traits& traits() noexcept
+    {
+        return m_traits;
+    }
 
     String text(const ModelIndex& index, int role = RoleDisplay) const override
     {
-        const Column* c = cellColumn(index);
-        return c ? c->text(this->item(index.row()), role) : String();
+        return this->isItemRow(index.row()) ? columns().text(this->item(index.row()), index, role) : String();
     }
     Variant data(const ModelIndex& index, int role = RoleDisplay) const override
     {
-        if (index.row() < 0) {
-            const Column* c = m_traits.column(index.column());
-            return c ? c->headerData(role) : Variant();
-        }
-        const Column* c = cellColumn(index);
-        return c ? c->data(this->item(index.row()), role) : Variant();
+        if (index.row() < 0)
+            return columns().headerRowValue(index.column(), role);
+        return this->isItemRow(index.row()) ? columns().value(this->item(index.row()), index, role) : Variant();
     }
     Variant headerData(const ModelIndex& index, int role = RoleDisplay) const override
     {
-        const Column* c = m_traits.column(index.column());
-        return c ? c->headerData(role) : Variant();
+        return columns().headerValue(index.column(), role);
     }
     int columnCount(const ModelIndex& = ModelIndex::invalid()) const override
     {
-        return m_traits.columnCount();
+        return columns().columnCount();
     }
     String columnName(int column, const ModelIndex& = ModelIndex::invalid()) const override
     {
-        return m_traits.columnName(column);
+        return columns().columnName(column);
     }
     std::uint32_t flags(const ModelIndex& index) const override
     {
-        const Column* c = cellColumn(index);
-        return c ? c->itemFlags(this->item(index.row())) : 0u;
+        return this->isItemRow(index.row()) ? columns().flags(this->item(index.row()), index) : 0u;
     }
     Variant editValue(const ModelIndex& index, int role = RoleEdit) const override
     {
-        const Column* c = cellColumn(index);
-        return c ? c->editValue(this->item(index.row()), role) : Variant();
+        return this->isItemRow(index.row()) ? columns().editValue(this->item(index.row()), index, role) : Variant();
     }
     bool cellColour(const ModelIndex& index, int role, std::uint32_t& colour) const override
     {
-        const Column* c = cellColumn(index);
-        return c && c->colour(this->item(index.row()), role, colour);
+        return this->isItemRow(index.row()) && columns().cellColour(this->item(index.row()), index, role, colour);
     }
 
     void sort(int column, int mode) override
@@ -250,52 +260,63 @@ public:
         items = std::move(sorted);
     }
 
-    wxWindow* createEditor(wxWindow* parent, Model* model, const ModelIndex& index, const wxRect& position,
-                           const Variant& extra) override
+    wxWindow* createEditor(wxWindow* parent, Model& model, const ModelIndex& index,
+                           const gui::wx::ModelEditorStyle& style, ModelEditorHost* host) override
     {
-        const ModelIndex mapped = model ? model->mapIndexToModel(index, this) : index;
-        const Column* c = m_traits.column(mapped.column());
-        if (!c || !c->editor || mapped.row() < 0 || mapped.row() > this->itemCount())
+        const ModelIndex mapped = model.mapIndexToModel(index, this);
+        const Column* c = columns().column(mapped.column());
+        if (!c || !c->createEditor || mapped.row() < 0 || mapped.row() > this->itemCount())
             return nullptr;
-        const int kind = c->editorKind() == -1 ? m_traits.defaultEditorKind() : c->editorKind();
-        const FieldTraitsEditorParams params = this->editorParams(parent, mapped, position, extra, kind);
-        if (!params.isPlaceholder)
-            return c->editor(params, this->item(mapped.row()));
+        const ModelTraitsEditorRequest request =
+            this->editorRequest(parent, mapped, style, host, columns().editorStyleOf(mapped.column()));
+        if (!request.isNewRow)
+            return c->createEditor(request, this->item(mapped.row()));
         if (const Item* pending = this->pendingItem())
-            return c->editor(params, *pending);
-        return c->editor(params, Item());
+            return c->createEditor(request, *pending);
+        return c->createEditor(request, Item());
     }
     bool drawCell(const FieldTraitsDrawParams& params) const override
     {
         const Column* c = cellColumn(params.index);
         return c && c->draw && c->draw(params, this->item(params.index.row()));
     }
-    Variant cellIcon(const ModelIndex& index) const override
+    Variant cellIcon(const ModelIndex& index, bool expanded = false) const override
     {
-        const Column* c = cellColumn(index);
-        return c && c->icon ? c->icon(this->item(index.row())) : Variant();
+        return this->isItemRow(index.row()) ? columns().cellIcon(this->item(index.row()), index, expanded) : Variant();
+    }
+    bool columnHasIcon(int column) const override
+    {
+        const Column* c = columns().column(column);
+        return c && c->hasIcon;
     }
 
-    void endEdit(wxWindow* editor, Model* model, const ModelIndex& index, const wxRect& position) override
+    /// A reusable editor is only hidden; any other is destroyed later, after the column's
+    /// commit callback wrote a real row's value back.
+    void endEdit(wxWindow* editor, Model& model, const ModelIndex& index, const gui::wx::ModelEditorStyle&,
+                 ModelEditorHost*) override
     {
-        const ModelIndex mapped = model ? model->mapIndexToModel(index, this) : index;
+        const ModelIndex mapped = model.mapIndexToModel(index, this);
         const Column* c = cellColumn(mapped);
         GuardedPtr<Model> alive(this);
         if (c && c->commitEditor && c->commitEditor(editor, this->item(mapped.row())) && alive)
             this->notifyChanged(ModelSelection(mapped));
-        gui::wx::ModelEditorFactory::destroyEditor(editor);
+        if (!alive)
+            return;
+        if (this->isItemRow(mapped.row()) && columns().isReusableEditor(editor))
+            gui::wx::ModelEditorFactory::hideEditor(editor);
+        else
+            gui::wx::ModelEditorFactory::destroyEditor(editor);
     }
 
 protected:
     /// The column of a real item's cell, or null.
     const Column* cellColumn(const ModelIndex& index) const
     {
-        return this->isItemRow(index.row()) ? m_traits.column(index.column()) : nullptr;
+        return this->isItemRow(index.row()) ? columns().column(index.column()) : nullptr;
     }
     bool setCell(const ModelIndex& index, const Variant& value, int role) override
     {
-        const Column* c = cellColumn(index);
-        return c && c->set(this->item(index.row()), value, role);
+        return this->isItemRow(index.row()) && columns().setValue(this->item(index.row()), index, value, role);
     }
 
     Traits m_traits;

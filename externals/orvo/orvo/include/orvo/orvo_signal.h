@@ -77,6 +77,8 @@ public:
     }
     /// Number of nodes in the slot list, dead ones included.
     std::size_t nodeCount() const noexcept;
+    /// Some slot would run at an emission (its receiver, if any, still lives).
+    bool hasLiveSlots() const noexcept;
 
 protected:
     using Invoker = void (*)(BasicSlot& slot, void* args);
@@ -286,6 +288,11 @@ public:
     bool isBlocked() const noexcept
     {
         return m_impl->isBlocked();
+    }
+    /// Some slot would run at an emission.
+    bool hasSlots() const noexcept
+    {
+        return m_impl->hasLiveSlots();
     }
 
     const std::shared_ptr<Impl>& impl() const noexcept

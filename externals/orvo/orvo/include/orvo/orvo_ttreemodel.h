@@ -105,9 +105,10 @@ public:
     bool dropSelection(int mode, const ModelIndex& target, const ModelSelection& selection,
                        ModelSelection* result) override;
 
-    wxWindow* createEditor(wxWindow* parent, Model* model, const ModelIndex& index, const wxRect& position,
-                           const Variant& extra) override;
-    void endEdit(wxWindow* editor, Model* model, const ModelIndex& index, const wxRect& position) override;
+    wxWindow* createEditor(wxWindow* parent, Model& model, const ModelIndex& index,
+                           const gui::wx::ModelEditorStyle& style, ModelEditorHost* host) override;
+    void endEdit(wxWindow* editor, Model& model, const ModelIndex& index, const gui::wx::ModelEditorStyle& style,
+                 ModelEditorHost* host) override;
 
 protected:
     explicit TreeModelCore(TreeModelNode* root);
@@ -146,22 +147,20 @@ public:
     String text(const ModelIndex& index, int role = RoleDisplay) const override
     {
         const Node* n = node(index);
-        const auto* c = m_traits.column(index.column());
-        return n && c ? c->text(n->value, role) : String();
+        return n ? static_cast<const ModelTraitsBase<ValueType>&>(m_traits).text(n->value, index, role) : String();
     }
     int columnCount(const ModelIndex& = ModelIndex::invalid()) const override
     {
-        return m_traits.columnCount();
+        return static_cast<const ModelTraitsBase<ValueType>&>(m_traits).columnCount();
     }
     String columnName(int column, const ModelIndex& = ModelIndex::invalid()) const override
     {
-        return m_traits.columnName(column);
+        return static_cast<const ModelTraitsBase<ValueType>&>(m_traits).columnName(column);
     }
     bool cellColour(const ModelIndex& index, int role, std::uint32_t& colour) const override
     {
         const Node* n = node(index);
-        const auto* c = m_traits.column(index.column());
-        return n && c && c->colour(n->value, role, colour);
+        return n && static_cast<const ModelTraitsBase<ValueType>&>(m_traits).cellColour(n->value, index, role, colour);
     }
 
 protected:

@@ -11,8 +11,8 @@ struct UnitQuantityFieldTraits : FieldTraits<UnitQuantity>
     UnitQuantityFieldTraits()
     {
         auto& c = addColumn(String());
-        c.displayText = [](const UnitQuantity& q) { return q.displayName(); };
-        c.flags = [](const UnitQuantity&) { return std::uint32_t(7); };
+        c.text = [](const UnitQuantity& q) { return q.displayName(); };
+        c.flagsOf = [](const UnitQuantity&) { return std::uint32_t(7); };
     }
 };
 

@@ -77,9 +77,10 @@ public:
     String rowHeaderText(int row, const ModelIndex& parent = ModelIndex::invalid()) const override;
     /// By display name without regard to case; 1 ascending, 2 descending.
     void sort(int column, int mode) override;
-    wxWindow* createEditor(wxWindow* parent, Model* model, const ModelIndex& index, const wxRect& position,
-                           const Variant& extra) override;
-    void endEdit(wxWindow* editor, Model* model, const ModelIndex& index, const wxRect& position) override;
+    wxWindow* createEditor(wxWindow* parent, Model& model, const ModelIndex& index,
+                           const gui::wx::ModelEditorStyle& style, ModelEditorHost* host) override;
+    void endEdit(wxWindow* editor, Model& model, const ModelIndex& index, const gui::wx::ModelEditorStyle& style,
+                 ModelEditorHost* host) override;
 
 protected:
     void moveItem(int from, int to) override;

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/grid.h>
 #include <wx/image.h>
 
+#include "orvo/orvo_gui_wx_basicgridcellrenderer.h"
+#include "orvo/orvo_gui_wx_modelgrid.h"
 #include "orvo/orvo_gui_wx_variantpayload.h"
 #include "orvo/orvo_modelproxyorient.h"
 #include "orvo/orvo_randomaccessmodel.h"
-#include "orvo_test_wxenvironment.h"
+#include "orvo_test_gridhelpers.h"
 
 namespace {
 
@@ -43,12 +43,13 @@ struct PortTraits : orvo::FieldTraits<Port>
     PortTraits()
     {
         auto& name = addColumn("Name");
-        name.displayText = [](const Port& p) { return p.name; };
-        name.icon = [](const Port& p) {
+        name.text = [](const Port& p) { return p.name; };
+        name.hasIcon = true;
+        name.dataByRole[10] = [](const Port& p) {
             return p.warning ? orvo::gui::wx::BitmapVariant(square(230, 40, 40)) : orvo::Variant();
         };
         auto& state = addColumn("State");
-        state.displayText = [](const Port& p) { return p.custom ? orvo::String("custom") : orvo::String("plain"); };
+        state.text = [](const Port& p) { return p.custom ? orvo::String("custom") : orvo::String("plain"); };
         state.draw = [](const orvo::FieldTraitsDrawParams& params, const Port& p) {
             if (!p.custom)
                 return false;
@@ -64,43 +65,9 @@ struct PortTraits : orvo::FieldTraits<Port>
 
 using PortList = orvo::VectorModel<Port, PortTraits>;
 
-/// The model's cells with a spare row below; empty once the model is gone.
-class Table : public wxGridTableBase
+wxImage render(orvo::gui::wx::IGridCellRenderer& renderer, orvo::gui::wx::AbstractGrid& grid, int row, int col)
 {
-public:
-    explicit Table(orvo::Model& model) : m_model(&model) {}
-    int GetNumberRows() override { return m_model ? m_model->rowCount() + 1 : 0; }
-    int GetNumberCols() override { return m_model ? m_model->columnCount() : 0; }
-    wxString GetValue(int row, int col) override
-    {
-        return m_model ? wxString(m_model->text(m_model->createIndex(row, col))) : wxString();
-    }
-    void SetValue(int, int, const wxString&) override {}
-
-private:
-    orvo::GuardedPtr<orvo::Model> m_model;
-};
-
-class ModelGrid : public wxGrid, public ModelTraitsRenderer::Grid
-{
-public:
-    ModelGrid(wxWindow* parent, orvo::Model& model) : wxGrid(parent, wxID_ANY), shown(&model)
-    {
-        SetTable(new Table(model), true);
-    }
-    orvo::Model* model() const override { return shown; }
-    orvo::Model* shown;
-};
-
-wxImage render(wxGridCellRenderer& renderer, wxGrid& grid, int row, int col)
-{
-    wxBitmap bitmap(kWidth, kHeight);
-    {
-        wxMemoryDC dc(bitmap);
-        wxGridCellAttrPtr attr = grid.GetOrCreateCellAttrPtr(row, col);
-        renderer.Draw(grid, *attr, dc, wxRect(0, 0, kWidth, kHeight), row, col, false);
-    }
-    return bitmap.ConvertToImage();
+    return orvo::test::renderCell(renderer, grid, row, col, kWidth, kHeight);
 }
 
 bool same(const wxImage& a, const wxImage& b)
@@ -127,17 +94,13 @@ protected:
         list->append(Port{"can0", false, false});
         list->append(Port{"ttyUSB0", true, true});
         list->append(Port{"ECU Simulator", false, true});
-        // The grid takes its size from the table when it gets it.
-        grid = new ModelGrid(frame, *list);
-    }
-    ~ModelTraitsRendererTest() override
-    {
-        frame->Destroy();
+        grid = new orvo::gui::wx::ModelGrid(window.frame);
+        grid->setModel(list.get());
     }
 
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "ports");
+    orvo::test::TestFrame window;
     std::unique_ptr<PortList> list = std::make_unique<PortList>();
-    ModelGrid* grid = nullptr;
+    orvo::gui::wx::ModelGrid* grid = nullptr;
     orvo::gui::wx::BasicGridCellRenderer basic;
 };
 
@@ -175,7 +138,7 @@ TEST_F(ModelTraitsRendererTest, CellsMapThroughTheGridsProxies)
     // Mirrored rows: the grid's first row is the list's last item.
     orvo::ModelProxyOrient mirror(orvo::ModelProxyOrient::MirrorRows);
     mirror.setSourceModel(list.get());
-    grid->shown = &mirror;
+    grid->setModel(&mirror);
     ModelTraitsRenderer renderer(*list);
     render(renderer, *grid, 0, 1);
     render(renderer, *grid, 2, 1);
@@ -186,15 +149,13 @@ TEST_F(ModelTraitsRendererTest, CellsMapThroughTheGridsProxies)
 TEST_F(ModelTraitsRendererTest, AGoneModelLeavesTheBasicDrawing)
 {
     ModelTraitsRenderer renderer(*list);
-    std::unique_ptr<wxGridCellRenderer> copy(renderer.Clone());
-    const wxImage before = render(*copy, *grid, 1, 1);
+    const wxImage before = render(renderer, *grid, 1, 1);
     EXPECT_TRUE(hasColour(before, 30, 90, 220));
     auto gone = std::move(list);
     gone.reset();
     EXPECT_EQ(renderer.model(), nullptr);
-    grid->shown = nullptr;
+    EXPECT_EQ(grid->model(), nullptr) << "the grid sees the model gone too";
     EXPECT_TRUE(same(render(renderer, *grid, 1, 1), render(basic, *grid, 1, 1)));
-    EXPECT_TRUE(same(render(*copy, *grid, 1, 1), render(basic, *grid, 1, 1)));
 }
 
 TEST_F(ModelTraitsRendererTest, WidthMakesRoomForTheIcon)
@@ -202,7 +163,7 @@ TEST_F(ModelTraitsRendererTest, WidthMakesRoomForTheIcon)
     ModelTraitsRenderer renderer(*list);
     wxBitmap bitmap(kWidth, kHeight);
     wxMemoryDC dc(bitmap);
-    dc.SetFont(grid->GetDefaultCellFont());
+    dc.SetFont(grid->viewport()->GetFont());
     GridCellRenderInfo info;
     info.grid = grid;
     info.dc = &dc;
@@ -227,16 +188,21 @@ TEST_F(ModelTraitsRendererTest, Screenshots)
     };
     for (const Theme& theme : {Theme{"light", wxColour(255, 255, 255), wxColour(20, 20, 20)},
                                Theme{"dark", wxColour(36, 36, 40), wxColour(225, 225, 225)}}) {
-        grid->SetDefaultCellBackgroundColour(theme.background);
-        grid->SetDefaultCellTextColour(theme.text);
+        grid->setBackground(orvo::gui::wx::SmartColour(theme.background));
+        grid->setTextColour(orvo::gui::wx::SmartColour(theme.text));
         wxBitmap sheet(2 * kWidth, 3 * kHeight);
         {
             wxMemoryDC dc(sheet);
+            dc.SetFont(grid->viewport()->GetFont());
             for (int row = 0; row < 3; ++row)
                 for (int col = 0; col < 2; ++col) {
-                    wxGridCellAttrPtr attr = grid->GetOrCreateCellAttrPtr(row, col);
-                    renderer.Draw(*grid, *attr, dc, wxRect(col * kWidth, row * kHeight, kWidth, kHeight), row, col,
-                                  false);
+                    GridCellRenderInfo info;
+                    info.grid = grid;
+                    info.dc = &dc;
+                    info.cellRect = info.innerRect = wxRect(col * kWidth, row * kHeight, kWidth, kHeight);
+                    info.row = row;
+                    info.column = col;
+                    renderer.draw(info);
                 }
         }
         const auto file = dir / (std::string("model_traits_renderer_") + theme.name + ".png");

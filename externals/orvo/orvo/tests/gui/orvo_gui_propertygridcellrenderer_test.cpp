@@ -1,18 +1,15 @@
 #include "orvo/orvo_gui_propertygridcellrenderer.h"
 
+#include "orvo/orvo_gui_wx_modelgrid.h"
 #include "orvo/orvo_propertymodel.h"
 #include "orvo/orvo_propertyweakproxy.h"
 
 #include <gtest/gtest.h>
 
-#include "orvo_test_wxenvironment.h"
+#include "orvo_test_gridhelpers.h"
 
-#include <wx/app.h>
 #include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/grid.h>
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include <vector>
 
@@ -21,8 +18,10 @@ namespace {
 using orvo::String;
 using orvo::gui::wx::BasicGridCellRenderer;
 using orvo::gui::wx::GridCellRenderInfo;
+using orvo::test::differingPixels;
+using orvo::test::leftmostInk;
 
-// Records the DC's font weight whenever it draws its value, then draws it the default way.
+// Records whether its value was to be drawn bold, then draws it the default way.
 class CellProperty : public orvo::Property
 {
 public:
@@ -59,92 +58,41 @@ public:
     }
     void drawValue(orvo::PropertyValueRenderer& renderer, GridCellRenderInfo& cell) override
     {
-        weights.push_back(cell.font().GetNumericWeight());
+        styles.push_back(cell.textStyle);
         Property::drawValue(renderer, cell);
     }
 
     bool atDefault;
-    std::vector<int> weights;
+    std::vector<int> styles;
 
 private:
     String m_id;
     String m_text;
 };
 
-// Rows and columns of the model's top level, with one spare row below them.
-class ModelTable : public wxGridTableBase
+/// A grid that shows texts but is no property grid.
+class PlainGrid : public orvo::gui::wx::AbstractGrid
 {
 public:
-    explicit ModelTable(orvo::Model& model) : m_model(model) {}
-    int GetNumberRows() override
+    explicit PlainGrid(wxWindow* parent) : AbstractGrid(parent, nullptr, nullptr, 0)
     {
-        return m_model.rowCount() + 1;
+        setRowCount(1);
+        setColumnCount(2);
     }
-    int GetNumberCols() override
+    String cellText(int, int column) override
     {
-        return 2;
+        return column == 1 ? String("12.50") : String();
     }
-    wxString GetValue(int row, int col) override
-    {
-        return m_model.text(m_model.createIndex(row, col));
-    }
-    void SetValue(int, int, const wxString&) override {}
-
-private:
-    orvo::Model& m_model;
-};
-
-class PropertyGrid : public wxGrid, public orvo::PropertyGridCellRenderer::Grid
-{
-public:
-    PropertyGrid(wxWindow* parent, orvo::Model& model) : wxGrid(parent, wxID_ANY), shown(&model)
-    {
-        SetTable(new ModelTable(model), true);
-    }
-    orvo::Model* model() const override
-    {
-        return shown;
-    }
-
-    orvo::Model* shown;
 };
 
 constexpr int CellWidth = 80;
 constexpr int CellHeight = 22;
 
-wxImage renderCell(wxGridCellRenderer& renderer, wxGrid& grid, int row, int col, int* weightAfter = nullptr)
+wxImage renderCell(orvo::gui::wx::IGridCellRenderer& renderer, orvo::gui::wx::AbstractGrid& grid, int row, int col,
+                   int* weightAfter = nullptr, int textStyle = 0)
 {
-    wxBitmap bitmap(CellWidth, CellHeight);
-    {
-        wxMemoryDC dc(bitmap);
-        wxGridCellAttrPtr attr = grid.GetOrCreateCellAttrPtr(row, col);
-        renderer.Draw(grid, *attr, dc, wxRect(0, 0, CellWidth, CellHeight), row, col, false);
-        if (weightAfter)
-            *weightAfter = dc.GetFont().GetNumericWeight();
-    }
-    return bitmap.ConvertToImage();
-}
-
-int differingPixels(const wxImage& a, const wxImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < CellHeight; ++y)
-        for (int x = 0; x < CellWidth; ++x)
-            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                a.GetBlue(x, y) != b.GetBlue(x, y))
-                ++count;
-    return count;
-}
-
-/// Leftmost column that differs from the background at (0, 0); -1 when the cell is blank.
-int leftmostInk(const wxImage& image)
-{
-    for (int x = 0; x < CellWidth; ++x)
-        for (int y = 0; y < CellHeight; ++y)
-            if (image.GetRed(x, y) != image.GetRed(0, 0) || image.GetGreen(x, y) != image.GetGreen(0, 0) ||
-                image.GetBlue(x, y) != image.GetBlue(0, 0))
-                return x;
-    return -1;
+    return orvo::test::renderCell(renderer, grid, row, col, CellWidth, CellHeight, weightAfter,
+                                  [textStyle](GridCellRenderInfo& info) { info.textStyle = textStyle; });
 }
 
 class PropertyGridCellRendererTest : public ::testing::Test
@@ -154,44 +102,39 @@ protected:
     {
         model->addProperty(changed);
         model->addProperty(same);
-    }
-    ~PropertyGridCellRendererTest() override
-    {
-        frame->Destroy();
+        grid->setModel(model.get());
     }
 
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "grid");
+    orvo::test::TestFrame window;
     orvo::RefCountedGuardedPtr<orvo::PropertyModel> model{new orvo::PropertyModel()};
     CellProperty* changed = new CellProperty(L"Changed", L"12.50", false);
     CellProperty* same = new CellProperty(L"Same", L"12.50", true);
-    PropertyGrid* grid = new PropertyGrid(frame, *model);
+    orvo::gui::wx::ModelGrid* grid = new orvo::gui::wx::ModelGrid(window.frame);
     orvo::PropertyGridCellRenderer renderer;
     BasicGridCellRenderer basic;
 };
 
-TEST_F(PropertyGridCellRendererTest, ValueOfAChangedPropertyIsBoldAndTheWeightComesBack)
+TEST_F(PropertyGridCellRendererTest, ValueOfAChangedPropertyIsBoldAndTheFontComesBack)
 {
-    const int normal = grid->GetDefaultCellFont().GetNumericWeight();
+    const int normal = grid->viewport()->GetFont().GetNumericWeight();
     ASSERT_NE(wxFONTWEIGHT_BOLD, normal);
 
     int after = 0;
     const wxImage bold = renderCell(renderer, *grid, 0, 1, &after);
-    EXPECT_EQ(std::vector<int>{wxFONTWEIGHT_BOLD}, changed->weights);
+    EXPECT_EQ(std::vector<int>{1}, changed->styles);
     EXPECT_EQ(normal, after);
 
     const wxImage plain = renderCell(renderer, *grid, 1, 1);
-    EXPECT_EQ(std::vector<int>{normal}, same->weights);
+    EXPECT_EQ(std::vector<int>{0}, same->styles);
     EXPECT_EQ(0, differingPixels(renderCell(basic, *grid, 1, 1), plain));
     EXPECT_GT(differingPixels(bold, plain), 0);
-
     // Bold is the only difference from the basic drawing of that cell.
-    grid->SetCellFont(0, 1, grid->GetDefaultCellFont().Bold());
-    EXPECT_EQ(0, differingPixels(renderCell(basic, *grid, 0, 1), bold));
+    EXPECT_EQ(0, differingPixels(renderCell(basic, *grid, 0, 1, nullptr, 1), bold));
 
-    // Whatever weight the DC had is the one restored, not just the normal one.
+    // Whatever font the DC had is the one it has afterwards, not just the normal one.
     wxBitmap bitmap(CellWidth, CellHeight);
     wxMemoryDC dc(bitmap);
-    wxFont lightFont = grid->GetDefaultCellFont();
+    wxFont lightFont = grid->viewport()->GetFont();
     lightFont.SetNumericWeight(wxFONTWEIGHT_LIGHT);
     dc.SetFont(lightFont);
     const int light = dc.GetFont().GetNumericWeight();
@@ -202,39 +145,37 @@ TEST_F(PropertyGridCellRendererTest, ValueOfAChangedPropertyIsBoldAndTheWeightCo
     info.row = 0;
     info.column = 1;
     renderer.draw(info);
-    EXPECT_EQ(wxFONTWEIGHT_BOLD, changed->weights.back());
+    EXPECT_EQ(1, changed->styles.back());
     EXPECT_EQ(light, dc.GetFont().GetNumericWeight());
 }
 
 TEST_F(PropertyGridCellRendererTest, CellsWithoutAPropertyValueGetTheBasicDrawing)
 {
-    wxGrid* plainGrid = new wxGrid(frame, wxID_ANY);
-    plainGrid->CreateGrid(1, 2);
-    plainGrid->SetCellValue(0, 1, "12.50");
+    auto* plainGrid = new PlainGrid(window.frame);
     struct Case
     {
         const char* name;
-        wxGrid* grid;
+        orvo::gui::wx::AbstractGrid* grid;
         int row;
         int column;
-        orvo::Model* shown;
+        bool attached;
         bool inked;
     };
     const Case cases[] = {
-        {"name cell of a changed property", grid, 0, 0, model.get(), true},
-        {"row without a property", grid, 2, 1, model.get(), false},
-        {"grid showing no model", grid, 0, 1, nullptr, true},
-        {"grid without a model", plainGrid, 0, 1, nullptr, true},
+        {"name cell of a changed property", grid, 0, 0, true, true},
+        {"row without a property", grid, 2, 1, true, false},
+        {"grid showing no model", grid, 0, 1, false, false},
+        {"grid that is no property grid", plainGrid, 0, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        grid->shown = c.shown;
+        grid->setModel(c.attached ? model.get() : nullptr);
         const wxImage drawn = renderCell(renderer, *c.grid, c.row, c.column);
         EXPECT_EQ(0, differingPixels(renderCell(basic, *c.grid, c.row, c.column), drawn));
         EXPECT_EQ(c.inked, leftmostInk(drawn) >= 0);
     }
-    EXPECT_TRUE(changed->weights.empty());
-    EXPECT_TRUE(same->weights.empty());
+    EXPECT_TRUE(changed->styles.empty());
+    EXPECT_TRUE(same->styles.empty());
 }
 
 TEST_F(PropertyGridCellRendererTest, WeakProxyDrawsThroughItsLiveTarget)
@@ -242,7 +183,7 @@ TEST_F(PropertyGridCellRendererTest, WeakProxyDrawsThroughItsLiveTarget)
     orvo::RefCountedGuardedPtr<CellProperty> target(new CellProperty(L"Target", L"7", false));
     model->addProperty(new orvo::PropertyWeakProxy(target.get(), L"proxy", L"Proxy"));
     renderCell(renderer, *grid, 2, 1);
-    EXPECT_EQ(std::vector<int>{wxFONTWEIGHT_BOLD}, target->weights);
+    EXPECT_EQ(std::vector<int>{1}, target->styles);
 
     target = {};
     EXPECT_EQ(0, differingPixels(renderCell(basic, *grid, 2, 1), renderCell(renderer, *grid, 2, 1)));
@@ -250,18 +191,17 @@ TEST_F(PropertyGridCellRendererTest, WeakProxyDrawsThroughItsLiveTarget)
 
 TEST_F(PropertyGridCellRendererTest, TextWidthAndBitmapLeftOfTheText)
 {
-    ASSERT_EQ(5, BasicGridCellRenderer::indent(grid->GetGridWindow()));
+    ASSERT_EQ(5, BasicGridCellRenderer::indent(grid));
     wxBitmap bitmap(CellWidth, CellHeight);
     wxMemoryDC dc(bitmap);
-    dc.SetFont(grid->GetDefaultCellFont());
+    dc.SetFont(grid->viewport()->GetFont());
     GridCellRenderInfo info;
     info.grid = grid;
     info.dc = &dc;
     info.text = L"Changed";
     const int textWidth = dc.GetTextExtent(info.text).x;
     EXPECT_EQ(textWidth + 2 * (2 + 5), basic.preferredWidth(info));
-    wxGridCellAttrPtr attr = grid->GetOrCreateCellAttrPtr(0, 0);
-    EXPECT_EQ(textWidth + 14, renderer.GetBestSize(*grid, *attr, dc, 0, 0).x);
+    EXPECT_EQ(textWidth + 14, renderer.preferredWidth(info));
 
     // A red 8x8 bitmap sits at the inner rectangle's left, the text starts an inset after it.
     wxImage red(8, 8);
@@ -269,14 +209,14 @@ TEST_F(PropertyGridCellRendererTest, TextWidthAndBitmapLeftOfTheText)
     info.cellRect = info.innerRect = wxRect(0, 0, CellWidth, CellHeight);
     info.row = 0;
     info.column = 0;
-    info.attr = attr.get();
+    basic.prepareDC(info);
     basic.renderBitmap(info, wxBitmap(red));
     dc.SelectObject(wxNullBitmap);
     wxImage drawn = bitmap.ConvertToImage();
     const int top = 2 + (CellHeight - 4 - 8) / 2;
     EXPECT_EQ(2, leftmostInk(drawn));
-    EXPECT_EQ(wxColour(255, 0, 0), wxColour(drawn.GetRed(2, top), drawn.GetGreen(2, top), drawn.GetBlue(2, top)));
-    EXPECT_EQ(wxColour(255, 0, 0), wxColour(drawn.GetRed(9, top + 7), drawn.GetGreen(9, top + 7), drawn.GetBlue(9, top + 7)));
+    EXPECT_EQ(wxColour(255, 0, 0), orvo::test::pixel(drawn, 2, top));
+    EXPECT_EQ(wxColour(255, 0, 0), orvo::test::pixel(drawn, 9, top + 7));
     drawn.SetRGB(wxRect(2, top, 8, 8), drawn.GetRed(0, 0), drawn.GetGreen(0, 0), drawn.GetBlue(0, 0));
     EXPECT_EQ(2 + 8 + 2, leftmostInk(drawn));
 }

@@ -69,8 +69,9 @@ protected:
     /// True when the key was consumed.
     bool type(int code, long time, wxWindow* target = nullptr)
     {
-        wxKeyEvent e(wxEVT_CHAR);
+        wxKeyEvent e(wxEVT_KEY_DOWN);
         e.m_keyCode = code;
+        e.m_uniChar = code < WXK_START ? wxChar(code) : wxChar(WXK_NONE);
         e.SetTimestamp(time);
         e.SetEventObject(target ? target : grid->window);
         return (target ? target : grid->window)->GetEventHandler()->ProcessEvent(e);
