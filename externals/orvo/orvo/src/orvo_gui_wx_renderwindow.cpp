@@ -143,15 +143,16 @@ int ChildZOrderIndex(const wxWindow* parent, const wxWindow* child)
         w = w->GetParent();
     if (!w)
         return -1;
-    // Children are stacked in the order they were added: the last one is drawn on top.
-    const wxWindowList& children = parent->GetChildren();
-    const int n = int(children.GetCount());
-    int position = 0;
-    for (const wxWindow* c : children) {
-        if (c == child)
+    // Children are stacked in the order they were added: the last one is drawn on top. Owned
+    // top-level windows are in the toolkit's child list but are no child windows.
+    std::vector<const wxWindow*> natives;
+    for (const wxWindow* c : parent->GetChildren())
+        if (!c->IsTopLevel())
+            natives.push_back(c);
+    const int n = int(natives.size());
+    for (int position = 0; position < n; ++position)
+        if (natives[std::size_t(position)] == child)
             return n - 1 - position;
-        ++position;
-    }
     return n - 1;
 }
 
