@@ -215,6 +215,10 @@ CircularReferenceError::CircularReferenceError()
 {
 }
 
+CircularReferenceError::CircularReferenceError(const String& text) : NonFatalException(text)
+{
+}
+
 SmartColour::SmartColour() : SmartColour(static_cast<IColourSource*>(&InvalidColourSource::instance()))
 {
 }

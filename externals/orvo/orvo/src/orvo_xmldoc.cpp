@@ -1444,19 +1444,36 @@ bool XmlDocCursor::enter(NodeId child)
 
 bool XmlDocCursor::enterChild(std::string_view name)
 {
-    Frame& f = m_frames.back();
+    const Frame& f = m_frames.back();
     auto it = std::find_if(f.byName.begin(), f.byName.end(), [&](const auto& e) { return e.first == name; });
-    NodeId c = (it != f.byName.end()) ? m_doc->nextSibling(it->second) : m_doc->firstChild(f.node);
+    // Repeated elements of one name are read in document order, one per request.
+    if (it != f.byName.end())
+        return findFrom(m_doc->nextSibling(it->second), name);
+    return findChild(name);
+}
+
+bool XmlDocCursor::findFrom(NodeId start, std::string_view name)
+{
+    if (!start)
+        return false;
+    NodeId c = start;
     for (; c; c = m_doc->nextSibling(c))
         if (m_doc->kind(c) == XmlNodeKind::Element && m_doc->nameView(c) == name)
             break;
     if (!c)
         return false;
+    Frame& f = m_frames.back();
+    auto it = std::find_if(f.byName.begin(), f.byName.end(), [&](const auto& e) { return e.first == name; });
     if (it != f.byName.end())
         it->second = c;
     else
         f.byName.emplace_back(std::string(name), c);
     return enter(c);
+}
+
+bool XmlDocCursor::findChild(std::string_view name)
+{
+    return findFrom(m_doc->firstChild(current()), name);
 }
 
 bool XmlDocCursor::enterFirstChild()

@@ -58,6 +58,15 @@ public:
     void outlineRect(int x1, int y1, int x2, int y2, ColourRgba colour);
     /// An anti-aliased polygon of (x, y) pairs, blended over the pixels.
     void fillPolygon(const double* xy, std::size_t points, ColourRgba colour, bool evenOdd = false);
+    /// Fills an Anti-Grain Geometry path with a gradient span generator (shape, colour function of
+    /// 256 entries, distances d1 and d2 in pixels, interpolator from surface to gradient space).
+    /// Defined in orvo_gui_wx_bitmapsurfaceagg.h, which brings the AGG headers.
+    template <class Path, class Shape, class ColourFunction, class Interpolator>
+    void fillGradient(Path& path, Shape& shape, ColourFunction& colours, double d1, double d2,
+                      Interpolator& interpolator);
+    /// Rasterises a path (a stroked arc, say) and renders it in one colour.
+    template <class Path>
+    void fillPath(Path& path, ColourRgba colour);
     /// Frees the drawing state; the lease is given back by its owner.
     void release();
 

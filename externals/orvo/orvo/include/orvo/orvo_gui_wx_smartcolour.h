@@ -139,6 +139,8 @@ class CircularReferenceError : public NonFatalException
 {
 public:
     CircularReferenceError();
+    /// The text is shown as it is (already translated).
+    explicit CircularReferenceError(const String& text);
 };
 
 class SmartColour : public SmartColourBase, public IColourObserver

@@ -37,6 +37,24 @@ private:
     std::atomic<std::uint32_t> m_refs{0};
 };
 
+/// A counted object that can refuse to be shared: while the flag is off, holders that would
+/// share it take a copy instead (someone holds a changeable reference into it).
+class RCObjectShareable : public RCObject
+{
+public:
+    bool isShareable() const noexcept
+    {
+        return m_shareable;
+    }
+    void markUnshareable() noexcept
+    {
+        m_shareable = false;
+    }
+
+private:
+    bool m_shareable = true;
+};
+
 template <class T>
 class RCPtr
 {

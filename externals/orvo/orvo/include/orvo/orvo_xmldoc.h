@@ -248,6 +248,11 @@ public:
     /// False at the bottom frame.
     bool pop();
     bool enterChild(std::string_view name);
+    /// Enters the first element named exactly `name` (bytes, no case folding) among `start` and
+    /// its following siblings, and remembers it as the last child read under that name.
+    bool findFrom(NodeId start, std::string_view name);
+    /// findFrom the current element's first child.
+    bool findChild(std::string_view name);
     bool enterFirstChild();
     bool enterNextChild();
     bool enterFirstCData();
