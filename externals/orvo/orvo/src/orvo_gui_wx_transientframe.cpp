@@ -58,11 +58,18 @@ int TransientFrame::filter(void* object, wxEvent& event)
 
 bool TransientFrame::Show(bool show)
 {
+    // The toolkit's showing without activation comes back here for the plain showing.
+    if (m_showing)
+        return wxFrame::Show(show);
     if (IsShown() && !show)
         closing.emit(this);
     bool result = true;
     if (show)
+    {
+        m_showing = true;
         ShowWithoutActivating();
+        m_showing = false;
+    }
     else
         result = wxFrame::Show(false);
     setHooked(show);

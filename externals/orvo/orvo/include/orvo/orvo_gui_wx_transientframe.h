@@ -64,6 +64,7 @@ private:
 
     bool m_hooked = false;
     bool m_destroyOnClose = false;
+    bool m_showing = false;
 };
 
 } // namespace orvo::gui::wx
