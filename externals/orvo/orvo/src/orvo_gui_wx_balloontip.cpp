@@ -73,7 +73,8 @@ BalloonTip::BalloonTip(wxWindow* parent, const String& message, const String& ti
     wxWindow::Show(false);
     const wxRect r = parent->GetScreenRect();
     m_stem = wxPoint(r.x + x, r.y + r.height + y);
-    m_bubble = new wxPopupWindow(parent, wxBORDER_NONE);
+    // The bubble is cut to its outline, which the toolkit allows only to shaped windows.
+    m_bubble = new wxPopupWindow(parent, wxBORDER_NONE | wxFRAME_SHAPED);
     m_bubble->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_bubble->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
         wxAutoBufferedPaintDC dc(m_bubble);
@@ -139,8 +140,7 @@ void BalloonTip::paint(wxDC& dc, const wxSize& size) const
     const wxColour back = GetSystemColour(wxSYS_COLOUR_INFOBK);
     const wxColour text = GetSystemColour(wxSYS_COLOUR_INFOTEXT);
     const wxColour border = GetSystemColour(wxSYS_COLOUR_BTNSHADOW);
-    dc.SetBackground(wxBrush(back));
-    dc.Clear();
+    // Outside the outline nothing shows: the window is cut to it.
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     (void)size;
     if (gc)

@@ -4,6 +4,7 @@
 // text of the window under the mouse in a click-through frame that holds an HTML view, so tips
 // can carry light markup and follow the theme.
 
+#include <wx/window.h>
 #include <wx/weakref.h>
 
 #include <chrono>
