@@ -57,7 +57,7 @@ WindowScrollBar::~WindowScrollBar()
 
 wxSize WindowScrollBar::DoGetBestClientSize() const
 {
-    const int t = ScrollBarThickness(GetParent());
+    const int t = ScrollBarThickness(this);
     return m_orientation == wxVERTICAL ? wxSize(t, 2 * t) : wxSize(2 * t, t);
 }
 
@@ -430,12 +430,14 @@ wxPoint ScrolledWindowPanel::GetClientAreaOrigin() const
 
 void ScrolledWindowPanel::DoGetClientSize(int* width, int* height) const
 {
+    // The panel has no native border; GTK takes a little room for its hidden bars, which
+    // the library's own bars replace.
     int w = 0, h = 0;
-    wxPanel::DoGetClientSize(&w, &h);
+    DoGetSize(&w, &h);
     if (m_vertical)
-        w -= m_vertical->GetSize().x;
+        w -= ScrollBarThickness(this);
     if (m_horizontal)
-        h -= m_horizontal->GetSize().y;
+        h -= ScrollBarThickness(this);
     if (m_ownBorder)
         w -= 2, h -= 2;
     if (width)
@@ -447,12 +449,12 @@ void ScrolledWindowPanel::DoGetClientSize(int* width, int* height) const
 void ScrolledWindowPanel::DoSetClientSize(int width, int height)
 {
     if (m_vertical)
-        width += m_vertical->GetSize().x;
+        width += ScrollBarThickness(this);
     if (m_horizontal)
-        height += m_horizontal->GetSize().y;
+        height += ScrollBarThickness(this);
     if (m_ownBorder)
         width += 2, height += 2;
-    wxPanel::DoSetClientSize(width, height);
+    SetSize(width, height);
 }
 
 wxSize ScrolledWindowPanel::GetWindowBorderSize() const
@@ -479,9 +481,9 @@ wxHitTest ScrolledWindowPanel::DoHitTest(wxCoord x, wxCoord y) const
 void ScrolledWindowPanel::layoutBars()
 {
     int W = 0, H = 0;
-    wxPanel::DoGetClientSize(&W, &H);
-    const int v = m_vertical ? m_vertical->GetBestSize().x : 0;
-    const int h = m_horizontal ? m_horizontal->GetBestSize().y : 0;
+    DoGetSize(&W, &H);
+    const int v = m_vertical ? ScrollBarThickness(this) : 0;
+    const int h = m_horizontal ? ScrollBarThickness(this) : 0;
     if (m_vertical)
     {
         m_vertical->SetSize(W - v, 0, v, H - h);
@@ -546,8 +548,7 @@ void ScrolledWindowPanel::onErase(wxEraseEvent& event)
 void ScrolledWindowPanel::onBarScroll(wxScrollWinEvent& event)
 {
     // The bars report to the panel; the scroll helper, pushed on the panel, takes them from here.
-    if (event.GetEventType() == wxEVT_SCROLLWIN_THUMBRELEASE)
-        event.Skip();
+    event.Skip();
 }
 
 ScrolledWindow::ScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
