@@ -158,10 +158,10 @@ void Button::onEraseBackground(wxEraseEvent&)
 void Button::onPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    paint(dc);
+    paintTo(dc);
 }
 
-void Button::paint(wxDC& dc)
+void Button::paintTo(wxDC& dc)
 {
     const wxSize size = GetClientSize();
     wxColour back = backgroundColour();

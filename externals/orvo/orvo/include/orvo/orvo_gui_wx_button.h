@@ -57,12 +57,13 @@ public:
 
     void onPaint(wxPaintEvent& event) override;
     void onEraseBackground(wxEraseEvent& event) override;
+    /// The button's picture at its client size (its painting goes through here).
+    void paintTo(wxDC& dc);
 
 protected:
     wxSize DoGetBestClientSize() const override;
 
 private:
-    void paint(wxDC& dc);
 
     Icon m_icon;
     String m_label;
