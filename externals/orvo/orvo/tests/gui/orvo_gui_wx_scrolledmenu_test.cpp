@@ -192,7 +192,9 @@ TEST(ScrolledMenu, ShowsTwelveRowsAndTheKeysMoveAndScroll)
         EXPECT_EQ(s.current, f.panel().current());
         EXPECT_EQ(s.current, f.panel().highlighted());
         if (s.firstVisible >= 0)
+        {
             EXPECT_EQ(s.firstVisible, f.panel().firstVisibleRow());
+        }
     }
     f.key(WXK_RETURN);
     EXPECT_EQ(std::vector<int>{0}, f.chosen);

@@ -98,7 +98,9 @@ TEST(ShadowDecoratorFrame, FollowsItsOwnersRectangleAndVisibility)
     pumpUntil([&] { return shadow->shownState(); }, kBound);
     EXPECT_TRUE(shadow->shownState());
     if (!shadow->canAppear())
+    {
         EXPECT_FALSE(shadow->IsShown()); // no compositor: the shadow never appears
+    }
     owner->Destroy();
     pumpPending();
 }

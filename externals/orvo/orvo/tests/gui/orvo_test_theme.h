@@ -6,9 +6,14 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/app.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include <gtk/gtk.h>
 
 #include <filesystem>
 #include <string>
@@ -83,6 +88,38 @@ inline wxBitmap canvas(const wxSize& size, const wxColour& background)
     dc.SetBackground(wxBrush(background));
     dc.Clear();
     return bitmap;
+}
+
+/// What the display shows in a rectangle of the screen (windows as the X server drew them).
+/// Read through GDK each time: the toolkit's screen context keeps its first picture.
+inline wxBitmap grabScreen(const wxRect& rect)
+{
+    // Every window paints now, so the picture holds no older content.
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top->IsShown())
+        {
+            top->Refresh();
+            top->Update();
+        }
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    gdk_display_sync(gdk_display_get_default());
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y, rect.width,
+                                                   rect.height);
+    if (!pixbuf)
+        return wxBitmap(rect.width, rect.height, 24);
+    wxImage image(rect.width, rect.height);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const guchar* p = pixels + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    g_object_unref(pixbuf);
+    return wxBitmap(image);
 }
 
 } // namespace orvo::test
