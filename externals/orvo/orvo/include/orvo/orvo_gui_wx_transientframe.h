@@ -57,7 +57,7 @@ public:
     Signal<TransientFrame*> closing;
 
 protected:
-    void onCloseWindow(wxCloseEvent& event);
+    void onClose(wxCloseEvent& event);
 
 private:
     static int filter(void* object, wxEvent& event);
