@@ -24,7 +24,7 @@ TransientFrame::TransientFrame(wxWindow* parent, long style)
     : wxFrame(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style, L"frame")
 {
     MakeFloating(this, false);
-    Bind(wxEVT_CLOSE_WINDOW, &TransientFrame::onClose, this);
+    Bind(wxEVT_CLOSE_WINDOW, &TransientFrame::onCloseWindow, this);
 }
 
 TransientFrame::~TransientFrame()
@@ -84,7 +84,7 @@ bool TransientFrame::Destroy()
     return wxFrame::Destroy();
 }
 
-void TransientFrame::onClose(wxCloseEvent&)
+void TransientFrame::onCloseWindow(wxCloseEvent&)
 {
     closing.emit(this);
     if (m_destroyOnClose)

@@ -57,7 +57,7 @@ public:
     Signal<TransientFrame*> closing;
 
 protected:
-    void onClose(wxCloseEvent& event);
+    void onCloseWindow(wxCloseEvent& event);
 
 private:
     static int filter(void* object, wxEvent& event);
