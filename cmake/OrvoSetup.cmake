@@ -104,9 +104,13 @@ function(orvo_add_tests)
     target_link_libraries(${A_NAME} PRIVATE GTest::gtest_main)
   endif()
   set(_labels unit)
+  set(_lock "")
   if(A_GUI)
     set(_labels gui)
+    # GUI tests share one X display, one pointer and one keyboard focus: real mouse clicks,
+    # focus checks and screen grabs go wrong when two tests run on it at once.
+    set(_lock RESOURCE_LOCK orvo_x_display)
   endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${_labels}" TIMEOUT 300)
+                       PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock})
 endfunction()

@@ -9,7 +9,7 @@ namespace orvo::gui::wx {
 class ImageWidget : public Panel
 {
 public:
-    ImageWidget(wxWindow* parent, const Icon& icon, long style = 0);
+    ImageWidget(wxWindow* parent, const Icon& icon, long style = wxBORDER_NONE);
     ~ImageWidget() override;
 
     void setIcon(const Icon& icon);

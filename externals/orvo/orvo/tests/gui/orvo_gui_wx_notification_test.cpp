@@ -160,7 +160,9 @@ TEST(Notification, DarkScreenshot)
     MainWindowFixture f(wxPoint(300, 200));
     f.frame->SetBackgroundColour(GetSystemColour(wxSYS_COLOUR_APPWORKSPACE));
     f.frame->Refresh();
-    auto a = ShowInfoNotification(L"Definition installed");
+    // The program's level pictures come with its resources; here the notification brings one.
+    auto a = ShowNotification(3, IconFromSvgPath("M 7,2 H 9 V 4 H 7 Z M 7,6 H 9 V 14 H 7 Z", wxColour(80, 150, 230)),
+                              L"Definition installed");
     auto b = ShowWarningNotification(L"The port is busy: <a href='x'>choose another</a>",
                                      {NotificationAction{L"Retry", L"", {}, true}});
     ASSERT_TRUE(pumpUntil([&] { return settled(a) && settled(b); }, kBound));
