@@ -133,6 +133,11 @@ TabSidebarList::TabSidebarList(wxWindow* parent) : Panel(parent, wxBORDER_NONE |
     for (const wxEventTypeTag<wxMouseEvent>& t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN,
                                                   wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
         Bind(t, &TabSidebarList::onMouse, this);
+    Bind(wxEVT_MOUSEWHEEL, &TabSidebarList::onWheel, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        setTopRow(m_top);
+        e.Skip();
+    });
 }
 
 TabSidebarList::~TabSidebarList()
@@ -161,7 +166,52 @@ void TabSidebarList::onModelChanged()
 {
     if (m_current >= rowCount())
         m_current = rowCount() - 1;
+    setTopRow(m_top);
     Refresh();
+}
+
+int TabSidebarList::visibleRowCount() const
+{
+    return std::max(1, GetClientSize().y / rowHeight());
+}
+
+void TabSidebarList::setTopRow(int row)
+{
+    const int top = std::clamp(row, 0, std::max(0, rowCount() - visibleRowCount()));
+    if (top == m_top)
+        return;
+    m_top = top;
+    Refresh();
+}
+
+void TabSidebarList::showRow(int row)
+{
+    if (row < 0)
+        return;
+    if (row < m_top)
+        setTopRow(row);
+    else if (row >= m_top + visibleRowCount())
+        setTopRow(row - visibleRowCount() + 1);
+}
+
+void TabSidebarList::onWheel(wxMouseEvent& event)
+{
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    m_wheelRotation += event.GetWheelRotation();
+    const int notches = m_wheelRotation / delta;
+    m_wheelRotation -= notches * delta;
+    if (notches != 0)
+        setTopRow(m_top - notches * std::max(1, event.GetLinesPerAction()));
+}
+
+void TabSidebarList::scrollNearEdge(const wxPoint& point)
+{
+    // The margin of the grids' auto-scrolling.
+    constexpr int kMargin = 20;
+    if (point.y < kMargin)
+        setTopRow(m_top - 1);
+    else if (point.y >= GetClientSize().y - kMargin)
+        setTopRow(m_top + 1);
 }
 
 int TabSidebarList::rowHeight() const
@@ -180,19 +230,20 @@ int TabSidebarList::rowAt(const wxPoint& point) const
 {
     if (point.y < 0)
         return -1;
-    const int row = point.y / rowHeight();
+    const int row = m_top + point.y / rowHeight();
     return row < rowCount() ? row : -1;
 }
 
 wxRect TabSidebarList::cellRect(int row) const
 {
-    return wxRect(0, row * rowHeight(), GetClientSize().x, rowHeight());
+    return wxRect(0, (row - m_top) * rowHeight(), GetClientSize().x, rowHeight());
 }
 
 void TabSidebarList::setCurrentRow(int row)
 {
     if (row < -1 || row >= rowCount())
         return;
+    showRow(row);
     if (row == m_current)
         return;
     m_current = row;
@@ -284,7 +335,7 @@ void TabSidebarList::paint(wxDC& dc)
     if (!model || !m_renderer)
         return;
     const int rows = model->rowCount();
-    for (int row = 0; row < rows; ++row)
+    for (int row = m_top; row < rows; ++row)
     {
         const wxRect cell = cellRect(row);
         if (cell.y > GetClientSize().y)
@@ -736,6 +787,7 @@ void TabSidebar::onDragMove(DragInfo& info)
     if (over)
     {
         const wxPoint p = m_grid->ScreenToClient(info.position);
+        m_grid->scrollNearEdge(p);
         const int row = m_grid->rowAt(p);
         if (row >= 0)
         {

@@ -91,6 +91,16 @@ public:
     {
         return m_dropRow;
     }
+    /// The row drawn at the top; the wheel, the current row and drags near an edge move it.
+    int topRow() const
+    {
+        return m_top;
+    }
+    void setTopRow(int row);
+    /// Rows that fit the list's height completely.
+    int visibleRowCount() const;
+    /// Scrolls one row towards an edge the point (list coordinates) is near.
+    void scrollNearEdge(const wxPoint& point);
     bool dropAbove() const
     {
         return m_dropAbove;
@@ -110,11 +120,15 @@ public:
 
 private:
     void onMouse(wxMouseEvent& event);
+    void onWheel(wxMouseEvent& event);
     void onModelChanged();
+    void showRow(int row);
 
     GuardedPtr<Model> m_model;
     const TabSidebarItemRenderer* m_renderer = nullptr;
     int m_current = -1;
+    int m_top = 0;
+    int m_wheelRotation = 0;
     int m_hover = -1;
     int m_dropRow = -1;
     bool m_dropAbove = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -134,6 +136,62 @@ TEST(TabSidebar, PagesAreMadeOnFirstShowAndHiddenRowsStayCounted)
     ASSERT_TRUE(lazy);
     EXPECT_EQ(TabContent(lazy), f.view->currentContent());
     EXPECT_TRUE(lazy->IsShown());
+}
+
+TEST(TabSidebar, ManyRowsScrollByWheelCurrentRowAndDragsNearTheEdges)
+{
+    ScopedTestApp app;
+    SidebarFixture f(40);
+    TabSidebarList& list = *f.sidebar()->grid();
+    const int visible = list.visibleRowCount();
+    ASSERT_LT(visible, 40);
+    const int maxTop = 40 - visible;
+    EXPECT_EQ(0, list.topRow());
+
+    // Showing the last page brings its row into view at the bottom.
+    f.view->showItemAt(39);
+    pumpPending();
+    EXPECT_EQ(maxTop, list.topRow());
+    const wxRect last = list.cellRect(39);
+    EXPECT_LE(last.GetBottom(), list.GetClientSize().y - 1);
+    EXPECT_EQ(39, list.rowAt(wxPoint(4, last.y + 1)));
+
+    auto wheel = [&](int rotation) {
+        wxMouseEvent e(wxEVT_MOUSEWHEEL);
+        e.m_wheelRotation = rotation;
+        e.m_wheelDelta = 120;
+        e.m_linesPerAction = 3;
+        e.SetEventObject(&list);
+        list.GetEventHandler()->ProcessEvent(e);
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        int top;
+    } steps[] = {
+        {"a notch up scrolls three rows", [&] { wheel(120); }, maxTop - 3},
+        {"half notches add up", [&] { wheel(60), wheel(60); }, maxTop - 6},
+        {"a notch down", [&] { wheel(-120); }, maxTop - 3},
+        {"near the top edge while dragging", [&] { list.scrollNearEdge(wxPoint(4, 5)); }, maxTop - 4},
+        {"near the bottom edge", [&] { list.scrollNearEdge(wxPoint(4, list.GetClientSize().y - 5)); }, maxTop - 3},
+        {"in the middle nothing moves", [&] { list.scrollNearEdge(wxPoint(4, list.GetClientSize().y / 2)); }, maxTop - 3},
+        {"before the first row", [&] { list.setTopRow(-5); }, 0},
+        {"past the end", [&] { list.setTopRow(1000); }, maxTop},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(step.top, list.topRow());
+        EXPECT_EQ(list.topRow(), list.rowAt(wxPoint(4, 1)));
+    }
+
+    // Fewer rows than fit: everything is drawn from the top.
+    for (int i = 0; i < 36; ++i)
+        f.view->deletePage(f.view->contentAt(0));
+    pumpPending();
+    EXPECT_EQ(0, list.topRow());
 }
 
 TEST(TabSidebar, NarrowUnlockedSidebarWidensAsAnOverlayWhileThePointerRests)
