@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <memory>
@@ -294,6 +295,36 @@ TEST_F(TabBarMouse, ClickingSelectsAndTheCloseButtonAsksOnRelease)
     ASSERT_TRUE(pumpUntil([&] { return !closing.empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(std::vector<wxWindow*>{f.windows[0]}, closing);
     EXPECT_EQ(orvo::translate(L"Close Selected Tab"), f.bar->toolTipText());
+}
+
+TEST_F(TabBarMouse, TheGroupButtonsMenuSwitchesGroups)
+{
+    BarFixture& f = *fixture;
+    const orvo::Uuid a = f.bar->addGroup(L"A");
+    f.bar->addGroup(L"B");
+    f.bar->movePageToGroup(a, -1, TabContent(f.windows[3]));
+    f.bar->selectGroup(f.bar->ungroupedId());
+    f.settle();
+    ASSERT_EQ(f.bar->ungroupedId(), f.bar->currentGroupId());
+
+    // The menu runs its own loop: keys chosen while it is open pick "A" (after New Group,
+    // Manage... and Ungrouped; the separator is skipped). Escape afterwards closes a menu
+    // that did not take the keys, so the test cannot wait for ever.
+    wxTimer choose, bail;
+    choose.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (int i = 0; i < 4; ++i)
+            sim.Char(WXK_DOWN);
+        sim.Char(WXK_RETURN);
+    });
+    bail.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { sim.Char(WXK_ESCAPE); });
+    choose.StartOnce(500);
+    bail.StartOnce(3000);
+    click(f.screenCentre(f.bar->itemRect(f.bar->button(TabBar::PartGroup))));
+    ASSERT_TRUE(pumpUntil([&] { return f.bar->currentGroupId() == a; }, std::chrono::seconds(5)));
+    EXPECT_EQ(f.windows[3], f.bar->selectedWindow());
+    EXPECT_EQ(std::vector<wxWindow*>{f.windows[3]}, f.drawnOrder());
+    choose.Stop();
+    bail.Stop();
 }
 
 TEST_F(TabBarMouse, DraggingATabPastItsNeighbourReordersWhatIsDrawn)
