@@ -1,9 +1,9 @@
 // Name-pattern option tests and element-wise limit scans of the definition model.
-#include <benchmark/benchmark.h>
-
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_limitscan.h"
 #include "orvocom/orvocom_namepatternset.h"
-#include "orvocom/orvocom_vararithmetic.h"
+
+#include <benchmark/benchmark.h>
 
 #include <vector>
 
@@ -26,16 +26,16 @@ BENCHMARK(BM_NamePatternMatch);
 class Map16 : public orvocom::LimitScanSubject
 {
 public:
-    std::int32_t axisPointCount(std::int32_t, const orvocom::ICalibration*) const override { return 16; }
-    orvocom::Var rawToReal(const orvocom::Var& raw, const orvocom::AxesVar& p, const orvocom::ICalibration*) const override
+    std::int32_t axisPointCount(std::int32_t, orvocom::ICalibration*) const override { return 16; }
+    orvocom::Var rawToReal(const orvocom::Var& raw, const orvocom::Axes& p, orvocom::ICalibration*) const override
     {
         return orvocom::Var::fromDouble(orvocom::toDouble(raw) * (1.0 + 0.01 * p.index(0) - 0.02 * p.index(1)));
     }
-    orvocom::Var elementMaximumReal(const orvocom::AxesVar& p, const orvocom::ICalibration* c) const override
+    orvocom::Var elementMaximumReal(const orvocom::Axes& p, orvocom::ICalibration* c) const override
     {
         return rawToReal(orvocom::Var(255, orvocom::Var::UInt32), p, c);
     }
-    orvocom::Var elementMinimumReal(const orvocom::AxesVar& p, const orvocom::ICalibration* c) const override
+    orvocom::Var elementMinimumReal(const orvocom::Axes& p, orvocom::ICalibration* c) const override
     {
         return rawToReal(orvocom::Var(0, orvocom::Var::UInt32), p, c);
     }

@@ -1,10 +1,11 @@
 // Values per second through a conversion table of 16 and of 256 points, raw to engineering and
-// back, directly and through the table converter of a scaled object.
+// back, directly and through the cached table routine of a bound channel.
 
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_functiontable.h"
-
-#include "orvocom/orvocom_scaledconverter.h"
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_nullcalibration.h"
+#include "orvocom/orvocom_parameter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,21 +60,21 @@ void BM_TableToRaw(benchmark::State& state)
 
 void BM_TableConverterRoundTrip(benchmark::State& state)
 {
-    orvocom::Scaling s;
-    s.rawType = Var::UInt16;
-    orvo::FieldLayout layout;
-    layout.byteCount = 2;
-    s.codec = orvo::FieldCodec(layout);
-    s.elementByteSize = 2;
-    s.table = makeTable(int(state.range(0)), true);
-    const auto toReal = orvocom::selectRawToReal(s, false);
-    const auto toRaw = orvocom::selectRealToRaw(s);
+    // A bound two-byte channel converting through the table.
+    orvo::RefCountedGuardedPtr<orvocom::Kiv> kiv(new orvocom::Kiv);
+    orvocom::Parameter* channel = kiv->createParameter();
+    channel->setDataRef(orvocom::EcuDataRef{0x100, 2, 0});
+    const orvocom::FunctionTableRef table = makeTable(int(state.range(0)), true);
+    channel->setFunctionTable(table.get());
+    orvocom::NullCalibration calibration;
+    kiv->setCalibration(&calibration);
     const auto values = inputs(true);
     for (auto _ : state)
         for (const Var& v : values)
-            benchmark::DoNotOptimize(toRaw(s, toReal(s, v, orvocom::AxesVar::empty(), nullptr),
-                                           orvocom::AxesVar::empty(), nullptr));
+            benchmark::DoNotOptimize(channel->realToRaw(channel->rawToReal(v, orvocom::Axes::empty()),
+                                                        orvocom::Axes::empty()));
     state.SetItemsProcessed(state.iterations() * std::int64_t(values.size()));
+    kiv->setCalibration(nullptr);
 }
 
 } // namespace

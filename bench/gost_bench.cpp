@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orvo/orvo_gosthash.h"
+#include "bench_data.h"
 
 namespace {
 
@@ -14,12 +15,7 @@ constexpr std::size_t kSize = 64u << 20;
 
 const std::vector<std::uint8_t>& input()
 {
-    static const std::vector<std::uint8_t> data = [] {
-        std::vector<std::uint8_t> d(kSize);
-        for (std::size_t i = 0; i < d.size(); ++i)
-            d[i] = std::uint8_t(i * 2654435761u >> 24);
-        return d;
-    }();
+    static const std::vector<std::uint8_t> data = orvo::bench::patternBytes(kSize);
     return data;
 }
 

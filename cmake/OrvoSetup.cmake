@@ -107,9 +107,8 @@ function(orvo_add_tests)
   set(_lock "")
   if(A_GUI)
     set(_labels gui)
-    # GUI tests share one X display, one pointer and one keyboard focus: real mouse clicks,
-    # focus checks and screen grabs go wrong when two tests run on it at once.
-    set(_lock RESOURCE_LOCK orvo_x_display)
+    # GUI tests share one virtual display: windows of one could cover the clicks of another.
+    set(_lock RESOURCE_LOCK display)
   endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock})

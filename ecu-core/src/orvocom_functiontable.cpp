@@ -1,13 +1,13 @@
 #include "orvocom/orvocom_functiontable.h"
 
+#include "orvo/orvo_archive.h"
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_globals.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
-#include "orvocom/orvocom_vararithmetic.h"
-
-#include "orvo/orvo_archive.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvocom {
 
@@ -28,30 +28,6 @@ double snap(double t, bool interpolating)
         return t;
     // Exactly half way takes the lower point.
     return t > 0.5 ? 1.0 : 0.0;
-}
-
-void serializeLegacyInt(KivArchive& ar, Var& v)
-{
-    std::int32_t n = ar.isLoading() ? 0 : v.toInt();
-    serializeInt32(ar, n);
-    if (ar.isLoading())
-        v = Var(std::uint64_t(std::int64_t(n)), Var::Int32);
-}
-
-void serializeLegacyDouble(KivArchive& ar, Var& v)
-{
-    std::uint64_t bits = ar.isLoading() ? 0 : Var::fromDouble(toDouble(v)).payload;
-    std::uint8_t b[8];
-    if (ar.isLoading()) {
-        ar.readBytes(b, 8);
-        for (int i = 7; i >= 0; --i)
-            bits = bits << 8 | b[i];
-        v = Var(bits, Var::Double);
-    } else {
-        for (int i = 0; i < 8; ++i)
-            b[i] = std::uint8_t(bits >> (8 * i));
-        ar.writeBytes(b, 8);
-    }
 }
 
 void serializeFlag(KivArchive& ar, bool& flag)
@@ -120,7 +96,7 @@ void FunctionTable::Entry::serialize(KivArchive& ar)
         serializeTyped(ar, raw);
         serializeTyped(ar, real);
     } else {
-        serializeLegacyInt(ar, raw);
+        serializeLegacyInt32(ar, raw);
         serializeLegacyDouble(ar, real);
     }
 }
@@ -171,6 +147,9 @@ Var FunctionTable::toRaw(const Var& y) const
     const Entry& first = entries.front();
     if (n == 1 || first.real == y)
         return first.raw;
+    // A NaN lies in no segment and between no ends: no raw value stands for it.
+    if (isFloatingType(y.type) && std::isnan(toDouble(y)))
+        return Var();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const Entry& a = entries[i];
         const Entry& b = entries[i + 1];
@@ -234,8 +213,8 @@ void FunctionTable::serialize(KivArchive& ar)
         serializeTyped(ar, t.lowReal);
         serializeTyped(ar, t.highReal);
     } else {
-        serializeLegacyInt(ar, t.lowRaw);
-        serializeLegacyInt(ar, t.highRaw);
+        serializeLegacyInt32(ar, t.lowRaw);
+        serializeLegacyInt32(ar, t.highRaw);
         serializeLegacyDouble(ar, t.lowReal);
         serializeLegacyDouble(ar, t.highReal);
     }

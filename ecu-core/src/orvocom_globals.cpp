@@ -18,6 +18,18 @@ orvo::String& vendorNameValue()
     return value;
 }
 
+orvo::String& productNameValue()
+{
+    static orvo::String value("Teskv4");
+    return value;
+}
+
+orvo::String& productVersionValue()
+{
+    static orvo::String value;
+    return value;
+}
+
 orvo::String& extensionValue()
 {
     static orvo::String value("ecudef");
@@ -38,6 +50,30 @@ void setVendorName(const orvo::String& name)
 {
     std::lock_guard lock(namesLock());
     vendorNameValue() = name;
+}
+
+orvo::String productName()
+{
+    std::lock_guard lock(namesLock());
+    return productNameValue();
+}
+
+void setProductName(const orvo::String& name)
+{
+    std::lock_guard lock(namesLock());
+    productNameValue() = name;
+}
+
+orvo::String productVersion()
+{
+    std::lock_guard lock(namesLock());
+    return productVersionValue();
+}
+
+void setProductVersion(const orvo::String& version)
+{
+    std::lock_guard lock(namesLock());
+    productVersionValue() = version;
 }
 
 orvo::String definitionArchiveExtension()

@@ -1,8 +1,8 @@
 #include "orvocom/orvocom_kivelements.h"
 
-#include "orvocom/orvocom_kivarchive.h"
-
 #include "orvo/orvo_archive.h"
+#include "orvo/orvo_stringarg.h"
+#include "orvocom/orvocom_kivarchive.h"
 
 #include <algorithm>
 
@@ -109,6 +109,23 @@ void serializeStringPairs(KivArchive& ar, StringPairs& pairs)
     pairs = std::move(read);
 }
 
+void serializeTextList(KivArchive& ar, std::vector<orvo::String>& texts)
+{
+    if (!ar.isLoading()) {
+        std::uint32_t count = std::uint32_t(texts.size());
+        ar.moveCount(count);
+        for (const orvo::String& t : texts)
+            ar.writeText(t);
+        return;
+    }
+    texts.clear();
+    const std::uint32_t count = readCount(ar, 4);
+    std::vector<orvo::String> read(count);
+    for (orvo::String& t : read)
+        ar.readText(t);
+    texts = std::move(read);
+}
+
 void serializeByteVector(KivArchive& ar, std::vector<std::uint8_t>& bytes)
 {
     if (!ar.isLoading()) {
@@ -149,6 +166,37 @@ void serializeTyped(KivArchive& ar, Var& value)
     value = Var(payload, type);
 }
 
+void serializeLegacyDouble(KivArchive& ar, Var& value)
+{
+    std::uint64_t bits = ar.isLoading() ? 0 : Var::fromDouble(value.toDouble()).payload;
+    moveLittleEndian(ar, bits);
+    if (ar.isLoading())
+        value = Var(bits, Var::Double);
+}
+
+void serializeLegacyInt32(KivArchive& ar, Var& value)
+{
+    std::int32_t n = ar.isLoading() ? 0 : value.toInt();
+    moveLittleEndian(ar, n);
+    if (ar.isLoading())
+        value = Var::fromInt32(n);
+}
+
+void serializeRawBytes(KivArchive& ar, Var& value)
+{
+    moveLittleEndian(ar, value.payload);
+}
+
+void serializeBitMask32(KivArchive& ar, std::uint64_t& mask)
+{
+    std::uint32_t low = std::uint32_t(mask);
+    if (!ar.isLoading() && (mask >> 32) != 0)
+        ar.warn(orvo::translate(orvo::String("bitmask value is to large to be stored in archive")));
+    moveLittleEndian(ar, low);
+    if (ar.isLoading())
+        mask = low;
+}
+
 void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::Entry>& entries)
 {
     if (!ar.isLoading()) {
@@ -163,6 +211,36 @@ void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::En
     for (FunctionTable::Entry& e : read)
         e.serialize(ar);
     entries = std::move(read);
+}
+
+void serializeComCode(KivArchive& ar, EcuDataRef& ref)
+{
+    if (ar.version() < FirstLongComCodeVersion) {
+        std::uint16_t words[5] = {};
+        if (!ar.isLoading()) {
+            if (ref.size > 2)
+                throw orvo::ArchiveException(orvo::String(
+                    "Cannot write old style com code for data references that are larger than 2 bytes"));
+            words[0] = std::uint16_t((ref.address >> 8) & 0xFF);
+            words[1] = std::uint16_t(ref.address & 0xFF);
+            words[2] = ref.size == 2 ? 1 : 0;
+            words[3] = 1;
+            words[4] = 1;
+        }
+        for (std::uint16_t& w : words)
+            serializeInt16(ar, w);
+        if (ar.isLoading()) {
+            ref.address = std::uint32_t((words[0] & 0xFF) << 8 | (words[1] & 0xFF));
+            ref.size = words[2] != 0 ? 2 : 1;
+        }
+        return;
+    }
+    serializeInt32(ar, ref.address);
+    serializeInt32(ar, ref.size);
+    if (ar.version() >= FirstAddressExtensionVersion)
+        serializeInt16(ar, ref.addressExtension);
+    else if (!ar.isLoading() && ref.addressExtension != 0)
+        ar.warn(orvo::translate("Address extension can't be stored in KIV versions prior to 3.32"));
 }
 
 } // namespace orvocom

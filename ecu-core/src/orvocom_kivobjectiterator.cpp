@@ -1,10 +1,16 @@
 #include "orvocom/orvocom_kivobjectiterator.h"
 
-#include "orvocom/orvocom_ecuitemcollection.h"
+#include "orvocom/orvocom_datastream.h"
+#include "orvocom/orvocom_eculogbuffer.h"
+#include "orvocom/orvocom_ecuregister.h"
+#include "orvocom/orvocom_ecustring.h"
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_logmap.h"
+#include "orvocom/orvocom_securitychar.h"
 
 namespace orvocom {
 
-void KivObjectIterator::reset(const KivObjects* definition)
+void KivObjectIterator::reset(const Kiv* definition)
 {
     m_definition = definition;
     m_kind = definition ? EcuRegisterId : UndefinedId;
@@ -16,31 +22,33 @@ MetaObject* KivObjectIterator::current() const
 {
     if (!m_definition || m_kind >= UndefinedId || (!m_kinds.empty() && !m_kinds.count(m_kind)))
         return nullptr;
+    const Kiv& k = *m_definition;
     const auto kind = KivObjectId(m_kind);
     switch (kind) {
     case EcuRegisterId:
+        return k.getRegister(m_index);
     case SecurityId:
-        return m_index >= 0 && m_index < 6 ? m_definition->builtInObject(kind, m_index) : nullptr;
+        return k.getSecurityChar(m_index);
     case LogBufferId:
+        return m_index == 0 ? k.getLogBuffer() : nullptr;
     case TitleId:
     case CalibrationNameId:
     case AuthorId:
     case SerialNumberId:
-    case DataStreamId:
     case FeatureStatId:
     case FeatureCtrlId:
-        return m_index == 0 ? m_definition->builtInObject(kind, 0) : nullptr;
-    case ProfileId:
-        return m_definition->profile(m_index);
+        return m_index == 0 ? k.getFixedString(kind) : nullptr;
+    case DataStreamId:
+        return m_index == 0 ? k.getDataStream() : nullptr;
     case LogMapTargetId:
-        return m_definition->logMapTarget(m_index);
+        return k.getLogMapTarget(m_index);
     case VirtualObjectId:
     case UndefinedId:
         return nullptr;
     default:
         break;
     }
-    const EcuItemCollection* table = m_definition->itemTable(kind);
+    const EcuItemCollection* table = k.table(kind);
     return table ? table->at(m_index) : nullptr;
 }
 
@@ -49,14 +57,7 @@ void KivObjectIterator::next()
     if (m_kind >= UndefinedId)
         return;
     ++m_index;
-    while (m_kind < UndefinedId && !current()) {
-        ++m_kind;
-        m_index = 0;
-    }
-    if (m_kind >= UndefinedId) {
-        m_kind = UndefinedId;
-        m_definition = nullptr;
-    }
+    skipEmpty();
 }
 
 void KivObjectIterator::skipEmpty()
@@ -71,12 +72,12 @@ void KivObjectIterator::skipEmpty()
     }
 }
 
-bool operator!=(const KivObjectIterator& a, const KivObjectIterator& b)
+bool operator==(const KivObjectIterator& a, const KivObjectIterator& b)
 {
     const bool aEnd = a.m_kind >= UndefinedId, bEnd = b.m_kind >= UndefinedId;
-    if (aEnd && bEnd)
-        return false;
-    return !(a.m_definition == b.m_definition && a.m_kind == b.m_kind && a.m_index == b.m_index);
+    if (aEnd || bEnd)
+        return aEnd && bEnd;
+    return a.m_definition == b.m_definition && a.m_kind == b.m_kind && a.m_index == b.m_index;
 }
 
 } // namespace orvocom

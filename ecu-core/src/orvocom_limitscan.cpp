@@ -1,6 +1,6 @@
 #include "orvocom/orvocom_limitscan.h"
 
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvo/orvocom_var.h"
 
 #include <algorithm>
 
@@ -8,14 +8,14 @@ namespace orvocom {
 
 namespace {
 
-std::int32_t pointsToVisit(const LimitScanSubject& subject, std::int32_t axis, const ICalibration* calibration)
+std::int32_t pointsToVisit(const LimitScanSubject& subject, std::int32_t axis, ICalibration* calibration)
 {
     return std::max<std::int32_t>(1, subject.axisPointCount(axis, calibration));
 }
 
 void scanLimits(const LimitScanSubject& subject, const Var& rawMinimum, const Var& rawMaximum, Var& smallest,
-                Var& largest, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
-                const ICalibration* calibration, bool& first)
+                Var& largest, std::int32_t depth, Axes& position, std::int32_t axisCount,
+                ICalibration* calibration, bool& first)
 {
     if (depth >= axisCount) {
         const Var lo = subject.rawToReal(rawMinimum, position, calibration);
@@ -48,8 +48,8 @@ void scanLimits(const LimitScanSubject& subject, const Var& rawMinimum, const Va
 }
 
 template <class Element, class Better>
-Var scanExtreme(const LimitScanSubject& subject, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
-                const ICalibration* calibration, Element element, Better better)
+Var scanExtreme(const LimitScanSubject& subject, std::int32_t depth, Axes& position, std::int32_t axisCount,
+                ICalibration* calibration, Element element, Better better)
 {
     if (depth >= axisCount)
         return element(position);
@@ -68,58 +68,58 @@ Var scanExtreme(const LimitScanSubject& subject, std::int32_t depth, AxesVar& po
 } // namespace
 
 void scanRealLimits(const LimitScanSubject& subject, const Var& rawMinimum, const Var& rawMaximum, Var& smallest,
-                    Var& largest, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
-                    const ICalibration* calibration)
+                    Var& largest, std::int32_t depth, Axes& position, std::int32_t axisCount,
+                    ICalibration* calibration)
 {
     bool first = true;
     scanLimits(subject, rawMinimum, rawMaximum, smallest, largest, depth, position, axisCount, calibration, first);
 }
 
-Var scanMaximumReal(const LimitScanSubject& subject, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
-                    const ICalibration* calibration)
+Var scanMaximumReal(const LimitScanSubject& subject, std::int32_t depth, Axes& position, std::int32_t axisCount,
+                    ICalibration* calibration)
 {
     return scanExtreme(
         subject, depth, position, axisCount, calibration,
-        [&](const AxesVar& p) { return subject.elementMaximumReal(p, calibration); },
+        [&](const Axes& p) { return subject.elementMaximumReal(p, calibration); },
         [](const Var& current, const Var& v) { return current > v; });
 }
 
-Var scanMinimumReal(const LimitScanSubject& subject, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
-                    const ICalibration* calibration)
+Var scanMinimumReal(const LimitScanSubject& subject, std::int32_t depth, Axes& position, std::int32_t axisCount,
+                    ICalibration* calibration)
 {
     return scanExtreme(
         subject, depth, position, axisCount, calibration,
-        [&](const AxesVar& p) { return subject.elementMinimumReal(p, calibration); },
+        [&](const Axes& p) { return subject.elementMinimumReal(p, calibration); },
         [](const Var& current, const Var& v) { return current < v; });
 }
 
 void realLimits(const LimitScanSubject& subject, const Var& rawMinimum, const Var& rawMaximum, Var& smallest,
-                Var& largest, bool uniformLimits, std::int32_t axisCount, const ICalibration* calibration)
+                Var& largest, bool uniformLimits, std::int32_t axisCount, ICalibration* calibration)
 {
     if (uniformLimits || axisCount <= 0) {
-        smallest = subject.rawToReal(rawMinimum, AxesVar::empty(), calibration);
-        largest = subject.rawToReal(rawMaximum, AxesVar::empty(), calibration);
+        smallest = subject.rawToReal(rawMinimum, Axes::empty(), calibration);
+        largest = subject.rawToReal(rawMaximum, Axes::empty(), calibration);
         return;
     }
-    AxesVar position{std::size_t(axisCount)};
+    Axes position = Axes::ofCount(std::size_t(axisCount));
     scanRealLimits(subject, rawMinimum, rawMaximum, smallest, largest, 0, position, axisCount, calibration);
 }
 
 Var maximumReal(const LimitScanSubject& subject, bool uniformLimits, std::int32_t axisCount,
-                const ICalibration* calibration)
+                ICalibration* calibration)
 {
     if (uniformLimits || axisCount <= 0)
-        return subject.elementMaximumReal(AxesVar::empty(), calibration);
-    AxesVar position{std::size_t(axisCount)};
+        return subject.elementMaximumReal(Axes::empty(), calibration);
+    Axes position = Axes::ofCount(std::size_t(axisCount));
     return scanMaximumReal(subject, 0, position, axisCount, calibration);
 }
 
 Var minimumReal(const LimitScanSubject& subject, bool uniformLimits, std::int32_t axisCount,
-                const ICalibration* calibration)
+                ICalibration* calibration)
 {
     if (uniformLimits || axisCount <= 0)
-        return subject.elementMinimumReal(AxesVar::empty(), calibration);
-    AxesVar position{std::size_t(axisCount)};
+        return subject.elementMinimumReal(Axes::empty(), calibration);
+    Axes position = Axes::ofCount(std::size_t(axisCount));
     return scanMinimumReal(subject, 0, position, axisCount, calibration);
 }
 

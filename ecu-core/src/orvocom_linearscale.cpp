@@ -1,6 +1,6 @@
 #include "orvocom/orvocom_linearscale.h"
 
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvo/orvocom_var.h"
 
 namespace orvocom {
 

@@ -1,8 +1,7 @@
 #include "orvocom/orvocom_security.h"
 
-#include "orvocom/orvocom_kivarchive.h"
-
 #include "orvo/orvo_stringarg.h"
+#include "orvocom/orvocom_kivarchive.h"
 
 namespace orvocom {
 
@@ -21,7 +20,7 @@ void Security::serialize(KivArchive& ar)
     if (ar.isLoading())
         securable = flag != 0;
     for (SecurityChar& c : chars)
-        c.serializeComCode(ar);
+        c.serializeDataRef(ar);
 }
 
 } // namespace orvocom

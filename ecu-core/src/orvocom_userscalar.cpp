@@ -1,9 +1,10 @@
 #include "orvocom/orvocom_userscalar.h"
 
-#include "orvocom/orvocom_ecuitemcollection.h"
-#include "orvocom/orvocom_vararithmetic.h"
-
 #include "orvo/orvo_stringarg.h"
+#include "orvo/orvocom_var.h"
+#include "orvocom/orvocom_ecuitemcollection.h"
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_rationalfunction.h"
 
 namespace orvocom {
 
@@ -57,7 +58,7 @@ void UserScalar::refreshScalingRecord()
     }
 }
 
-Var UserScalar::scale(const Var& value, const AxesVar& position, const ICalibration* calibration,
+Var UserScalar::scale(const Var& value, const Axes& position, ICalibration* calibration,
                       const EcuItemCollection& userScalars)
 {
     if (!m_active)
@@ -70,7 +71,7 @@ Var UserScalar::scale(const Var& value, const AxesVar& position, const ICalibrat
     return units.isIdentity() ? r : units.apply(r);
 }
 
-Var UserScalar::unscale(const Var& value, const AxesVar& position, const ICalibration* calibration,
+Var UserScalar::unscale(const Var& value, const Axes& position, ICalibration* calibration,
                         const EcuItemCollection& userScalars)
 {
     if (!m_active)
@@ -84,6 +85,60 @@ Var UserScalar::unscale(const Var& value, const AxesVar& position, const ICalibr
     if (m_table)
         return m_table->toRaw(r);
     return (r - own.offset) / own.multiplier;
+}
+
+namespace {
+
+const EcuItemCollection& noScalars()
+{
+    static const EcuItemCollection none;
+    return none;
+}
+
+} // namespace
+
+Var UserScalar::forward(const Var& value, const Axes& axes, ICalibration* cal) const
+{
+    const EcuItemCollection* scalars = getKiv() ? getKiv()->table(UserScalarId) : nullptr;
+    return const_cast<UserScalar*>(this)->scale(value, axes, cal, scalars ? *scalars : noScalars());
+}
+
+Var UserScalar::inverse(const Var& value, const Axes& axes, ICalibration* cal) const
+{
+    const EcuItemCollection* scalars = getKiv() ? getKiv()->table(UserScalarId) : nullptr;
+    return const_cast<UserScalar*>(this)->unscale(value, axes, cal, scalars ? *scalars : noScalars());
+}
+
+bool UserScalar::isDecreasing(ICalibration*) const
+{
+    if (m_table)
+        return false;
+    return m_fixedMultiplier < Var::fromInt32(0);
+}
+
+bool UserScalar::isMonotonic(ICalibration*) const
+{
+    return m_monotonic;
+}
+
+bool UserScalar::isFractional(ICalibration* cal) const
+{
+    const EcuItemCollection* scalars = getKiv() ? getKiv()->table(UserScalarId) : nullptr;
+    if (const UserScalar* next = scalars ? getChainedScalar(*scalars) : nullptr)
+        return next->isFractional(cal);
+    return m_fractional;
+}
+
+RationalFunction UserScalar::getRationalFunction(ICalibration* cal) const
+{
+    const Var multiplier = m_fixedMultiplier.payload == 0 ? Var::fromInt32(1) : m_fixedMultiplier;
+    RationalFunction own = RationalFunction::fromLinear(multiplier, m_fixedOffset);
+    const EcuItemCollection* scalars = getKiv() ? getKiv()->table(UserScalarId) : nullptr;
+    if (const UserScalar* next = scalars ? getChainedScalar(*scalars) : nullptr)
+        own = next->getRationalFunction(cal).compose(own);
+    if (!m_unitConversion.isIdentity())
+        own = RationalFunction::fromLinear(m_unitConversion.multiplier, m_unitConversion.offset).compose(own);
+    return own;
 }
 
 void UserScalar::setFunctionTable(const FunctionTable* table)

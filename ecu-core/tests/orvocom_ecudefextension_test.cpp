@@ -1,10 +1,9 @@
-#include "orvocom/orvocom_ecudefextension.h"
-
-#include "orvocom/orvocom_securitychar.h"
-
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_jsonvalue.h"
 #include "orvo/orvo_parsers_errors.h"
+#include "orvocom/orvocom_ecudefextension.h"
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_parameter.h"
 
 #include <gtest/gtest.h>
 
@@ -196,37 +195,37 @@ TEST(EcuDefExtension, SourceIdentifierIsTheDigestOfThePath)
     EXPECT_EQ(source.flag, 0);
 }
 
-orvocom::SecurityChar object(const wchar_t* name, std::vector<orvo::String> oldNames = {})
-{
-    orvocom::SecurityChar o;
-    o.setName(name);
-    o.setOldNames(std::move(oldNames));
-    return o;
-}
-
 TEST(EcuDefExtension, IsOptionByNamesAndSameAddressObjects)
 {
     auto ext = loaded({R"({"pwm_options": ["PWM$N_DUTY", "OUT$*"], "pwm_options_exclude": "$*_TEST"})"});
-    orvocom::SecurityChar plain = object(L"Boost");
-    orvocom::SecurityChar excludedButSharing = object(L"OUT_TEST");
-    orvocom::SecurityChar included = object(L"pwm2_duty");
-    orvocom::SecurityChar byOldName = object(L"Other", {L"Out1"});
-    orvocom::SecurityChar excludedNeighbour = object(L"Out3_test");
-    excludedButSharing.setSameAddressObjects({&included});
-    plain.setSameAddressObjects({&excludedNeighbour, &included});
-    orvocom::SecurityChar lonely = object(L"Lonely");
-    lonely.setSameAddressObjects({&excludedNeighbour});
+    // Objects of one definition; those at one address stand in for each other.
+    orvo::RefCountedGuardedPtr<orvocom::Kiv> kiv(new orvocom::Kiv);
+    auto add = [&](const wchar_t* name, std::uint32_t address, std::vector<orvo::String> oldNames = {}) {
+        auto* p = kiv->createParameter();
+        p->setName(name);
+        p->setOldNames(std::move(oldNames));
+        p->setDataRef(orvocom::EcuDataRef{address, 1, 0});
+        return p;
+    };
+    const auto* plain = add(L"Boost", 0x10);
+    const auto* excludedNeighbour = add(L"Out3_test", 0x10);
+    const auto* included = add(L"pwm2_duty", 0x10);
+    const auto* excludedButSharing = add(L"OUT_TEST", 0x10);
+    const auto* byOldName = add(L"Other", 0x20, {L"Out1"});
+    const auto* lonely = add(L"Lonely", 0x30);
+    add(L"Out4_test", 0x30);
 
-    EXPECT_TRUE(ext->isOption(included, Ext::PwmOptions));
-    EXPECT_FALSE(ext->isOption(excludedButSharing, Ext::PwmOptions));
-    EXPECT_TRUE(ext->isOption(byOldName, Ext::PwmOptions));
-    EXPECT_TRUE(ext->isOption(plain, Ext::PwmOptions));
-    EXPECT_FALSE(ext->isOption(lonely, Ext::PwmOptions));
-    EXPECT_FALSE(ext->isOption(included, Ext::TimerOptions));
+    EXPECT_TRUE(ext->isOption(*included, Ext::PwmOptions));
+    EXPECT_FALSE(ext->isOption(*excludedButSharing, Ext::PwmOptions));
+    EXPECT_FALSE(ext->isOption(*excludedNeighbour, Ext::PwmOptions));
+    EXPECT_TRUE(ext->isOption(*byOldName, Ext::PwmOptions));
+    EXPECT_TRUE(ext->isOption(*plain, Ext::PwmOptions));
+    EXPECT_FALSE(ext->isOption(*lonely, Ext::PwmOptions));
+    EXPECT_FALSE(ext->isOption(*included, Ext::TimerOptions));
 
     // Another file recompiles the sets from the longer lists.
     ext->load(R"({"pwm_options": "Lonely"})", L"more.orvoedx");
-    EXPECT_TRUE(ext->isOption(lonely, Ext::PwmOptions));
+    EXPECT_TRUE(ext->isOption(*lonely, Ext::PwmOptions));
 }
 
 } // namespace

@@ -1,8 +1,6 @@
-#include "orvocom/orvocom_ecuitemcollection.h"
-
-#include "orvocom/orvocom_userscalar.h"
-
 #include "orvo/orvo_exception.h"
+#include "orvocom/orvocom_ecuitemcollection.h"
+#include "orvocom/orvocom_userscalar.h"
 
 #include <gtest/gtest.h>
 
@@ -74,17 +72,20 @@ TEST(EcuItemCollection, ClonesAreOwnedByTheTargetAndBoundToTheDefinition)
     expectIndexesArePositions(target);
 }
 
-TEST(EcuItemCollection, FindByNameExactThenAnyCaseThenOldNames)
+TEST(EcuItemCollection, FindByNameFoldsCaseSearchesOldNamesAndTheLaterItemWins)
 {
     EcuItemCollection t;
     fill(t, {L"Boost", L"boost", L"Rpm"});
     static_cast<UserScalar*>(t.at(2))->setOldNames({L"EngineSpeed"});
-    EXPECT_EQ(t.findByName(L"boost"), t.at(1));
-    EXPECT_EQ(t.findByName(L"BOOST"), t.at(0));
+    const orvocom::LookupOptions exact{true, false};
+    EXPECT_EQ(t.findByName(L"BOOST"), t.at(1)); // both fold to one name: the later one
+    EXPECT_EQ(t.findByName(L"Boost", exact), t.at(0));
+    EXPECT_EQ(t.findByName(L"BOOST", exact), nullptr);
     EXPECT_FALSE(t.isDirty());
-    EXPECT_EQ(t.findByName(L"enginespeed"), nullptr);
-    EXPECT_EQ(t.findByName(L"enginespeed", true), t.at(2));
-    t.removeAt(0);
+    EXPECT_EQ(t.findByName(L"enginespeed"), t.at(2));
+    EXPECT_EQ(t.findByName(L"enginespeed", orvocom::LookupOptions{false, false}), nullptr);
+    EXPECT_EQ(t.findByName(L""), nullptr);
+    t.removeAt(1);
     EXPECT_TRUE(t.isDirty());
     EXPECT_EQ(t.findByName(L"BOOST"), t.at(0));
 }

@@ -1,10 +1,11 @@
+#include "orvo/orvocom_ecuraw.h"
+#include "orvocom/orvocom_addressrangeset.h"
 #include "orvocom/orvocom_fieldcodec.h"
-
-#include "orvocom/orvocom_ecuraw.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,14 @@ TEST(FieldCodec, DecodeAndEncodeTable)
     }
 }
 
+TEST(FieldCodec, AnOverriddenByteSizeIsTheOneReversed)
+{
+    // Four bytes most significant first, overridden to two: the bytes 12 34 read as 0x1234.
+    const orvo::FieldCodec codec(layout(4, 0, 0, 0, 2), 2);
+    EXPECT_EQ(codec.decode(0x3412), 0x1234u);
+    EXPECT_EQ(codec.encode(0x1234), 0x3412u);
+}
+
 TEST(EcuRaw, BuildsFromNumberAndBytesAndRejectsLongLengths)
 {
     const orvocom::EcuRaw a(0x0102030405060708ull, 3);
@@ -64,6 +73,10 @@ TEST(EcuRaw, BuildsFromNumberAndBytesAndRejectsLongLengths)
     EXPECT_EQ(orvocom::EcuRaw(bytes, 3), a);
     EXPECT_THROW(orvocom::EcuRaw(bytes, 9), std::domain_error);
     EXPECT_THROW(orvocom::EcuRaw(1, 9), std::domain_error);
+    // A received buffer keeps its bytes in place.
+    const std::vector<std::uint8_t> received = {0x34, 0x12};
+    EXPECT_EQ(orvocom::EcuRaw::fromBuffer(received), orvocom::EcuRaw(0x1234, 2));
+    EXPECT_THROW(orvocom::EcuRaw::fromBuffer(std::vector<std::uint8_t>(9)), std::domain_error);
 }
 
 TEST(AddressRangeSet, MakeEntryOrdersKeysAndSplitsTag)
@@ -71,11 +84,11 @@ TEST(AddressRangeSet, MakeEntryOrdersKeysAndSplitsTag)
     const std::uint64_t lo = (std::uint64_t(3) << 48) + 0x1000;
     const std::uint64_t hi = (std::uint64_t(3) << 48) + 0x1040;
     const auto e = orvocom::AddressRangeSet::makeEntry(hi, lo);
-    EXPECT_EQ(e.start, 0x1000u);
+    EXPECT_EQ(e.address, 0x1000u);
     EXPECT_EQ(e.size, 0x40u);
-    EXPECT_EQ(e.tag, 3);
-    EXPECT_EQ(e.key(), lo);
-    orvocom::AddressRangeEntry lowTagHighAddress{0xFFFF0000u, 4, 2};
+    EXPECT_EQ(e.addressExtension, 3);
+    EXPECT_EQ(orvocom::AddressRangeSet::key(e), lo);
+    const orvocom::EcuDataRef lowTagHighAddress{0xFFFF0000u, 4, 2};
     EXPECT_TRUE(orvocom::AddressRangeSet::less(lowTagHighAddress, e));
 }
 

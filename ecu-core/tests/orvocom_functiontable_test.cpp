@@ -1,11 +1,9 @@
-#include "orvocom/orvocom_functiontable.h"
-
-#include "orvocom/orvocom_kivarchive.h"
-#include "orvocom/orvocom_kivelements.h"
-#include "orvocom/orvocom_vararithmetic.h"
-
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_archivexml.h"
+#include "orvo/orvocom_var.h"
+#include "orvocom/orvocom_functiontable.h"
+#include "orvocom/orvocom_kivarchive.h"
+#include "orvocom/orvocom_kivelements.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +391,28 @@ TEST(FunctionTable, TypedEqualityInterpolationAndFraction)
     EXPECT_NEAR(orvocom::fraction(Var(0, Var::Int64), Var(std::uint64_t(std::numeric_limits<std::int64_t>::min()), Var::Int64),
                                 Var(std::uint64_t(std::numeric_limits<std::int64_t>::max()), Var::Int64)),
                 0.5, 1e-12);
+}
+
+
+// 64-bit tables extrapolate in integers: the result saturates at the type's ends instead of
+// overflowing, and a NaN engineering value finds no segment and gives the undefined value.
+TEST(FunctionTable, SixtyFourBitExtrapolationSaturatesAndNaNGivesTheUndefinedValue)
+{
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    const Var far = orvocom::interpolate(Var(0, Var::Int64), Var(std::uint64_t(top), Var::Int64), 3.0);
+    EXPECT_EQ(far.type, Var::Int64);
+    EXPECT_EQ(std::int64_t(far.payload), top);
+    const Var below = orvocom::interpolate(Var(0, Var::Int64), Var(std::uint64_t(top), Var::Int64), -3.0);
+    EXPECT_EQ(std::int64_t(below.payload), std::numeric_limits<std::int64_t>::min());
+    const Var huge = orvocom::interpolate(Var(0, Var::UInt64), Var(10, Var::UInt64), 1e30);
+    EXPECT_EQ(huge.payload, ~0ull);
+
+    FunctionTable table;
+    table.entries = {{Var(std::uint64_t(-1000), Var::Int64), dbl(-1.0)}, {Var(1000, Var::Int64), dbl(1.0)}};
+    const Var nan = table.toRaw(dbl(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(nan.type, Var::Undefined);
+    const Var beyond = table.toRaw(dbl(5.0));
+    EXPECT_EQ(std::int64_t(beyond.payload), 1000);
 }
 
 } // namespace

@@ -1,12 +1,13 @@
+#include "orvocom/orvocom_datastream.h"
+#include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivobjectiterator.h"
-
-#include "orvocom/orvocom_ecuitemcollection.h"
-#include "orvocom/orvocom_securitychar.h"
+#include "orvocom/orvocom_logmap.h"
+#include "orvocom/orvocom_map.h"
+#include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_userscalar.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -14,30 +15,11 @@ namespace {
 
 using orvocom::KivObjectId;
 using orvocom::KivObjectIterator;
+using Position = std::pair<std::int32_t, std::int32_t>;
 
-// Every built-in object exists (asked for any index, as a careless definition might answer);
-// tables only where a test fills them.
-class Definition : public orvocom::KivObjects
+std::vector<Position> walk(const orvocom::Kiv& d, KivObjectIterator it = {})
 {
-public:
-    orvocom::MetaObject* builtInObject(KivObjectId, std::int32_t) const override { return &m_builtIn; }
-    const orvocom::EcuItemCollection* itemTable(KivObjectId kind) const override
-    {
-        const auto it = tables.find(kind);
-        return it == tables.end() ? nullptr : &it->second;
-    }
-    orvocom::MetaObject* profile(std::int32_t) const override { return nullptr; }
-    orvocom::MetaObject* logMapTarget(std::int32_t) const override { return nullptr; }
-
-    std::map<KivObjectId, orvocom::EcuItemCollection> tables;
-
-private:
-    mutable orvocom::SecurityChar m_builtIn;
-};
-
-std::vector<std::pair<std::int32_t, std::int32_t>> walk(const Definition& d, KivObjectIterator it = {})
-{
-    std::vector<std::pair<std::int32_t, std::int32_t>> seen;
+    std::vector<Position> seen;
     for (it.reset(&d); it != KivObjectIterator::end(); it.next()) {
         EXPECT_NE(it.current(), nullptr);
         seen.emplace_back(it.kind(), it.index());
@@ -47,30 +29,38 @@ std::vector<std::pair<std::int32_t, std::int32_t>> walk(const Definition& d, Kiv
 
 TEST(KivObjectIterator, BuiltInObjectsInKindOrder)
 {
-    Definition d;
-    std::vector<std::pair<std::int32_t, std::int32_t>> expected;
+    orvo::RefCountedGuardedPtr<orvocom::Kiv> d(new orvocom::Kiv);
+    std::vector<Position> expected;
     for (int i = 0; i < 6; ++i)
         expected.emplace_back(0, i);
     for (int k = 1; k <= 5; ++k)
         expected.emplace_back(k, 0);
     for (int i = 0; i < 6; ++i)
         expected.emplace_back(6, i);
-    for (int k : {12, 20, 21})
+    for (int k : {20, 21})
         expected.emplace_back(k, 0);
-    EXPECT_EQ(walk(d), expected);
+    EXPECT_EQ(walk(*d), expected);
+
+    // The data stream appears only while the definition has one.
+    d->setDataStream(std::make_unique<orvocom::DataStream>());
+    expected.insert(expected.begin() + 17, Position{12, 0});
+    EXPECT_EQ(walk(*d), expected);
 }
 
-TEST(KivObjectIterator, TablesAndKindSets)
+TEST(KivObjectIterator, TablesLogMapTargetsAndKindSets)
 {
-    Definition d;
-    for (KivObjectId kind : {orvocom::MapId, orvocom::UserScalarId})
-        for (int i = 0; i < 2; ++i)
-            d.tables[kind].add(std::make_unique<orvocom::UserScalar>());
-    const auto all = walk(d);
-    EXPECT_EQ(all.size(), 6u + 5 + 6 + 3 + 4);
-    EXPECT_EQ(walk(d, KivObjectIterator({orvocom::MapId})),
-              (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 0}, {10, 1}}));
-    EXPECT_TRUE(walk(d, KivObjectIterator({orvocom::VirtualObjectId})).empty());
+    orvo::RefCountedGuardedPtr<orvocom::Kiv> d(new orvocom::Kiv);
+    for (int i = 0; i < 2; ++i) {
+        d->addItem(std::make_unique<orvocom::Map>());
+        d->addItem(std::make_unique<orvocom::UserScalar>());
+    }
+    d->addItem(std::make_unique<orvocom::LogMap>());
+    d->createRegion(); // regions are not walked
+    const auto all = walk(*d);
+    EXPECT_EQ(all.size(), 6u + 5 + 6 + 2 + 2 + 2 + 2);
+    EXPECT_EQ(walk(*d, KivObjectIterator({orvocom::MapId, orvocom::LogMapTargetId})),
+              (std::vector<Position>{{10, 0}, {10, 1}, {19, 0}}));
+    EXPECT_TRUE(walk(*d, KivObjectIterator({orvocom::VirtualObjectId})).empty());
 
     KivObjectIterator it;
     it.reset(nullptr);

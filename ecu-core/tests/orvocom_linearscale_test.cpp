@@ -1,6 +1,5 @@
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_linearscale.h"
-
-#include "orvocom/orvocom_vararithmetic.h"
 
 #include <gtest/gtest.h>
 

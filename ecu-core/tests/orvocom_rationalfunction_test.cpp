@@ -32,29 +32,29 @@ TEST(RationalFunction, ScalingTexts)
     };
     for (const Line& l : lines) {
         SCOPED_TRACE(l.text);
-        EXPECT_EQ(RationalFunction::linearText(l.m, l.b), orvo::String(l.text));
+        EXPECT_EQ(RationalFunction::fromLinear(l.m, l.b).toText(), orvo::String(l.text));
     }
 
     RationalFunction f;
-    EXPECT_TRUE(f.isDefault());
-    EXPECT_EQ(f.text(), orvo::String("1 * x"));
+    EXPECT_TRUE(f.isIdentity());
+    EXPECT_EQ(f.toText(), orvo::String("1 * x"));
     f.a = i32(2);
     f.b = i32(1);
     f.c = i32(3);
     f.d = i32(-4);
-    EXPECT_FALSE(f.isDefault());
-    EXPECT_EQ(f.text(), orvo::String("(2 * x + 1) / (3 * x - 4)"));
+    EXPECT_FALSE(f.isIdentity());
+    EXPECT_EQ(f.toText(), orvo::String("(2 * x + 1) / (3 * x - 4)"));
     f.a = i32(0);
     f.b = i32(5);
     f.c = i32(1);
     f.d = i32(2);
-    EXPECT_EQ(f.text(), orvo::String("5 / (1 * x + 2)"));
+    EXPECT_EQ(f.toText(), orvo::String("5 / (1 * x + 2)"));
     f.c = i32(0);
     f.d = i32(4);
-    EXPECT_EQ(f.text(), orvo::String("5 / 4"));
+    EXPECT_EQ(f.toText(), orvo::String("5 / 4"));
     RationalFunction typed;
     typed.a = Var::fromDouble(1.0);
-    EXPECT_TRUE(typed.isDefault()) << "typed equality: 1.0 equals 1";
+    EXPECT_TRUE(typed.isIdentity()) << "typed equality: 1.0 equals 1";
 }
 
 } // namespace

@@ -1,7 +1,6 @@
-#include "orvocom/orvocom_userscalar.h"
-
+#include "orvo/orvocom_var.h"
 #include "orvocom/orvocom_ecuitemcollection.h"
-#include "orvocom/orvocom_vararithmetic.h"
+#include "orvocom/orvocom_userscalar.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +110,7 @@ TEST(UserScalar, ScaleChainsAndUnitsAndUnscaleUndoesThem)
     // degrees C to degrees F on top: * 1.8 + 32
     first->setUnitConversion({orvocom::Var::fromDouble(1.8), orvocom::Var::fromDouble(32.0)});
 
-    const orvocom::AxesVar& at = orvocom::AxesVar::empty();
+    const orvocom::Axes& at = orvocom::Axes::empty();
     // ((5 * 2 + 10) * 0.5 - 1) * 1.8 + 32 = 48.2
     const orvocom::Var real = first->scale(orvocom::Var::fromDouble(5.0), at, nullptr, table);
     EXPECT_NEAR(orvocom::toDouble(real), 48.2, 1e-12);
@@ -143,7 +142,7 @@ TEST(UserScalar, TableReplacesTheMultiplierAndOffsetBothWays)
     first->setChainedScalarIndex(second->getIndex(), table);
     first->setUnitConversion({orvocom::Var::fromDouble(1.8), orvocom::Var::fromDouble(32.0)});
 
-    const orvocom::AxesVar& at = orvocom::AxesVar::empty();
+    const orvocom::Axes& at = orvocom::Axes::empty();
     // table 50 -> 25, chained 25 * 2 + 1 = 51, units 51 * 1.8 + 32 = 123.8
     const orvocom::Var real = first->scale(orvocom::Var(50, orvocom::Var::Int32), at, nullptr, table);
     EXPECT_NEAR(orvocom::toDouble(real), 123.8, 1e-12);

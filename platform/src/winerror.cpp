@@ -42,6 +42,29 @@ const char* knownText(std::uint32_t code)
     case 1013: return "The configuration registry key could not be written.";
     case 1117: return "The request could not be performed because of an I/O device error.";
     case 1235: return "The request was aborted.";
+    case 29: return "The system cannot write to the specified device.";
+    case 122: return "The data area passed to a system call is too small.";
+    case 574: return "An unhandled exception occurred.";
+    case 1168: return "Element not found.";
+    case 1790: return "The network logon failed.";
+    case 12002: return "The operation timed out";
+    case 12004: return "An internal error occurred in the HTTP services";
+    case 12005: return "The URL is invalid";
+    case 12006: return "The URL does not use a recognized protocol";
+    case 12007: return "The server name or address could not be resolved";
+    case 12017: return "The operation has been canceled";
+    case 12018: return "The type of handle supplied is incorrect for this operation";
+    case 12019: return "The operation cannot be carried out because the handle supplied is not in the correct state";
+    case 12029: return "A connection with the server could not be established";
+    case 12030: return "The connection with the server was terminated abnormally";
+    case 12032: return "The request must be sent again";
+    case 12150: return "The requested header could not be located";
+    case 12152: return "The server returned an invalid or unrecognized response";
+    case 12153: return "The supplied header is invalid";
+    case 12154: return "The request made to query the headers is invalid";
+    case 12155: return "The header could not be added because it already exists";
+    case 12156: return "The redirection failed because either the scheme changed or all attempts made to redirect failed";
+    case 12175: return "A security error occurred";
     default: return nullptr;
     }
 }

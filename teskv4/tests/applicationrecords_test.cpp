@@ -39,7 +39,7 @@ TEST(TelemetrySlot, DefaultsAndCopies)
     slot.slotNumber = 7;
     slot.valuePresent = true;
     slot.value = 1234567890123;
-    slot.firstCode.code = 0x123456;
+    slot.firstCode.setAddress(0x1234);
     TelemetrySlotChannel channel;
     channel.texts[0] = orvo::String("RPM");
     channel.narrowText = "rpm";
@@ -51,7 +51,7 @@ TEST(TelemetrySlot, DefaultsAndCopies)
     const TelemetrySlot copy = slot;
     EXPECT_EQ(copy.slotNumber, 7);
     EXPECT_EQ(copy.value, 1234567890123);
-    EXPECT_EQ(copy.firstCode.code, 0x123456u);
+    EXPECT_EQ(copy.firstCode.address(), 0x1234u);
     ASSERT_EQ(copy.channels.size(), 1u);
     EXPECT_EQ(copy.channels[0].texts[0], orvo::String("RPM"));
     EXPECT_EQ(copy.channels[0].firstBlock[15], 9);

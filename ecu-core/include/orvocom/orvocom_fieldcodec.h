@@ -14,8 +14,12 @@ class FieldCodec
 {
 public:
     FieldCodec() = default;
-    /// A byteSize other than 0 overrides the layout's.
-    explicit FieldCodec(const FieldLayout& layout, std::uint8_t byteSize = 0) : m_layout(layout, byteSize) {}
+    /// A byteSize other than 0 overrides the layout's; a reversed byte order then reverses the
+    /// overriding count of bytes.
+    explicit FieldCodec(const FieldLayout& layout, std::uint8_t byteSize = 0)
+        : m_layout(layout, byteSize, RawFieldLayout::ReversedCount::Effective)
+    {
+    }
 
     std::uint64_t decode(std::uint64_t payload) const;
     /// The field in place with all other bits 0; the caller merges it into the stored word.

@@ -20,6 +20,13 @@ extern const orvo::String settingsRegistryKey;
 orvo::String vendorName();
 void setVendorName(const orvo::String& name);
 
+/// The running program, as new calibrations record their producer: "Teskv4" and no version
+/// until the application sets them.
+orvo::String productName();
+void setProductName(const orvo::String& name);
+orvo::String productVersion();
+void setProductVersion(const orvo::String& version);
+
 /// Without the dot; "ecudef" until the application replaces it.
 orvo::String definitionArchiveExtension();
 void setDefinitionArchiveExtension(const orvo::String& extension);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orvo/orvo_rcobject.h"
+#include "orvo/orvocom_ecudataref.h"
 #include "orvo/orvo_string.h"
 #include "orvocom/orvocom_functiontable.h"
 
@@ -27,11 +28,28 @@ void serializeInt16(KivArchive& ar, std::int32_t& value);
 void serializeUInt32Vector(KivArchive& ar, std::vector<std::uint32_t>& values);
 void serializeStringPairs(KivArchive& ar, StringPairs& pairs);
 void serializeByteVector(KivArchive& ar, std::vector<std::uint8_t>& bytes);
+/// A 32-bit count, then each text.
+void serializeTextList(KivArchive& ar, std::vector<orvo::String>& texts);
 /// Exactly the array's length, no count.
 void serializeFixedBytes(KivArchive& ar, std::span<std::uint8_t> bytes);
 /// A 16-bit type code, then as many payload bytes as the type's size (at most 8); signed types
 /// are sign-extended when read.
 void serializeTyped(KivArchive& ar, Var& value);
+/// First definition-file version with the 32-bit communication-code form, and with the address extension.
+constexpr std::int32_t FirstLongComCodeVersion = 17;
+constexpr std::int32_t FirstAddressExtensionVersion = 33;
+
+/// From V3.16 address and size as two 32-bit words, from V3.32 the extension after them; older
+/// files hold five 16-bit words. A value a version cannot hold is left out with a warning, or
+/// refused with orvo::ArchiveException when the old form cannot express the size.
+void serializeComCode(KivArchive& ar, EcuDataRef& ref);
+/// The older value forms: an 8-byte double (read as a double); an int32 (read as int32, written
+/// truncated); the 8 payload bytes as they are; a bit mask as its low 32 bits (a mask with
+/// higher bits is written with a warning, and reading clears them).
+void serializeLegacyDouble(KivArchive& ar, Var& value);
+void serializeLegacyInt32(KivArchive& ar, Var& value);
+void serializeRawBytes(KivArchive& ar, Var& value);
+void serializeBitMask32(KivArchive& ar, std::uint64_t& mask);
 /// A 32-bit count, then each entry in the table's entry form of the archive's version.
 void serializeFunctionTableEntries(KivArchive& ar, std::vector<FunctionTable::Entry>& entries);
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "orvo/orvocom_var.h"
-#include "orvocom/orvocom_axesvar.h"
+#include "orvocom/orvocom_axes.h"
 
 namespace orvocom {
 
@@ -17,29 +17,29 @@ class LimitScanSubject
 public:
     virtual ~LimitScanSubject() = default;
     /// Points of the axis object that axis `axis` refers to.
-    virtual std::int32_t axisPointCount(std::int32_t axis, const ICalibration* calibration) const = 0;
-    virtual Var rawToReal(const Var& raw, const AxesVar& position, const ICalibration* calibration) const = 0;
-    virtual Var elementMaximumReal(const AxesVar& position, const ICalibration* calibration) const = 0;
-    virtual Var elementMinimumReal(const AxesVar& position, const ICalibration* calibration) const = 0;
+    virtual std::int32_t axisPointCount(std::int32_t axis, ICalibration* calibration) const = 0;
+    virtual Var rawToReal(const Var& raw, const Axes& position, ICalibration* calibration) const = 0;
+    virtual Var elementMaximumReal(const Axes& position, ICalibration* calibration) const = 0;
+    virtual Var elementMinimumReal(const Axes& position, ICalibration* calibration) const = 0;
 };
 
 /// Smallest and largest engineering value of the two raw values over every position; call with
 /// depth 0 and a position sized for the axis count. An axis without points still counts index 0.
 void scanRealLimits(const LimitScanSubject& subject, const Var& rawMinimum, const Var& rawMaximum, Var& smallest,
-                    Var& largest, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
-                    const ICalibration* calibration);
-Var scanMaximumReal(const LimitScanSubject& subject, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
-                    const ICalibration* calibration);
-Var scanMinimumReal(const LimitScanSubject& subject, std::int32_t depth, AxesVar& position, std::int32_t axisCount,
-                    const ICalibration* calibration);
+                    Var& largest, std::int32_t depth, Axes& position, std::int32_t axisCount,
+                    ICalibration* calibration);
+Var scanMaximumReal(const LimitScanSubject& subject, std::int32_t depth, Axes& position, std::int32_t axisCount,
+                    ICalibration* calibration);
+Var scanMinimumReal(const LimitScanSubject& subject, std::int32_t depth, Axes& position, std::int32_t axisCount,
+                    ICalibration* calibration);
 
 /// The limit queries of a scaled object: with uniform limits or no axes the raw range converted
 /// once at the empty position (not exchanged), else the scans over a position for every axis.
 void realLimits(const LimitScanSubject& subject, const Var& rawMinimum, const Var& rawMaximum, Var& smallest,
-                Var& largest, bool uniformLimits, std::int32_t axisCount, const ICalibration* calibration);
+                Var& largest, bool uniformLimits, std::int32_t axisCount, ICalibration* calibration);
 Var maximumReal(const LimitScanSubject& subject, bool uniformLimits, std::int32_t axisCount,
-                const ICalibration* calibration);
+                ICalibration* calibration);
 Var minimumReal(const LimitScanSubject& subject, bool uniformLimits, std::int32_t axisCount,
-                const ICalibration* calibration);
+                ICalibration* calibration);
 
 } // namespace orvocom

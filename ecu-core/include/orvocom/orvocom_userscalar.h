@@ -42,8 +42,25 @@ public:
 
     int accept(orvo::Visitor& visitor) override;
     UserScalar* clone() const override { return new UserScalar(*this); }
+    UserScalar* asUserScalar() const override { return const_cast<UserScalar*>(this); }
     KivObjectId getObjectType() const override { return UserScalarId; }
-    std::int32_t getElementCount(const ICalibration*) const override { return 1; }
+    std::int32_t getElementCount(ICalibration*) const override { return 1; }
+    std::uint32_t getRawType(ICalibration*) const override { return Var::Double; }
+    bool isMonotonic(ICalibration* cal = nullptr) const override;
+    bool isFractional(ICalibration* cal = nullptr) const override;
+    const orvo::units::UnitID& getUnits(ICalibration* cal = nullptr) const override { return m_units; }
+    RationalFunction getRationalFunction(ICalibration* cal = nullptr) const override;
+
+    /// The transform of engineering values, through the chain of the definition's user scalars.
+    Var forward(const Var& value, const Axes& axes, ICalibration* cal) const;
+    Var inverse(const Var& value, const Axes& axes, ICalibration* cal) const;
+    /// The scaling runs downwards (a negative multiplier).
+    bool isDecreasing(ICalibration* cal = nullptr) const;
+    /// Value texts of their own replace the number shown; none here yet.
+    bool hasFunctionString() const { return false; }
+    void setUnits(const orvo::units::UnitID& units) { m_units = units; }
+    void setMonotonic(bool monotonic) { m_monotonic = monotonic; }
+    void setFractional(bool fractional) { m_fractional = fractional; }
 
     std::int32_t chainedScalarIndex() const { return m_chainedScalarIndex; }
     /// Refuses, with the previous index kept, a chain that leads back here or holds 256 or more
@@ -62,7 +79,7 @@ public:
         m_fixedOffset = offset;
     }
     /// A scalar with a table converts through it instead of its multiplier and offset.
-    FunctionTable* getFunctionTable(const ICalibration* = nullptr) const override { return m_table.get(); }
+    FunctionTable* getFunctionTable(ICalibration* = nullptr) const override { return m_table.get(); }
     /// Copies into the scalar's own table when it has one (its other holders see the change),
     /// else makes one; null drops the table.
     void setFunctionTable(const FunctionTable* table);
@@ -76,15 +93,18 @@ public:
     void refreshScalingRecord();
     /// The table or value * multiplier + offset, then the chained scalar, then the unit stage. An
     /// inactive scalar passes the value through.
-    Var scale(const Var& value, const AxesVar& position, const ICalibration* calibration,
+    Var scale(const Var& value, const Axes& position, ICalibration* calibration,
               const EcuItemCollection& userScalars);
     /// The unit stage removed first, then the chained scalar, then the table or
     /// (value - offset) / multiplier.
-    Var unscale(const Var& value, const AxesVar& position, const ICalibration* calibration,
+    Var unscale(const Var& value, const Axes& position, ICalibration* calibration,
                 const EcuItemCollection& userScalars);
 
 private:
     std::int32_t m_chainedScalarIndex = -1;
+    orvo::units::UnitID m_units;
+    bool m_monotonic = true;
+    bool m_fractional = false;
     bool m_active = true;
     Var m_fixedMultiplier = Var::fromDouble(1.0);
     Var m_fixedOffset = Var::fromDouble(0.0);

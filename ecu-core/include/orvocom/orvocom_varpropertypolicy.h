@@ -9,7 +9,6 @@
 #include "orvo/orvo_variant.h"
 #include "orvo/orvocom_var.h"
 
-#include "orvocom/orvocom_vararithmetic.h"
 
 namespace orvocom {
 

@@ -6,6 +6,7 @@
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_tstream.h"
 #include "orvo/orvo_xmldoc.h"
+#include "orvo/orvo_xmlreference.h"
 
 #include <algorithm>
 #include <ostream>
@@ -455,42 +456,101 @@ void Dom::reset()
 
 namespace {
 
-// Most names and values are ASCII: those skip the general converter.
-String textOf(std::string_view utf8)
+// Appends well-formed UTF-8 (the scanner has checked it) as wide characters. Unlike FromUtf8 a
+// U+0000 stays part of the text.
+void appendWide(std::string_view utf8, std::wstring& out)
 {
-    wchar_t small[128];
-    if (utf8.size() <= 128) {
-        std::size_t i = 0;
-        for (; i < utf8.size() && std::uint8_t(utf8[i]) < 0x80; ++i)
-            small[i] = wchar_t(utf8[i]);
-        if (i == utf8.size())
-            return String(small, i);
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size()); // never more characters than bytes
+    wchar_t* w = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const e = p + utf8.size();
+    while (p < e) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *w++ = wchar_t(b);
+            ++p;
+        } else if (b < 0xE0) {
+            *w++ = wchar_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (b < 0xF0) {
+            *w++ = wchar_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            *w++ = wchar_t(((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
+            p += 4;
+        }
     }
-    return StringFromMultiByte(CP_Utf8, utf8.data(), utf8.size());
+    out.resize(std::size_t(w - out.data()));
 }
 
-// Builds a Dom from the scanner's events; the conversion is the format's unescaping.
+// The reading side of XmlFormat::unescape over the scanner's UTF-8 in one pass: raw line ends and
+// tabs become spaces, runs of raw spaces one space, and every reference its character (what a
+// reference produces never collapses).
+void appendUnescaped(std::string_view raw, std::wstring& out)
+{
+    out.reserve(out.size() + raw.size());
+    const char* p = raw.data();
+    const char* const e = p + raw.size();
+    bool rawSpace = false;
+    while (p < e) {
+        const char* run = p;
+        while (p < e && *p != '&' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        if (p != run) {
+            appendWide({run, std::size_t(p - run)}, out);
+            rawSpace = false;
+        }
+        if (p >= e)
+            break;
+        if (*p == '&') {
+            std::uint32_t code = 0;
+            const char* after = nullptr;
+            if (XmlReadReference(p + 1, e, code, after) == XmlReferenceFault::None) {
+                out += wchar_t(code);
+                p = after;
+            } else {
+                out += L'&'; // only scanned text gets here, so this does not happen
+                ++p;
+            }
+            rawSpace = false;
+            continue;
+        }
+        if (!rawSpace)
+            out += L' ';
+        rawSpace = true;
+        ++p;
+    }
+}
+
+// Builds a Dom from the scanner's events; texts and attribute values pass the format's unescaping.
 class DomScanBuilder : public XmlScanHandler
 {
 public:
-    DomScanBuilder(DomRoot& root, const XmlFormat& format) : m_format(format)
+    DomScanBuilder(DomRoot& root, const XmlFormat& format) : m_unescape(format.escapeText)
     {
         m_stack.push_back(&root);
     }
     void startElement(std::string_view name) override
     {
         m_lastWasCData = false;
-        m_stack.push_back(static_cast<DomElement*>(
-            m_stack.back()->append(std::make_unique<DomElement>(textOf(name)))));
+        m_stack.push_back(static_cast<DomElement*>(m_stack.back()->append(std::make_unique<DomElement>(wide(name)))));
     }
     void attribute(std::string_view name, std::string_view value, bool) override
     {
-        static_cast<DomElement*>(m_stack.back())
-            ->attributes()
-            .emplace_back(textOf(name), convert(value));
+        String n = wide(name);
+        m_attributes.emplace_back(std::move(n), convert(value));
     }
     void startTagEnd(bool empty) override
     {
+        // one allocation of the exact size per element, not one per doubling
+        if (!m_attributes.empty()) {
+            auto& attributes = static_cast<DomElement*>(m_stack.back())->attributes();
+            attributes.reserve(m_attributes.size());
+            for (auto& a : m_attributes)
+                attributes.push_back(std::move(a));
+            m_attributes.clear();
+        }
         if (empty)
             m_stack.pop_back();
     }
@@ -511,28 +571,98 @@ public:
         // a section the writer split at "]]>" reads back as one node
         DomComposite* c = m_stack.back();
         if (m_lastWasCData && c->childCount() && c->child(c->childCount() - 1)->asCDATA()) {
-            c->child(c->childCount() - 1)->appendText(textOf(text));
+            c->child(c->childCount() - 1)->appendText(wide(text));
             return;
         }
-        c->append(std::make_unique<DomCDATA>(textOf(text)));
+        c->append(std::make_unique<DomCDATA>(wide(text)));
         m_lastWasCData = true;
     }
     void comment(std::string_view text) override
     {
         m_lastWasCData = false;
-        m_stack.back()->append(std::make_unique<DomComment>(textOf(text)));
+        m_stack.back()->append(std::make_unique<DomComment>(wide(text)));
     }
 
 private:
-    String convert(std::string_view text) const
+    String wide(std::string_view utf8)
     {
-        String s = textOf(text);
-        return m_format.escapeText ? m_format.unescape(s) : s;
+        m_wide.clear();
+        appendWide(utf8, m_wide);
+        return take();
     }
-    const XmlFormat& m_format;
+    String convert(std::string_view text)
+    {
+        if (!m_unescape)
+            return wide(text);
+        m_wide.clear();
+        appendUnescaped(text, m_wide);
+        return take();
+    }
+    // The text of the buffer; a buffer grown for a large value is given back at once, so that a
+    // document with large nodes does not hold their size twice while it is read.
+    String take()
+    {
+        String out(m_wide.data(), m_wide.size());
+        if (m_wide.capacity() > (std::size_t(1) << 16))
+            std::wstring().swap(m_wide);
+        return out;
+    }
+    bool m_unescape;
     std::vector<DomComposite*> m_stack;
+    std::vector<DomElement::Attribute> m_attributes; // of the start tag being read
+    std::wstring m_wide; // reused, so that a value costs the one allocation of its String
     bool m_lastWasCData = false;
 };
+
+// ToUtf8 in one sized pass (a large document would otherwise grow its copy step by step); as
+// there, a surrogate or a code beyond U+10FFFF becomes U+FFFD and one closing U+0000 is dropped.
+std::string utf8Of(const String& text)
+{
+    const wchar_t* const w = text.wc_str();
+    std::size_t n = text.length();
+    if (n && w[n - 1] == L'\0')
+        --n;
+    const auto code = [](wchar_t ch) {
+        const auto c = std::uint32_t(ch);
+        return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? 0xFFFDu : c;
+    };
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t c = code(w[i]);
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    std::string out(bytes, '\0');
+    char* o = out.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t c = code(w[i]);
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else {
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+DomParseResult parseUtf8(Dom& dom, std::string_view utf8, bool throwOnError, const XmlFormat& format)
+{
+    dom.reset();
+    DomScanBuilder builder(dom.document(), format);
+    const XmlParseResult r = ScanXml(utf8, &builder, true);
+    if (!r.ok && throwOnError)
+        throw DomXmlException(r.line, r.column);
+    return DomParseResult{r.ok, r.line, r.column};
+}
 
 void appendCodePoint(std::uint32_t code, String& out)
 {
@@ -602,12 +732,13 @@ String XmlFormat::escape(const String& text, Mode mode) const
             out += wch;
             continue;
         }
-        // line ends and tabs in attribute values would be read back as spaces
-        if (mode == Mode::Attribute && (ch == '\t' || ch == '\n' || ch == '\r')) {
+        // raw line ends and tabs would be read back as spaces
+        if (mode != Mode::Plain && (ch == '\t' || ch == '\n' || ch == '\r')) {
             out += ch == '\t' ? L"&#x9;" : ch == '\n' ? L"&#xA;" : L"&#xD;";
             continue;
         }
-        if (!NeedsEscaping(ch)) {
+        // U+0000 has no reference a reader takes; the readers of this format take it as it is
+        if (!NeedsEscaping(ch) || ch == 0) {
             out += wch;
             continue;
         }
@@ -650,10 +781,10 @@ String XmlFormat::unescape(const String& text) const
     if (ws.find(L'&') == String::npos)
         return ws;
     // One pass for every reference, so "&amp;lt;" gives "&lt;" and not "<".
-    const auto& byName = CodeByEntity();
     String out;
     out.reserve(ws.length());
     const std::size_t n = ws.length();
+    std::string candidate;
     for (std::size_t i = 0; i < n; ++i) {
         const wchar_t ch = ws[i];
         if (ch != L'&') {
@@ -661,45 +792,22 @@ String XmlFormat::unescape(const String& text) const
             continue;
         }
         const std::size_t semi = ws.find(L';', i + 1);
-        if (semi == String::npos || semi - i > 12) {
+        if (semi == String::npos || semi - i > 40) {
             out += ch;
             continue;
         }
-        const String name = ws.mid(i + 1, semi - i - 1);
-        bool done = false;
-        if (name == L"cr" || name == L"lf" || name == L"tab" || name == L"nbsp") {
-            out += name == L"cr" ? L'\r' : name == L"lf" ? L'\n' : name == L"tab" ? L'\t' : L' ';
-            done = true;
-        } else if (name.length() > 1 && name[0] == L'#') {
-            const bool hex = name[1] == L'x' || name[1] == L'X';
-            unsigned long long v = 0;
-            bool ok = name.length() > (hex ? 2u : 1u);
-            for (std::size_t k = hex ? 2 : 1; ok && k < name.length(); ++k) {
-                const wchar_t d = name[k];
-                int digit = -1;
-                if (d >= L'0' && d <= L'9')
-                    digit = d - L'0';
-                else if (hex && d >= L'a' && d <= L'f')
-                    digit = d - L'a' + 10;
-                else if (hex && d >= L'A' && d <= L'F')
-                    digit = d - L'A' + 10;
-                ok = digit >= 0 && (v = v * (hex ? 16 : 10) + unsigned(digit)) <= 0x10FFFF;
-            }
-            if (ok && !(v >= 0xD800 && v <= 0xDFFF) && v != 0) {
-                appendCodePoint(std::uint32_t(v), out);
-                done = true;
-            }
-        } else if (!name.empty()) {
-            const auto it = byName.find(ToUtf8(name));
-            if (it != byName.end()) {
-                appendCodePoint(it->second, out);
-                done = true;
-            }
-        }
-        if (done)
+        candidate.clear();
+        for (std::size_t k = i + 1; k <= semi; ++k)
+            candidate += ws[k] < 0x80 ? char(ws[k]) : '\x7f'; // no reference holds other characters
+        std::uint32_t code = 0;
+        const char* after = nullptr;
+        const char* const end = candidate.data() + candidate.size();
+        if (XmlReadReference(candidate.data(), end, code, after) == XmlReferenceFault::None && after == end) {
+            appendCodePoint(code, out);
             i = semi;
-        else
-            out += ch;
+        } else {
+            out += ch; // unknown references stay as written
+        }
     }
     return out;
 }
@@ -780,7 +888,8 @@ private:
         m_out += L'>';
         if (e.childCount() == 1 && e.child(0)->asText()) {
             leaf(*e.child(0), true);
-            if (m_f.pretty && !e.child(0)->text().empty() && e.child(0)->text().Last() == L'\n')
+            // only a line end written as it is moves the end tag to the next line
+            if (m_f.pretty && !m_out.empty() && m_out.Last() == L'\n')
                 indent();
             endTag(e);
             return false;
@@ -819,11 +928,17 @@ private:
         } else if (n.asCDATA()) {
             const auto& ent = m_f.entities();
             indent();
-            String body = n.text();
-            body.Replace(ent[XmlFormat::CDataClose], ent[XmlFormat::CDataSplit], true);
+            // written piece by piece, without a copy of a large value
+            const String& body = n.text();
+            const String& close = ent[XmlFormat::CDataClose];
             m_out += ent[XmlFormat::CDataOpen];
-            m_out += body;
-            m_out += ent[XmlFormat::CDataClose];
+            std::size_t from = 0;
+            for (std::size_t at; (at = body.find(close, from)) != String::npos; from = at + close.length()) {
+                m_out.append(body.wc_str() + from, at - from);
+                m_out += ent[XmlFormat::CDataSplit];
+            }
+            m_out.append(body.wc_str() + from, body.length() - from);
+            m_out += close;
             lineEnd();
         } else if (const DomComposite* c = n.asComposite(); c && !n.asElement()) {
             for (const auto& child : c->children())
@@ -880,13 +995,7 @@ void XmlFormat::write(const Dom& dom, std::wostream& stream)
 
 DomParseResult XmlFormat::parse(Dom& dom, const String& text)
 {
-    dom.reset();
-    DomScanBuilder builder(dom.document(), *this);
-    const XmlParseResult r = ScanXml(ToUtf8(text), &builder, false);
-    DomParseResult result{r.ok, r.line, r.column};
-    if (!r.ok && throwOnError)
-        throw DomXmlException(r.line, r.column);
-    return result;
+    return parseUtf8(dom, utf8Of(text), throwOnError, *this);
 }
 
 DomParseResult XmlFormat::read(Dom& dom, TStream& stream, unsigned noMarkCodePage)
@@ -924,18 +1033,24 @@ DomParseResult XmlFormat::read(Dom& dom, TStream& stream, unsigned noMarkCodePag
         }
     }
     codePage = cp;
-    String text;
-    if (cp == CP_Utf8) {
-        text = FromUtf8(std::string(bytes.begin(), bytes.end()));
-    } else if (cp == CP_Latin1) {
+    // The scanner reads UTF-8: such bytes go to it as they are (malformed ones are refused there).
+    if (cp == CP_Utf8)
+        return parseUtf8(dom, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, throwOnError, *this);
+    if (cp == CP_Latin1) {
         // ISO-8859-1 maps every byte to the code point of the same value
-        text.reserve(bytes.size());
-        for (const auto b : bytes)
-            text += wchar_t(b);
-    } else {
-        text = Archive::decodeText(bytes, cp);
+        std::string utf8;
+        utf8.reserve(bytes.size() + bytes.size() / 8);
+        for (const auto b : bytes) {
+            if (b < 0x80) {
+                utf8 += char(b);
+            } else {
+                utf8 += char(0xC0 | (b >> 6));
+                utf8 += char(0x80 | (b & 0x3F));
+            }
+        }
+        return parseUtf8(dom, utf8, throwOnError, *this);
     }
-    return parse(dom, text);
+    return parse(dom, Archive::decodeText(bytes, cp));
 }
 
 // ---------------------------------------------------------------------------------------------

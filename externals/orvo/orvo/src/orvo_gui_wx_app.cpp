@@ -1,5 +1,7 @@
 #include "orvo/orvo_gui_wx_app.h"
 
+#include "orvo/orvo_gui_wx_windowtree.h"
+
 #include "orvo/orvo_embeddedresourcestore.h"
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_fileversioninfo.h"
@@ -56,14 +58,6 @@ RegistryKey openVersionKey()
     RegistryKey key(RegistryKey::currentUser());
     key.createPath(App::versionRecordPath(GetMakerFolderName(), GetProductFolderName()), RegistryKey::ReadWrite);
     return key;
-}
-
-void deliverSettingsChanged(wxWindow* window, SettingsChangedEvent& event)
-{
-    for (wxWindow* child : window->GetChildren())
-        deliverSettingsChanged(child, event);
-    event.SetEventObject(window);
-    window->GetEventHandler()->ProcessEventLocally(event);
 }
 
 int moduleLister(dl_phdr_info* info, size_t, void* data)
@@ -531,7 +525,7 @@ void SettingsChangedEvent::broadcastDeferred()
         if (!top)
             return;
         SettingsChangedEvent event;
-        deliverSettingsChanged(top, event);
+        sendToWindowTree(top, event);
     }));
 }
 

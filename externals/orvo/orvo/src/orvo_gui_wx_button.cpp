@@ -1,25 +1,37 @@
 #include "orvo/orvo_gui_wx_button.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/dcgraph.h>
+#include <wx/settings.h>
+#include <wx/toplevel.h>
 
+#include "orvo/orvo_gui_wx_app.h"
+#include "orvo/orvo_gui_wx_iconsource.h"
 #include "orvo/orvo_gui_wx_windowhelpers.h"
 #include "orvo/orvo_stringarg.h"
 
 namespace orvo::gui::wx {
 
-ButtonBase::ButtonBase(wxWindow* parent, long style, wxWindowID id) : Panel(parent, L"button", style | wxWANTS_CHARS)
+wxIMPLEMENT_ABSTRACT_CLASS(ButtonBase, wxControl);
+
+ButtonBase::ButtonBase(wxWindow* parent, wxWindowID id, const String& label, const Icon& icon, long style)
+    : m_icon(icon)
 {
-    if (id != -1)
-        SetId(id);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    for (const wxEventTypeTag<wxMouseEvent>& t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
-                          wxEVT_MOTION})
-        Bind(t, &ButtonBase::onMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
-        m_pressed = false;
-        Refresh();
-    });
-    Bind(wxEVT_KEY_DOWN, &ButtonBase::onKey, this);
+    wxControl::Create(parent, id, wxDefaultPosition, wxDefaultSize, style | wxBORDER_NONE, wxDefaultValidator, "button");
+    wxControl::SetLabel(label);
+    Bind(wxEVT_PAINT, &ButtonBase::onPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &ButtonBase::onMouse, this);
+    Bind(wxEVT_LEFT_UP, &ButtonBase::onMouse, this);
+    Bind(wxEVT_LEFT_DCLICK, &ButtonBase::onMouse, this);
+    Bind(wxEVT_MOTION, &ButtonBase::onMouse, this);
+    Bind(wxEVT_ENTER_WINDOW, &ButtonBase::onMouse, this);
+    Bind(wxEVT_LEAVE_WINDOW, &ButtonBase::onMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &ButtonBase::onCaptureLost, this);
+    Bind(wxEVT_KEY_DOWN, &ButtonBase::onKeyDown, this);
+    Bind(wxEVT_SET_FOCUS, &ButtonBase::onFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &ButtonBase::onFocus, this);
+    SetInitialSize();
 }
 
 ButtonBase::~ButtonBase()
@@ -28,183 +40,255 @@ ButtonBase::~ButtonBase()
         ReleaseMouse();
 }
 
-void ButtonBase::onMouse(wxMouseEvent& event)
+void ButtonBase::SetLabel(const wxString& label)
 {
-    const wxEventType type = event.GetEventType();
-    const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
-    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK)
-    {
-        if (!IsEnabled())
-            return;
-        m_pressed = true;
-        if (!HasCapture())
-            CaptureMouse();
-        Refresh();
+    if (label == GetLabel())
         return;
-    }
-    if (type == wxEVT_LEFT_UP)
-    {
-        const bool wasPressed = m_pressed;
-        m_pressed = false;
-        if (HasCapture())
-            ReleaseMouse();
-        Refresh();
-        if (wasPressed && inside && IsEnabled())
-            click();
-        return;
-    }
-    const bool hover = type != wxEVT_LEAVE_WINDOW && inside;
-    if (hover != m_hovered)
-    {
-        m_hovered = hover;
-        Refresh();
-    }
-    event.Skip();
-}
-
-void ButtonBase::onKey(wxKeyEvent& event)
-{
-    const int key = event.GetKeyCode();
-    if (IsEnabled() && (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER))
-    {
-        click();
-        return;
-    }
-    event.Skip();
-}
-
-void ButtonBase::click()
-{
-    // A slot may destroy the button.
-    GuardedPtr<ButtonBase> self(this);
-    clicked.emit();
-    if (self.get())
-    {
-        wxCommandEvent command(wxEVT_BUTTON, GetId());
-        command.SetEventObject(this);
-        ProcessWindowEvent(command);
-    }
-}
-
-Button::Button(wxWindow* parent, const String& label, long style, wxWindowID id)
-    : Button(parent, Icon(), label, style, id)
-{
-}
-
-Button::Button(wxWindow* parent, const Icon& icon, const String& label, long style, wxWindowID id)
-    : ButtonBase(parent, style, id), m_icon(icon), m_label(label)
-{
-    setBackground(SmartColour(wxSYS_COLOUR_BTNFACE));
-    setForeground(SmartColour(wxSYS_COLOUR_BTNTEXT));
-    SetInitialSize();
-}
-
-Button::~Button() = default;
-
-void Button::setIconColour(const SmartColour& colour)
-{
-    m_iconColour = colour;
-    m_hasIconColour = true;
+    wxControl::SetLabel(label);
+    InvalidateBestSize();
     Refresh();
 }
 
-void Button::setIcon(const Icon& icon)
+bool ButtonBase::AcceptsFocus() const
+{
+    return IsShown() && IsEnabled();
+}
+
+bool ButtonBase::Enable(bool enable)
+{
+    if (!wxControl::Enable(enable))
+        return false;
+    Refresh();
+    return true;
+}
+
+void ButtonBase::SetDefault()
+{
+    if (auto* top = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow))
+        top->SetDefaultItem(this);
+    Refresh();
+}
+
+bool ButtonBase::isDefault() const
+{
+    auto* top = wxDynamicCast(wxGetTopLevelParent(const_cast<ButtonBase*>(this)), wxTopLevelWindow);
+    return top && top->GetDefaultItem() == this;
+}
+
+void ButtonBase::setIcon(const Icon& icon)
 {
     m_icon = icon;
     InvalidateBestSize();
     Refresh();
 }
 
-void Button::SetLabel(const wxString& label)
+void ButtonBase::setBackground(const SmartColour& colour)
 {
-    m_label = String(label);
-    InvalidateBestSize();
+    m_background = colour;
     Refresh();
 }
 
-wxString Button::GetLabel() const
+void ButtonBase::setForeground(const SmartColour& colour)
 {
-    return m_label;
+    m_foreground = colour;
+    Refresh();
 }
 
-wxSize Button::DoGetBestClientSize() const
+void ButtonBase::click()
 {
-    const int margin = ScaleByDpi(this, 6);
-    wxSize size(0, 0);
-    const wxSize icon = m_icon.isEmpty() ? wxSize(0, 0) : m_icon.getBitmapSize(this);
-    size.x += icon.x;
-    size.y = std::max(size.y, icon.y);
-    wxString text = m_label;
-    text.Replace("&", "");
-    if (!text.empty())
+    if (!IsEnabled())
+        return;
+    GuardedPtr<ButtonBase> self(this);
+    clicked.emit();
+    if (!self)
+        return;
+    wxCommandEvent event(wxEVT_BUTTON, GetId());
+    event.SetEventObject(this);
+    HandleWindowEvent(event);
+}
+
+void ButtonBase::onStateChanged()
+{
+    Refresh();
+}
+
+wxSize ButtonBase::DoGetBestClientSize() const
+{
+    wxClientDC dc(const_cast<ButtonBase*>(this));
+    dc.SetFont(GetFont());
+    const wxSize text = dc.GetTextExtent(GetLabelText());
+    const int scale = DpiScalePercent(this);
+    int width = text.x + ScaleByPercent(scale, 24);
+    int height = text.y + ScaleByPercent(scale, 12);
+    const wxSize iconSize = m_icon.getBitmapSize(this);
+    if (iconSize.x > 0)
     {
-        wxClientDC dc(const_cast<Button*>(this));
-        dc.SetFont(GetFont());
-        const wxSize extent = dc.GetTextExtent(text);
-        size.x += extent.x + (icon.x ? margin : 0);
-        size.y = std::max(size.y, extent.y);
-        size.x = std::max(size.x + 2 * margin, ScaleByDpi(this, 75));
+        width += iconSize.x + (text.x > 0 ? ScaleByPercent(scale, 6) : 0);
+        height = std::max(height, iconSize.y + ScaleByPercent(scale, 8));
     }
-    else
-        size.x += 2 * margin;
-    size.y += 2 * margin;
-    return size;
+    width = std::max(width, ScaleByPercent(scale, 75));
+    return wxSize(width, height);
 }
 
-void Button::onEraseBackground(wxEraseEvent&)
+void ButtonBase::paintButton(wxDC&)
 {
 }
 
-void Button::onPaint(wxPaintEvent&)
+void ButtonBase::onPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
-    paintTo(dc);
+    wxPaintDC dc(this);
+    wxGCDC gdc(dc);
+    paintButton(gdc);
 }
 
-void Button::paintTo(wxDC& dc)
+void ButtonBase::onMouse(wxMouseEvent& event)
+{
+    const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
+    const bool hot = m_hot, pressed = m_pressed;
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_ENTER_WINDOW)
+        m_hot = true;
+    else if (type == wxEVT_LEAVE_WINDOW)
+        m_hot = HasCapture() && inside;
+    else if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK)
+    {
+        if (IsEnabled())
+        {
+            if (!HasCapture())
+                CaptureMouse();
+            m_pressed = true;
+            if (AcceptsFocus())
+                SetFocus();
+        }
+    }
+    else if (type == wxEVT_MOTION)
+    {
+        m_hot = inside;
+        if (HasCapture())
+            m_pressed = inside;
+    }
+    else if (type == wxEVT_LEFT_UP)
+    {
+        const bool wasPressed = m_pressed;
+        m_pressed = false;
+        if (HasCapture())
+            ReleaseMouse();
+        if (hot != m_hot || pressed != m_pressed)
+            onStateChanged();
+        if (wasPressed && inside)
+            click();
+        event.Skip();
+        return;
+    }
+    if (hot != m_hot || pressed != m_pressed)
+        onStateChanged();
+    event.Skip();
+}
+
+void ButtonBase::onCaptureLost(wxMouseCaptureLostEvent&)
+{
+    m_pressed = false;
+    onStateChanged();
+}
+
+void ButtonBase::onKeyDown(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (!event.HasAnyModifiers())
+        {
+            click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    event.Skip();
+}
+
+void ButtonBase::onFocus(wxFocusEvent& event)
+{
+    onStateChanged();
+    event.Skip();
+}
+
+Button::Button(wxWindow* parent, const String& label, long style, wxWindowID id)
+    : ButtonBase(parent, id, label, Icon(), style)
+{
+    themedSetup();
+}
+
+Button::Button(wxWindow* parent, const Icon& icon, const String& label, long style, wxWindowID id)
+    : ButtonBase(parent, id, label, icon, style)
+{
+    themedSetup();
+}
+
+void Button::themedSetup()
+{
+    if (App::isThemed())
+    {
+        m_foreground = SmartColour(wxSYS_COLOUR_BTNTEXT);
+        m_background = SmartColour(wxSYS_COLOUR_BTNFACE);
+    }
+}
+
+void Button::setIconColour(const SmartColour& colour)
+{
+    m_iconColour = colour;
+    Refresh();
+}
+
+void Button::paintButton(wxDC& dc)
 {
     const wxSize size = GetClientSize();
-    wxColour back = backgroundColour();
-    const wxColour text = IsEnabled() ? foreground().toWxColour() : GetSystemColour(wxSYS_COLOUR_GRAYTEXT);
-    if (pressed())
-        back = BlendColours(back, text, 0.25);
-    else if (hovered())
-        back = BlendColours(back, text, 0.12);
-    dc.SetBackground(wxBrush(back));
+    const int scale = DpiScalePercent(this);
+    const bool enabled = IsEnabled();
+    const wxColour face = m_background.toWxColour();
+    const wxColour highlight = GetSystemColour(wxSYS_COLOUR_HIGHLIGHT);
+    wxColour fill = face;
+    if (enabled && isPressed())
+        fill = BlendColours(face, highlight, 0.35);
+    else if (enabled && isHot())
+        fill = BlendColours(face, highlight, 0.15);
+    const bool focused = HasFocus();
+    wxColour border = GetSystemColour(wxSYS_COLOUR_BTNSHADOW);
+    if (enabled && (focused || isDefault()))
+        border = highlight;
+
+    dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : face));
     dc.Clear();
-    if (!(GetWindowStyle() & wxBORDER_NONE))
-    {
-        dc.SetPen(wxPen(GetSystemColour(HasFocus() ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW)));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(0, 0, size.x, size.y);
-    }
+    dc.SetPen(wxPen(border, focused ? 2 : 1));
+    dc.SetBrush(wxBrush(fill));
+    dc.DrawRoundedRectangle(1, 1, size.x - 2, size.y - 2, ScaleByPercent(scale, 3));
+
     wxBitmap bitmap;
-    if (!m_icon.isEmpty())
+    if (!icon().isEmpty())
     {
-        Icon icon = m_hasIconColour && m_iconColour.toWxColour().IsOk() ? m_icon.colourized(m_iconColour.toWxColour())
-                                                                        : m_icon;
-        if (!IsEnabled())
-            icon = icon.disabled();
-        bitmap = icon.getBitmap(this);
+        const Icon shown = enabled ? icon() : icon().disabled();
+        bitmap = shown.bitmap(scale);
+        if (bitmap.IsOk() && m_iconColour.isValid())
+            bitmap = TintBitmap(bitmap, m_iconColour.toWxColour());
     }
-    wxString label = m_label;
-    label.Replace("&", "");
+    wxString text;
+    const int accel = wxControl::FindAccelIndex(GetLabel(), &text);
     dc.SetFont(GetFont());
-    const wxSize extent = label.empty() ? wxSize(0, 0) : dc.GetTextExtent(label);
-    const int gap = bitmap.IsOk() && !label.empty() ? ScaleByDpi(this, 6) : 0;
-    const int bw = bitmap.IsOk() ? bitmap.GetLogicalSize().x : 0;
-    const int bh = bitmap.IsOk() ? bitmap.GetLogicalSize().y : 0;
-    int x = (size.x - (bw + gap + extent.x)) / 2;
+    dc.SetTextForeground(enabled ? m_foreground.toWxColour() : GetSystemColour(wxSYS_COLOUR_GRAYTEXT));
+    const wxSize textSize = text.empty() ? wxSize() : dc.GetTextExtent(text);
+    const int gap = bitmap.IsOk() && !text.empty() ? ScaleByPercent(scale, 6) : 0;
+    const int contentWidth = (bitmap.IsOk() ? bitmap.GetLogicalWidth() : 0) + gap + textSize.x;
+    int x = (size.x - contentWidth) / 2;
     if (bitmap.IsOk())
     {
-        dc.DrawBitmap(bitmap, x, (size.y - bh) / 2, true);
-        x += bw + gap;
+        dc.DrawBitmap(bitmap, x, (size.y - int(bitmap.GetLogicalHeight())) / 2, true);
+        x += int(bitmap.GetLogicalWidth()) + gap;
     }
-    if (!label.empty())
-    {
-        dc.SetTextForeground(text);
-        dc.DrawText(label, x, (size.y - extent.y) / 2);
-    }
+    if (!text.empty())
+        dc.DrawLabel(text, wxRect(x, 0, textSize.x, size.y), wxALIGN_LEFT | wxALIGN_CENTRE_VERTICAL, accel);
 }
 
 Button* CreateOkButton(wxWindow* parent)

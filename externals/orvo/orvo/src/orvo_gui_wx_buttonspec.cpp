@@ -1,6 +1,9 @@
 #include "orvo/orvo_gui_wx_buttonspec.h"
 
 #include <wx/stockitem.h>
+#include <wx/utils.h>
+
+#include "orvo/orvo_stringarg.h"
 
 namespace orvo::gui::wx {
 
@@ -8,7 +11,26 @@ String ButtonSpec::displayLabel() const
 {
     if (!label.empty())
         return label;
-    return String(wxGetStockLabel(id, wxSTOCK_WITH_MNEMONIC));
+    return StockButtonLabel(id);
+}
+
+String StockButtonLabel(int id, bool withMnemonic)
+{
+    if (wxIsStockID(id))
+        return String(wxGetStockLabel(id, withMnemonic ? wxSTOCK_WITH_MNEMONIC : wxSTOCK_NOFLAGS));
+    const wchar_t* own = nullptr;
+    switch (id)
+    {
+    case wxID_ABORT: own = L"&Abort"; break;
+    case wxID_RETRY: own = L"&Retry"; break;
+    case wxID_IGNORE: own = L"&Ignore"; break;
+    case wxID_RESET: own = L"&Reset"; break;
+    case wxID_MORE: own = L"&More"; break;
+    case wxID_SETUP: own = L"&Setup"; break;
+    default: return String();
+    }
+    const String label = translate(own);
+    return withMnemonic ? label : String(wxStripMenuCodes(label));
 }
 
 ButtonSpecList ButtonSpecListOf(const ButtonSpec& button)

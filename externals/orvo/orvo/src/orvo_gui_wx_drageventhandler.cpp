@@ -22,24 +22,7 @@ wxDEFINE_EVENT(EVT_DRAG_LEAVE, DragDropEvent);
 namespace {
 constexpr double kHoldMs = 200.0;
 constexpr int kTimerMs = 50;
-
-bool dataOffers(wxDataObject* data, const wxDataFormat& format)
-{
-    return data && data->IsSupported(format, wxDataObject::Get);
-}
 } // namespace
-
-IDragSource::~IDragSource() = default;
-
-wxDataObject* IDragSource::dataObject()
-{
-    return nullptr;
-}
-
-bool IDragSource::hasFormat(const String& format)
-{
-    return dataOffers(dataObject(), wxDataFormat(format));
-}
 
 IDragHandler::~IDragHandler()
 {

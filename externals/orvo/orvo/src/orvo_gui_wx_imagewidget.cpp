@@ -2,26 +2,49 @@
 
 #include <wx/dcclient.h>
 
+#include "orvo/orvo_gui_wx_iconsource.h"
+
 namespace orvo::gui::wx {
 
-ImageWidget::ImageWidget(wxWindow* parent, const Icon& icon, long style) : Panel(parent, style), m_icon(icon)
+ImageWidget::ImageWidget(wxWindow* parent, const Icon& icon, long style)
+    : Panel(parent, String(L"orvopanel"), style), m_icon(icon)
 {
-    SetInitialSize();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        if (m_fit)
+            updateBitmap();
+        event.Skip();
+    });
+    updateBitmap();
 }
-
-ImageWidget::~ImageWidget() = default;
 
 void ImageWidget::setIcon(const Icon& icon)
 {
     m_icon = icon;
-    InvalidateBestSize();
-    Refresh();
+    updateBitmap();
 }
 
-wxSize ImageWidget::DoGetBestClientSize() const
+void ImageWidget::setFit(bool fit)
 {
-    const wxSize size = m_icon.getBitmapSize(this);
-    return size.x > 0 ? size : wxSize(16, 16);
+    m_fit = fit;
+    updateBitmap();
+}
+
+void ImageWidget::updateBitmap()
+{
+    if (m_icon.isEmpty())
+        m_bitmap = wxBitmap();
+    else if (m_fit)
+    {
+        const wxSize size = GetClientSize();
+        m_bitmap = size.x > 0 && size.y > 0 ? m_icon.source()->scaledInside(size) : wxBitmap();
+    }
+    else
+    {
+        m_bitmap = m_icon.getBitmap(this);
+        if (m_bitmap.IsOk())
+            SetMinSize(wxSize(int(m_bitmap.GetLogicalWidth()), int(m_bitmap.GetLogicalHeight())));
+    }
+    Refresh();
 }
 
 void ImageWidget::onPaint(wxPaintEvent&)
@@ -29,11 +52,11 @@ void ImageWidget::onPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     dc.SetBackground(wxBrush(backgroundColour()));
     dc.Clear();
-    const wxBitmap bitmap = m_icon.getBitmap(this);
-    if (!bitmap.IsOk())
+    if (!m_bitmap.IsOk())
         return;
     const wxSize size = GetClientSize();
-    dc.DrawBitmap(bitmap, (size.x - bitmap.GetLogicalSize().x) / 2, (size.y - bitmap.GetLogicalSize().y) / 2, true);
+    dc.DrawBitmap(m_bitmap, (size.x - int(m_bitmap.GetLogicalWidth())) / 2,
+                  (size.y - int(m_bitmap.GetLogicalHeight())) / 2, true);
 }
 
 } // namespace orvo::gui::wx

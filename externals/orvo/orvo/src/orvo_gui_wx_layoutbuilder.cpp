@@ -109,6 +109,19 @@ LayoutBuilder::Container& LayoutBuilder::Item::add()
     return c;
 }
 
+wxSizerItem* LayoutBuilder::NestedStep::add(int gap, int, int flags, int border, int)
+{
+    if (m_parent.m_gap < 0)
+        m_parent.m_gap = gap;
+    wxSizerItem* own = m_parent.sizerItem(gap, 1, flags, border, nullptr);
+    wxSizerItem* created = m_window ? new wxSizerItem(m_window, m_proportion, m_flags, m_border, m_userData) : nullptr;
+    if (m_out)
+        *m_out = created;
+    if (created)
+        m_parent.sizer()->Add(created);
+    return own;
+}
+
 LayoutBuilder::Container LayoutBuilder::vertical(int gap, wxSizer** out)
 {
     return Container(Container::Kind::Vertical, gap, out);
@@ -139,6 +152,14 @@ void WrapInSizer(wxWindow* window, int border, wxWindow* item)
     sizer->SetSizeHints(window);
 }
 
+void WrapInSizer(wxWindow* window, int border, wxSizer* item)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(item, 1, wxEXPAND | wxALL, border);
+    window->SetSizer(sizer, true);
+    sizer->SetSizeHints(window);
+}
+
 void WrapInSizerExpanded(wxWindow* window, wxWindow* item)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -148,6 +169,11 @@ void WrapInSizerExpanded(wxWindow* window, wxWindow* item)
 }
 
 void AddExpanded(wxSizer* sizer, int border, wxWindow* item)
+{
+    sizer->Add(item, 1, wxEXPAND | wxALL, border);
+}
+
+void AddExpanded(wxSizer* sizer, int border, wxSizer* item)
 {
     sizer->Add(item, 1, wxEXPAND | wxALL, border);
 }

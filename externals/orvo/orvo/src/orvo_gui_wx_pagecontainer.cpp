@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "orvo/orvo_gui_wx_windowhelpers.h"
+#include "orvo/orvo_messagedelegate.h"
 #include "orvo/orvo_messagedelegateserver.h"
 
 namespace orvo::gui::wx {
@@ -125,16 +126,14 @@ void PageContainerSizer::RepositionChildren(const wxSize&)
         item->SetDimension(m_position, m_size);
 }
 
-PageContainer::PageContainer(wxWindow* parent) : Panel(parent)
+PageContainer::PageContainer(wxWindow* parent) : Panel(parent, wxTAB_TRAVERSAL | wxBORDER_NONE)
 {
     Bind(wxEVT_SIZE, &PageContainer::onSize, this);
 }
 
-PageContainer::~PageContainer() = default;
-
 void PageContainer::addPage(wxWindow* window)
 {
-    if (!window)
+    if (!window || contains(window))
         return;
     ReparentWindow(window, this);
     m_pages.push_back(window);
@@ -143,12 +142,16 @@ void PageContainer::addPage(wxWindow* window)
         m_current = window;
         window->Show();
         if (m_sized)
-            window->SetSize(0, 0, GetClientSize().x, GetClientSize().y, wxSIZE_AUTO);
+            sizePage(window, false);
     }
     else
         window->Hide();
     for (wxWindow* w = this; w; w = w->GetParent())
+    {
         w->InvalidateBestSize();
+        if (w->IsTopLevel())
+            break;
+    }
 }
 
 void PageContainer::setCurrentPage(wxWindow* window)
@@ -168,23 +171,26 @@ void PageContainer::setCurrentPage(wxWindow* window)
         m_current->Hide();
     m_current = window;
     window->Show();
-    const wxSize size = GetClientSize();
-    window->SetSize(0, 0, size.x, size.y, wxSIZE_AUTO | wxSIZE_FORCE | wxSIZE_FORCE_EVENT);
+    sizePage(window, true);
 }
 
 int PageContainer::setCurrentIndex(int index)
 {
     if (index < 0)
+    {
         setCurrentPage(nullptr);
-    else if (index < static_cast<int>(m_pages.size()))
-        setCurrentPage(m_pages[size_t(index)]);
-    return static_cast<int>(m_pages.size());
+        return index;
+    }
+    if (index >= int(m_pages.size()))
+        return int(m_pages.size());
+    setCurrentPage(m_pages[std::size_t(index)]);
+    return index;
 }
 
 int PageContainer::indexOf(const wxWindow* window) const
 {
-    auto it = std::find(m_pages.begin(), m_pages.end(), window);
-    return window && it != m_pages.end() ? static_cast<int>(it - m_pages.begin()) : -1;
+    const auto it = std::find(m_pages.begin(), m_pages.end(), window);
+    return it == m_pages.end() ? -1 : int(it - m_pages.begin());
 }
 
 void PageContainer::destroyPages()
@@ -192,8 +198,8 @@ void PageContainer::destroyPages()
     m_current = nullptr;
     std::vector<wxWindow*> pages;
     pages.swap(m_pages);
-    for (wxWindow* w : pages)
-        w->Destroy();
+    for (wxWindow* page : pages)
+        page->Destroy();
 }
 
 wxSize PageContainer::DoGetBestClientSize() const
@@ -201,28 +207,25 @@ wxSize PageContainer::DoGetBestClientSize() const
     if (m_pages.empty())
         return wxSize(16, 16);
     wxSize best(0, 0);
-    for (const wxWindow* w : m_pages)
-    {
-        const wxSize s = w->GetBestSize();
-        best.x = std::max(best.x, s.x);
-        best.y = std::max(best.y, s.y);
-    }
+    for (const wxWindow* page : m_pages)
+        best.IncTo(page->GetBestSize());
     return best;
 }
 
-void PageContainer::sizeShownPages(bool force)
+void PageContainer::sizePage(wxWindow* page, bool force)
 {
-    const wxSize size = GetClientSize();
-    for (wxWindow* w : m_pages)
-        if (w->IsShown())
-            w->SetSize(0, 0, size.x, size.y, wxSIZE_AUTO | (force ? wxSIZE_FORCE | wxSIZE_FORCE_EVENT : 0));
+    page->SetSize(0, 0, GetClientSize().x, GetClientSize().y, wxSIZE_AUTO | (force ? wxSIZE_FORCE : 0));
+    if (force)
+        page->SendSizeEvent();
 }
 
 void PageContainer::onSize(wxSizeEvent& event)
 {
     event.Skip();
     m_sized = true;
-    sizeShownPages(false);
+    for (wxWindow* page : m_pages)
+        if (page->IsShown())
+            sizePage(page, false);
     GuardedPtr<PageContainer> self(this);
     MessageDelegateServer::instance().post(makeMessageDelegate([self] {
         PageContainer* container = self.get();
@@ -232,7 +235,9 @@ void PageContainer::onSize(wxSizeEvent& event)
         if (size == container->m_lastSize)
             return;
         container->m_lastSize = size;
-        container->sizeShownPages(true);
+        for (wxWindow* page : container->m_pages)
+            if (page->IsShown())
+                container->sizePage(page, true);
     }));
 }
 

@@ -65,8 +65,18 @@ void ToolTip::setText(const String& text)
         m_body = text;
     else
     {
-        String escaped = XmlEscape(text);
-        escaped.Replace(L"\n", L"<br/>");
+        // Line by line: the XML escape writes line breaks as character references.
+        String escaped;
+        size_t start = 0;
+        for (;;)
+        {
+            const size_t end = text.find(L'\n', start);
+            escaped += XmlEscape(String(text.substr(start, end == String::npos ? String::npos : end - start)));
+            if (end == String::npos)
+                break;
+            escaped += L"<br/>";
+            start = end + 1;
+        }
         m_body = L"<p>" + escaped + L"</p>";
     }
     m_view->SetHTMLBackgroundColour(GetSystemColour(wxSYS_COLOUR_WINDOW));

@@ -55,6 +55,7 @@ void JsonEventParser::init()
     m_escapeValue = 0;
     m_highSurrogate = 0;
     m_comment = 0;
+    m_ended = false;
     m_kind = JsonValueKind::None;
     m_text.clear();
 }
@@ -68,6 +69,10 @@ int JsonEventParser::feed(char ch)
 {
     if (m_error)
         return 1;
+    if (m_ended)
+        return refuse(); // nothing may follow the closing NUL, nor a NUL inside the text
+    if (ch == '\0')
+        m_ended = true;
     const bool quoted = (m_state >= 7 && m_state <= 10) || m_state == 20 || m_state == 21;
     if (!quoted) {
         switch (m_comment) {
@@ -129,7 +134,7 @@ std::size_t JsonEventParser::takeRun(const char* text, std::size_t size)
     case 10:
     case 20:
     case 21:
-        while (n < size && text[n] != '"' && text[n] != '\\' && text[n] != '\n' && text[n] != '\r')
+        while (n < size && text[n] != '"' && text[n] != '\\' && static_cast<unsigned char>(text[n]) >= 0x20)
             ++n;
         if (n == 0)
             return 0;
@@ -236,7 +241,9 @@ int JsonEventParser::delimiter(char ch)
         return 0;
     }
     if (ch == ',') {
-        m_state = m_depth > 0 && ((m_arrays >> (m_depth - 1)) & 1) ? 1 : 5;
+        if (m_depth == 0)
+            return refuse(); // one root value, no list of them
+        m_state = (m_arrays >> (m_depth - 1)) & 1 ? 1 : 5;
         return 0;
     }
     if (ch == ']')
@@ -306,7 +313,9 @@ int JsonEventParser::escape(char ch, int back)
 {
     if (m_escapeCount > 0) {
         const int v = hexValue(ch);
-        m_escapeValue = std::uint16_t(m_escapeValue * 16 + (v < 0 ? 0 : v));
+        if (v < 0)
+            return refuse();
+        m_escapeValue = std::uint16_t(m_escapeValue * 16 + v);
         if (--m_escapeCount == 0) {
             appendUnit(m_escapeValue);
             m_state = back;
@@ -382,6 +391,8 @@ int JsonEventParser::step(char ch)
         } else if (ch == '\\') {
             m_escapeCount = 0;
             m_state = 8;
+        } else if (static_cast<unsigned char>(ch) < 0x20) {
+            return refuse(); // control characters only as escapes
         } else {
             keep(ch);
             m_state = 10;
@@ -416,17 +427,19 @@ int JsonEventParser::step(char ch)
         }
         return refuse();
     case 14:
-        if (ch == '.' || ch == 'x') {
+        if (ch == '.' || ch == 'x' || ch == 'e' || ch == 'E') {
             keep(ch);
-            m_state = ch == '.' ? 16 : 19;
+            m_state = ch == '.' ? 16 : ch == 'x' ? 36 : 17;
             return 0;
         }
         return endScalar(JsonValueKind::Number, ch);
     case 15:
-        if (ch == '.' || isDigit(ch)) {
+        if (ch == '.' || isDigit(ch) || ch == 'e' || ch == 'E') {
             keep(ch);
             if (ch == '.')
                 m_state = 16;
+            else if (!isDigit(ch))
+                m_state = 17;
             return 0;
         }
         return endScalar(JsonValueKind::Number, ch);
@@ -441,7 +454,21 @@ int JsonEventParser::step(char ch)
     case 17:
         if (ch == '+' || ch == '-' || isDigit(ch)) {
             keep(ch);
+            m_state = isDigit(ch) ? 18 : 35;
+            return 0;
+        }
+        return refuse();
+    case 35: // after the exponent's sign: a digit must follow
+        if (isDigit(ch)) {
+            keep(ch);
             m_state = 18;
+            return 0;
+        }
+        return refuse();
+    case 36: // after "0x": a hexadecimal digit must follow
+        if (hexValue(ch) >= 0) {
+            keep(ch);
+            m_state = 19;
             return 0;
         }
         return refuse();
@@ -466,6 +493,8 @@ int JsonEventParser::step(char ch)
         } else if (ch == '\\') {
             m_escapeCount = 0;
             m_state = 9;
+        } else if (static_cast<unsigned char>(ch) < 0x20) {
+            return refuse();
         } else {
             keep(ch);
             m_state = 21;
@@ -516,6 +545,11 @@ JsonParseResult JsonParseText(JsonEventParser& parser, const char* text, std::si
         parser.offset = i;
         parser.line = line;
         parser.column = column;
+        // Only the driver's own NUL closes the text; one inside it is refused where it stands.
+        if (text[i] == '\0') {
+            parser.fail();
+            return {1, line, column};
+        }
         if (parser.feed(text[i]))
             return {1, line, column};
         if (text[i] == '\n') {
@@ -541,16 +575,47 @@ JsonParseResult JsonParseText(JsonEventParser& parser, const String& text)
 
 namespace {
 
-// Widens the parser's text into a reused buffer; false when it is not plain ASCII.
-bool widenAscii(const std::string& text, std::wstring& out)
+// Decodes the parser's UTF-8 text into a reused buffer. Unlike FromUtf8 a U+0000 (read from its
+// escape) stays part of the text; a malformed sequence becomes U+FFFD as there.
+void widenUtf8(const std::string& text, std::wstring& out)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
     out.resize(text.size()); // keeps the capacity, unlike assigning a range
-    for (std::size_t i = 0; i < text.size(); ++i)
-        out[i] = static_cast<wchar_t>(text[i]);
-    return true;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out[w++] = wchar_t(b);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        std::uint32_t c = 0;
+        std::uint32_t min = 0;
+        if ((b & 0xE0) == 0xC0) {
+            len = 2, c = b & 0x1F, min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3, c = b & 0x0F, min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4, c = b & 0x07, min = 0x10000;
+        } else {
+            out[w++] = wchar_t(0xFFFD);
+            ++i;
+            continue;
+        }
+        int k = 1;
+        for (; k < len && i + std::size_t(k) < n && (p[i + std::size_t(k)] & 0xC0) == 0x80; ++k)
+            c = (c << 6) | (p[i + std::size_t(k)] & 0x3F);
+        if (k < len) {
+            out[w++] = wchar_t(0xFFFD);
+            i += std::size_t(k);
+            continue;
+        }
+        out[w++] = c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? wchar_t(0xFFFD) : wchar_t(c);
+        i += std::size_t(len);
+    }
+    out.resize(w);
 }
 
 // Every number as a double; hexadecimal digits after "0x" included. False when no digit is read.
@@ -637,13 +702,8 @@ private:
     // The value is made straight from the text, without a temporary to copy from.
     void setText(Variant& slot, const std::string& text)
     {
-        Variant::Text* value = nullptr;
-        if (widenAscii(text, m_wide)) {
-            value = Variant::makeText(m_wide.data(), m_wide.size());
-        } else {
-            const String wide = FromUtf8(text);
-            value = Variant::makeText(wide.wc_str(), wide.length());
-        }
+        widenUtf8(text, m_wide);
+        Variant::Text* const value = Variant::makeText(m_wide.data(), m_wide.size());
         slot.clear();
         slot.m_type = Variant::Type::String;
         slot.m_data.text = value;
@@ -675,12 +735,9 @@ private:
                 return;
             }
             VariantMap& map = top->asMap();
-            const auto placed =
-                widenAscii(parser.text(), m_wide)
-                    ? map.emplace(std::piecewise_construct, std::forward_as_tuple(m_wide.data(), m_wide.size()),
-                                  std::forward_as_tuple())
-                    : map.emplace(std::piecewise_construct, std::forward_as_tuple(FromUtf8(parser.text())),
-                                  std::forward_as_tuple());
+            widenUtf8(parser.text(), m_wide);
+            const auto placed = map.emplace(std::piecewise_construct,
+                                            std::forward_as_tuple(m_wide.data(), m_wide.size()), std::forward_as_tuple());
             Variant& entry = placed.first->second;
             entry.setEmpty(); // a repeated key overwrites the earlier value
             m_stack.push_back(&entry);

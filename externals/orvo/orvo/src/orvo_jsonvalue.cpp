@@ -1,17 +1,15 @@
 #include "orvo/orvo_jsonvalue.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <algorithm>
-#include <iterator>
 #include <memory>
 #include <new>
 
+#include "orvo/orvo_jsonnumber.h"
 #include "orvo/orvo_parsers_lang_jsonx.h"
 #include "orvo/orvo_parsers_sourcefiles.h"
 
@@ -83,11 +81,6 @@ JsonValue::JsonValue(int kind)
 JsonValue::JsonValue(const JsonValue& other)
 {
     copyFrom(other);
-}
-
-JsonValue::JsonValue(JsonValue&& other) noexcept
-{
-    moveFrom(other);
 }
 
 JsonValue& JsonValue::operator=(const JsonValue& other)
@@ -162,33 +155,6 @@ void JsonValue::copyFrom(const JsonValue& other)
     m_kind = other.m_kind;
     m_numberKind = other.m_numberKind;
     m_position = 0;
-}
-
-void JsonValue::moveFrom(JsonValue& other) noexcept
-{
-    switch (other.m_kind)
-    {
-    case String:
-        std::memcpy(m_inline, other.m_inline, sizeof m_inline); // the heap block changes owner
-        m_textSize = other.m_textSize;
-        break;
-    case Array:
-        new (&m_array) JsonArray(std::move(other.m_array));
-        break;
-    case Object:
-        new (&m_object) JsonObject(std::move(other.m_object));
-        break;
-    default:
-        m_uint = other.m_uint;
-        break;
-    }
-    m_kind = other.m_kind;
-    m_numberKind = other.m_numberKind;
-    m_position = other.m_position;
-    if (other.m_kind == String)
-        other.m_kind = Undefined; // its text now belongs to this value
-    else
-        other.destroy();
 }
 
 void JsonValue::setNull()
@@ -372,6 +338,7 @@ bool JsonValue::operator==(const JsonValue& other) const
 
 namespace {
 
+// The text of toText: "%.f" for integral doubles, "%f" otherwise.
 void appendNumber(const JsonValue& v, std::string& out)
 {
     char buffer[400];
@@ -391,6 +358,18 @@ void appendNumber(const JsonValue& v, std::string& out)
     }
     }
     out.append(buffer, static_cast<std::size_t>(n > 0 ? std::min<int>(n, sizeof buffer - 1) : 0));
+}
+
+// The written form, which must read back as the same number of the same kind.
+void writeNumber(const JsonValue& v, std::string& out)
+{
+    if (v.numberKind() != JsonValue::Double)
+    {
+        appendNumber(v, out);
+        return;
+    }
+    if (!AppendJsonDouble(v.doubleValue(), out))
+        throw JsonInvalidNumber();
 }
 
 void appendQuoted(std::string_view text, std::string& out)
@@ -467,7 +446,7 @@ void write(const JsonValue& v, bool styled, int depth, std::string& out)
         out += v.boolValue() ? "true" : "false";
         break;
     case JsonValue::Number:
-        appendNumber(v, out);
+        writeNumber(v, out);
         break;
     case JsonValue::String:
         appendQuoted(v.stringValue(), out);
@@ -553,81 +532,12 @@ std::string JsonValue::toStyledString(const JsonObject& members)
 
 namespace {
 
-using parsers::lang_jsonx::Parser;
-namespace jx = parsers::lang_jsonx;
-
-bool readInteger(std::string_view text, JsonValue& slot)
+enum class NumberRead
 {
-    // The C conversion over at most 63 characters; the longest valid prefix counts.
-    char buffer[64];
-    const std::size_t n = std::min<std::size_t>(text.size(), 63);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
-    const bool negative = buffer[0] == '-';
-    const char* digits = buffer + (negative ? 1 : 0);
-    const int base = digits[0] == '0' && (digits[1] == 'x') ? 16 : 10;
-    if (base == 10 && buffer[0] != '+')
-    {
-        // Same answer as the C conversion whenever the value is in range, without its locale work.
-        if (negative)
-        {
-            long long v = 0;
-            const auto r = std::from_chars(buffer, buffer + n, v);
-            if (r.ec == std::errc())
-            {
-                slot.setInt(v);
-                return true;
-            }
-        }
-        else
-        {
-            unsigned long long v = 0;
-            const auto r = std::from_chars(buffer, buffer + n, v);
-            if (r.ec == std::errc())
-            {
-                slot.setUInt(v);
-                return true;
-            }
-        }
-    }
-    char* end = nullptr;
-    errno = 0;
-    if (negative)
-    {
-        const long long v = std::strtoll(buffer, &end, base);
-        if (end == buffer)
-            return false;
-        slot.setInt(v);
-    }
-    else
-    {
-        const unsigned long long v = std::strtoull(buffer, &end, base);
-        if (end == buffer)
-            return false;
-        slot.setUInt(v);
-    }
-    return true;
-}
-
-bool readDouble(std::string_view text, JsonValue& slot)
-{
-    const char* begin = text.data();
-    const char* end = text.data() + std::min<std::size_t>(text.size(), 63);
-    if (begin != end && *begin == '+')
-        ++begin;
-    double v = 0;
-    const auto result = std::from_chars(begin, end, v);
-    if (result.ptr == begin)
-        return false;
-    if (result.ec == std::errc::result_out_of_range)
-    {
-        // strtod's answer for out-of-range values: infinity or zero, with the sign.
-        const std::string copy(begin, end);
-        v = std::strtod(copy.c_str(), nullptr);
-    }
-    slot.setDouble(v);
-    return true;
-}
+    Ok,
+    Malformed,
+    OutOfRange
+};
 
 // Finished values waiting for their container. Blocks are never moved or given back while the
 // document is read: a long array costs no reallocation copies and no fresh pages beyond its size.
@@ -672,9 +582,75 @@ struct OpenScope
     std::uint32_t position;
 };
 
-parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
+} // namespace
+
+// Fills the slots of the value stack in place: every slot it writes is Undefined, so nothing is
+// destroyed or assigned on the way.
+class JsonValueBuilder
 {
-    Parser parser(source);
+public:
+    static parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target);
+
+private:
+    static void setNumber(JsonValue& slot, JsonValue::NumberKind kind, std::uint64_t bits)
+    {
+        slot.m_uint = bits;
+        slot.m_numberKind = kind;
+        slot.m_kind = JsonValue::Number;
+    }
+    static void setText(JsonValue& slot, std::string_view text)
+    {
+        slot.assignText(text);
+        slot.m_kind = JsonValue::String;
+    }
+    static void setArray(JsonValue& slot, JsonArray&& elements)
+    {
+        new (&slot.m_array) JsonArray(std::move(elements));
+        slot.m_kind = JsonValue::Array;
+    }
+    static void setObject(JsonValue& slot, JsonObject&& members)
+    {
+        new (&slot.m_object) JsonObject(std::move(members));
+        slot.m_kind = JsonValue::Object;
+    }
+
+    // The whole token counts: "-123.123foo" or "0.1.2" are no numbers, and a value beyond 64 bits
+    // is refused rather than saturated.
+    static NumberRead readInteger(std::string_view text, JsonValue& slot)
+    {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        int base = 10;
+        if (end - p > 2 && p[0] == '0' && p[1] == 'x')
+        {
+            base = 16;
+            p += 2;
+        }
+        if (p == end || *p == '+' || *p == '-')
+            return NumberRead::Malformed;
+        std::uint64_t magnitude = 0;
+        const auto r = std::from_chars(p, end, magnitude, base);
+        if (r.ptr != end)
+            return NumberRead::Malformed;
+        if (r.ec != std::errc())
+            return NumberRead::OutOfRange;
+        if (!negative)
+            setNumber(slot, JsonValue::Unsigned, magnitude);
+        else if (magnitude <= std::uint64_t(1) << 63)
+            setNumber(slot, JsonValue::Signed, 0 - magnitude);
+        else
+            return NumberRead::OutOfRange;
+        return NumberRead::Ok;
+    }
+};
+
+parsers::ErrorRecord JsonValueBuilder::build(parsers::SourceFiles& source, JsonValue& target)
+{
+    namespace jx = parsers::lang_jsonx;
+    jx::Parser parser(source);
     ValueStack values;
     std::vector<std::string> keys;
     std::vector<OpenScope> scopes;
@@ -692,29 +668,31 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
         case jx::EndObject: {
             const OpenScope scope = scopes.back();
             scopes.pop_back();
-            JsonValue object(JsonValue::Object);
-            JsonObject& members = object.asObject();
+            JsonObject members;
             const std::size_t count = values.size() - scope.firstValue;
-            members.reserve(count);
+            members.resize(count); // empty texts and Undefined values, filled in place
             for (std::size_t i = 0; i < count; ++i)
-                members.push_back(JsonMember{std::move(keys[scope.firstKey + i]), std::move(values[scope.firstValue + i])});
+            {
+                members[i].key.swap(keys[scope.firstKey + i]);
+                members[i].value.moveFrom(values[scope.firstValue + i]);
+            }
             values.truncate(scope.firstValue);
             keys.resize(scope.firstKey);
-            object.setPosition(scope.position);
-            values.emplace_back() = std::move(object);
+            JsonValue& slot = values.emplace_back();
+            setObject(slot, std::move(members));
+            slot.m_position = scope.position;
             continue;
         }
         case jx::EndArray: {
             const OpenScope scope = scopes.back();
             scopes.pop_back();
-            JsonValue array(JsonValue::Array);
-            JsonArray& elements = array.asArray();
-            elements.reserve(values.size() - scope.firstValue);
-            for (std::size_t i = scope.firstValue; i < values.size(); ++i)
-                elements.push_back(std::move(values[i]));
+            JsonArray elements(values.size() - scope.firstValue);
+            for (std::size_t i = 0; i < elements.size(); ++i)
+                elements[i].moveFrom(values[scope.firstValue + i]);
             values.truncate(scope.firstValue);
-            array.setPosition(scope.position);
-            values.emplace_back() = std::move(array);
+            JsonValue& slot = values.emplace_back();
+            setArray(slot, std::move(elements));
+            slot.m_position = scope.position;
             continue;
         }
         case jx::Key:
@@ -730,40 +708,67 @@ parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
         switch (symbol)
         {
         case jx::IntegerLiteral:
-            if (!readInteger(text, slot))
+            switch (readInteger(text, slot))
+            {
+            case NumberRead::Ok:
+                break;
+            case NumberRead::Malformed:
                 parser.error(parsers::SyntaxErrorCode, "Failed to parse integer value " + std::string(text),
                              source.location(parser.position()));
+                break;
+            case NumberRead::OutOfRange:
+                parser.error(parsers::SyntaxErrorCode, "Integer value out of range " + std::string(text),
+                             source.location(parser.position()));
+                break;
+            }
             break;
-        case jx::DoubleLiteral:
-            if (!readDouble(text, slot))
+        case jx::DoubleLiteral: {
+            double d = 0;
+            if (!ReadJsonDouble(text, d))
                 parser.error(parsers::SyntaxErrorCode, "Failed to parse double value " + std::string(text),
                              source.location(parser.position()));
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            setNumber(slot, JsonValue::Double, bits);
             break;
+        }
         case jx::StringLiteral:
         case jx::Identifier:
-            slot.setString(text);
+            setText(slot, text);
             break;
         case jx::True:
         case jx::False:
-            slot.setBool(symbol == jx::True);
+            slot.m_bool = symbol == jx::True;
+            slot.m_kind = JsonValue::Boolean;
             break;
         case jx::Null:
-            slot.setNull();
+            slot.m_kind = JsonValue::Null;
             break;
         default:
             throw JsonUnhandledValueType();
         }
-        slot.setPosition(parser.position());
+        slot.m_position = parser.position();
     }
     if (parser.lastError())
         return parser.lastError();
     if (values.size() > 1 || !scopes.empty())
         throw JsonUnhandledValueType(); // the parser ends only after one complete root
     if (values.size() == 0)
-        target = JsonValue(JsonValue::Null);
-    else
-        target = std::move(values[0]);
+    {
+        // Nothing but blanks and comments: no document, not a null. The parser has stopped at
+        // the end, so the error is raised here.
+        parsers::ThrowRecord(parsers::ErrorRecord{parsers::SyntaxErrorCode, source.location(source.position()),
+                                                  "Unexpected end of input, expected a value"});
+    }
+    target = std::move(values[0]);
     return {};
+}
+
+namespace {
+
+parsers::ErrorRecord build(parsers::SourceFiles& source, JsonValue& target)
+{
+    return JsonValueBuilder::build(source, target);
 }
 
 parsers::ErrorRecord requireObject(JsonValue& target, const std::function<parsers::ErrorRecord(JsonValue&)>& read)

@@ -1,16 +1,27 @@
 #include "orvo/orvo_jsonwriter.h"
 
-#include <cstdio>
+#include <cmath>
 #include <stdexcept>
 
+#include "orvo/orvo_jsonnumber.h"
+#include "orvo/orvo_jsonvalue.h"
 #include "orvo/orvo_parsers_lang_jsonx.h"
 
 namespace orvo {
 
 namespace {
+bool isKeyword(std::string_view text)
+{
+    return text == "true" || text == "false" || text == "null";
+}
+
+// A bare key of the first mode must read as a key in both dialects: it starts with a letter or "_",
+// never with a digit, and spells no keyword.
 bool isPlainKey(std::string_view key)
 {
-    if (key.empty())
+    if (isKeyword(key))
+        return false;
+    if (key.empty() || (key[0] >= '0' && key[0] <= '9'))
         return false;
     for (char c : key)
     {
@@ -19,6 +30,11 @@ bool isPlainKey(std::string_view key)
             return false;
     }
     return true;
+}
+// An identifier that spells a keyword reads back as that keyword, not as the text.
+bool isBareIdentifier(std::string_view text)
+{
+    return !isKeyword(text) && parsers::lang_jsonx::IsIdentifier(text);
 }
 } // namespace
 
@@ -120,7 +136,7 @@ void JsonWriter::putKey(std::string_view key)
         throw std::logic_error("JsonWriter::putKey depth == 0");
     separator(true);
     indentation();
-    const bool bare = m_identifiers ? parsers::lang_jsonx::IsIdentifier(key) : m_bareKeys && isPlainKey(key);
+    const bool bare = m_identifiers ? isBareIdentifier(key) : m_bareKeys && isPlainKey(key);
     if (bare)
         m_out.append(key);
     else
@@ -161,7 +177,7 @@ void JsonWriter::writeQuoted(std::string_view text)
 
 void JsonWriter::writeText(std::string_view text)
 {
-    if (m_identifiers && parsers::lang_jsonx::IsIdentifier(text))
+    if (m_identifiers && isBareIdentifier(text))
         m_out.append(text);
     else
         writeQuoted(text);
@@ -182,6 +198,8 @@ void JsonWriter::putText(std::string_view key, const String& text)
 
 void JsonWriter::putDouble(std::string_view key, double value)
 {
+    if (!std::isfinite(value))
+        throw JsonInvalidNumber(); // before the key, so the text stays well formed
     putKey(key);
     putDouble(value);
 }
@@ -200,8 +218,9 @@ void JsonWriter::putText(std::string_view text)
 
 void JsonWriter::putDouble(double value)
 {
+    const std::string text = FormatDouble(value);
     beginValue(false);
-    m_out += FormatDouble(value);
+    m_out += text;
 }
 
 void JsonWriter::putInteger(std::int64_t value)
@@ -212,17 +231,9 @@ void JsonWriter::putInteger(std::int64_t value)
 
 std::string JsonWriter::FormatDouble(double value)
 {
-    char buffer[400];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.16f", value);
-    std::string text(buffer, static_cast<std::size_t>(n > 0 ? std::min<int>(n, sizeof buffer - 1) : 0));
-    const auto point = text.find('.');
-    if (point != std::string::npos)
-    {
-        std::size_t last = text.find_last_not_of('0');
-        if (last == point)
-            ++last; // keep one digit after the point
-        text.erase(last + 1);
-    }
+    std::string text;
+    if (!AppendJsonDouble(value, text))
+        throw JsonInvalidNumber();
     return text;
 }
 

@@ -183,23 +183,3 @@ void ThrowRecord(const ErrorRecord& record)
 }
 
 } // namespace orvo::parsers
-
-namespace A2L {
-
-Error::Error(const std::string& message, std::int32_t code)
-    : std::runtime_error(message)
-    , m_code(code)
-{
-}
-
-EncodingError::EncodingError(const std::string& text)
-    : Error("EncodingError: " + text, 1002)
-{
-}
-
-bad_numeric_cast::bad_numeric_cast()
-    : Error("bad_numeric_cast", 0)
-{
-}
-
-} // namespace A2L

@@ -2,6 +2,7 @@
 
 #include "orvo/orvo_parsers_chartrie.h"
 
+
 namespace orvo::parsers::lang_jsonx {
 
 namespace {
@@ -14,28 +15,45 @@ const SymbolNames& names()
     return table;
 }
 
-struct Tries
+// Byte classes of the scanner.
+enum : std::uint8_t
 {
-    CharTrie operators;
-    CharTrie keywords;
-    Tries()
+    kIdentifierStart = 1, // ASCII letter, "_", "$"
+    kIdentifierPart = 2,  // also digits, "-", "."
+    kNumberPart = 4,      // digits, ASCII letters, "."
+    kBlank = 8,           // the ASCII white space of step 1
+    kStringStop = 16,     // ends a plain run inside a string: quotes, backslash, line ends
+    kOperator = 32,       // one of the six operators
+    kSlowSpace = 64,      // may start a comment or a white space outside ASCII
+};
+
+struct ByteClasses
+{
+    std::uint8_t c[256] = {};
+    constexpr ByteClasses()
     {
-        operators.insert(std::string_view("{"), BeginObject);
-        operators.insert(std::string_view("}"), EndObject);
-        operators.insert(std::string_view("["), BeginArray);
-        operators.insert(std::string_view("]"), EndArray);
-        operators.insert(std::string_view(","), Comma);
-        operators.insert(std::string_view(":"), Colon);
-        keywords.insert(std::string_view("true"), True);
-        keywords.insert(std::string_view("false"), False);
-        keywords.insert(std::string_view("null"), Null);
+        for (int i = 'a'; i <= 'z'; ++i)
+            c[i] = c[i - 'a' + 'A'] = kIdentifierStart | kIdentifierPart | kNumberPart;
+        c[int('_')] = c[int('$')] = kIdentifierStart | kIdentifierPart;
+        for (int i = '0'; i <= '9'; ++i)
+            c[i] = kIdentifierPart | kNumberPart;
+        c[int('-')] = kIdentifierPart;
+        c[int('.')] = kIdentifierPart | kNumberPart;
+        for (int i = 9; i <= 13; ++i)
+            c[i] = kBlank;
+        c[int(' ')] = kBlank;
+        for (const char stop : {'"', '\'', '`', '\\', '\n', '\r'})
+            c[static_cast<unsigned char>(stop)] |= kStringStop;
+        for (const char op : {'{', '}', '[', ']', ',', ':'})
+            c[static_cast<unsigned char>(op)] |= kOperator;
+        c[int('#')] |= kSlowSpace;
+        c[int('/')] |= kSlowSpace;
+        for (int i = 0x80; i < 0x100; ++i)
+            c[i] |= kSlowSpace;
     }
 };
-const Tries& tries()
-{
-    static const Tries instance;
-    return instance;
-}
+constexpr ByteClasses kBytes;
+
 
 inline bool isLetter(unsigned char c)
 {
@@ -52,10 +70,6 @@ inline bool isIdentifierStart(std::int32_t c)
 inline bool isIdentifierPart(unsigned char c)
 {
     return isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '-' || c == '.';
-}
-inline bool isAsciiSpace(unsigned char c)
-{
-    return c == ' ' || (c >= 9 && c <= 13);
 }
 bool isWideSpace(std::int32_t c)
 {
@@ -101,10 +115,9 @@ Parser::Parser(SourceFiles& source, Reporter* reporter)
 {
 }
 
-void Parser::requireStarted() const
+void Parser::notStarted()
 {
-    if (!m_started)
-        throw std::logic_error("Must call start() on the JSON parser");
+    throw std::logic_error("Must call start() on the JSON parser");
 }
 
 void Parser::start()
@@ -149,15 +162,22 @@ void Parser::skipAhead()
     scanAfter();
 }
 
+// The scanner's own errors stop the reader before they raise; the encoder's go through encode().
 void Parser::scanAfter()
 {
     if (m_stopped)
         return;
+    Token& t = after();
+    scan(t);
+    while (!m_stopped && t.symbol == EndInclude)
+        scan(t);
+}
+
+void Parser::encode(std::uint32_t codePoint, std::string& out)
+{
     try
     {
-        do
-            scan(after());
-        while (!m_stopped && after().symbol == EndInclude);
+        EncodeUtf8(codePoint, out);
     }
     catch (...)
     {
@@ -260,13 +280,7 @@ bool Parser::endObject()
     }
     if (ahead().symbol != EndObject || m_valueDue)
         return false;
-    m_scopes.pop_back();
-    m_valueDue = false;
-    if (m_scopes.empty())
-        m_rootDone = true;
-    deliver(EndObject);
-    consumeComma();
-    return true;
+    return close(EndObject);
 }
 
 bool Parser::endArray()
@@ -281,13 +295,7 @@ bool Parser::endArray()
     }
     if (ahead().symbol != EndArray)
         return false;
-    m_scopes.pop_back();
-    m_valueDue = false;
-    if (m_scopes.empty())
-        m_rootDone = true;
-    deliver(EndArray);
-    consumeComma();
-    return true;
+    return close(EndArray);
 }
 
 void Parser::expectEndObject()
@@ -311,17 +319,49 @@ bool Parser::next()
             m_stopped = true;
             return false;
         }
+        return failHere();
     }
-    else if (m_scopes.back() == 1)
+    // Inside a scope: the same decisions as the single steps, taken once.
+    const Symbol s = ahead().symbol;
+    const bool object = m_scopes.back() == 1;
+    if (object && !m_valueDue)
     {
-        if (m_valueDue ? (value() || beginObject() || beginArray()) : (key() || endObject()))
+        if ((s == StringLiteral || s == Identifier) && after().symbol == Colon)
+        {
+            deliver(Key);
+            skipAhead(); // the colon
+            m_valueDue = true;
             return true;
+        }
+        if (s == EndObject)
+            return close(EndObject);
     }
-    else if (value() || beginObject() || beginArray() || endArray())
+    else
     {
-        return true;
+        if (isScalar(s) && after().symbol != Colon)
+        {
+            m_valueDue = false;
+            deliver(s);
+            consumeComma();
+            return true;
+        }
+        if (s == BeginObject || s == BeginArray)
+            return push(s == BeginObject);
+        if (!object && s == EndArray)
+            return close(EndArray);
     }
     return failHere();
+}
+
+bool Parser::close(Symbol closing)
+{
+    m_scopes.pop_back();
+    m_valueDue = false;
+    if (m_scopes.empty())
+        m_rootDone = true;
+    deliver(closing);
+    consumeComma();
+    return true;
 }
 
 bool Parser::failHere()
@@ -404,7 +444,7 @@ void Parser::skipSpace()
     {
         const char* p = m_source.cursor();
         const char* const lim = m_source.limit();
-        while (p != lim && isAsciiSpace(static_cast<unsigned char>(*p)))
+        while (p != lim && (kBytes.c[static_cast<unsigned char>(*p)] & kBlank))
             ++p;
         m_source.advanceTo(p);
         if (p == lim)
@@ -436,67 +476,126 @@ void Parser::skipSpace()
 
 void Parser::scan(Token& t)
 {
-    skipSpace();
-    t.position = m_source.position();
-    t.end = false;
-    t.text = {};
-    const std::int32_t c = m_source.peek();
-    if (c == SourceFiles::EndOfInput)
+    // Most tokens follow one another directly or after plain blanks, and most are operators.
+    const char* p = m_source.cursor();
+    const char* const lim = m_source.limit();
+    while (p != lim && (kBytes.c[static_cast<unsigned char>(*p)] & kBlank))
+        ++p;
+    m_source.advanceTo(p);
+    if (p != lim && (kBytes.c[static_cast<unsigned char>(*p)] & kOperator))
     {
-        t.end = true;
-        t.symbol = Undefined;
+        t.position = m_source.position();
+        t.end = false;
+        t.text = std::string_view(p, 1);
+        switch (*p)
+        {
+        case '{': t.symbol = BeginObject; break;
+        case '}': t.symbol = EndObject; break;
+        case '[': t.symbol = BeginArray; break;
+        case ']': t.symbol = EndArray; break;
+        case ',': t.symbol = Comma; break;
+        default: t.symbol = Colon; break;
+        }
+        m_source.advanceTo(p + 1);
         return;
     }
-    if (c == SourceFiles::EndOfInclude && m_source.cursor() == m_source.limit())
+    scanOther(t);
+}
+
+void Parser::scanOther(Token& t)
+{
+    const char* const first = m_source.cursor();
+    if (first == m_source.limit() || (kBytes.c[static_cast<unsigned char>(*first)] & kSlowSpace))
+        skipSpace();
+    t.position = m_source.position();
+    t.end = false;
+    const char* const begin = m_source.cursor();
+    const char* const lim = m_source.limit();
+    if (begin == lim)
     {
-        // Only the end of an included source; a literal control character 3 is no symbol.
+        // The end of the current source: of the whole input, or of an included one.
+        t.text = {};
+        if (m_source.peek() == SourceFiles::EndOfInput)
+        {
+            t.end = true;
+            t.symbol = Undefined;
+            return;
+        }
         m_source.next();
         t.symbol = EndInclude;
         return;
     }
-    if (c == '"' || c == '\'' || c == '`')
+    const auto c = static_cast<unsigned char>(*begin);
+    switch (c)
     {
-        m_source.next();
+    case '{': case '}': case '[': case ']': case ',': case ':':
+        scan(t); // after a comment
+        return;
+    case '"':
+    case '\'':
+    case '`':
+        m_source.advanceTo(begin + 1);
         scanString(t, static_cast<char>(c));
         return;
+    default:
+        break;
     }
-    const char* const begin = m_source.cursor();
-    const char* const lim = m_source.limit();
-    if (isIdentifierStart(c))
+    const std::uint8_t cls = kBytes.c[c];
+    if (cls & kIdentifierStart)
     {
         const char* p = begin + 1;
-        while (p != lim && isIdentifierPart(static_cast<unsigned char>(*p)))
+        while (p != lim && (kBytes.c[static_cast<unsigned char>(*p)] & kIdentifierPart))
             ++p;
         m_source.advanceTo(p);
         t.text = std::string_view(begin, static_cast<std::size_t>(p - begin));
-        const int keyword = tries().keywords.wholeWord(begin, p);
-        t.symbol = keyword ? static_cast<Symbol>(keyword) : Identifier;
+        t.symbol = t.text == "true" ? True : t.text == "false" ? False : t.text == "null" ? Null : Identifier;
         return;
     }
-    if (c == '+' || c == '-' || isDigit(static_cast<unsigned char>(c < 0x80 ? c : 0)))
+    if (c == '+' || c == '-' || isDigit(c))
     {
-        const char* p = begin + 1;
+        // Plain decimal forms first, in tight loops; any letter or further point goes on in the
+        // general loop, which takes what the token rule takes.
+        const auto digits = [&](const char* q) {
+            while (q != lim && isDigit(static_cast<unsigned char>(*q)))
+                ++q;
+            return q;
+        };
+        const char* p = digits(begin + 1);
         bool radix = false;
         bool fraction = false;
-        auto note = [&](unsigned char ch) {
-            switch (ch)
-            {
-            case 'x': case 'X': case 'b': case 'B': case 'o': case 'O':
-                radix = true;
-                break;
-            case '.': case 'e': case 'E':
-                fraction = true;
-                break;
-            default:
-                break;
-            }
-        };
+        if (p != lim && *p == '.')
+        {
+            fraction = true;
+            p = digits(p + 1);
+        }
+        if (p != lim && (*p == 'e' || *p == 'E'))
+        {
+            fraction = true;
+            ++p;
+            if (p != lim && (*p == '+' || *p == '-'))
+                ++p;
+            p = digits(p);
+        }
         while (p != lim)
         {
             const auto ch = static_cast<unsigned char>(*p);
-            if (isDigit(ch) || isLetter(ch) || ch == '.' || ((ch == '+' || ch == '-') && (p[-1] == 'e' || p[-1] == 'E')))
+            if (kBytes.c[ch] & kNumberPart)
             {
-                note(ch);
+                switch (ch)
+                {
+                case 'x': case 'X': case 'b': case 'B': case 'o': case 'O':
+                    radix = true;
+                    break;
+                case '.': case 'e': case 'E':
+                    fraction = true;
+                    break;
+                default:
+                    break;
+                }
+                ++p;
+            }
+            else if ((ch == '+' || ch == '-') && (p[-1] == 'e' || p[-1] == 'E'))
+            {
                 ++p;
             }
             else
@@ -509,26 +608,29 @@ void Parser::scan(Token& t)
         t.symbol = !radix && fraction ? DoubleLiteral : IntegerLiteral;
         return;
     }
-    m_source.next();
-    const CharTrie::Node* node = CharTrie::find(tries().operators.root(), static_cast<char32_t>(c));
-    if (node)
-    {
-        while (const CharTrie::Node* child = CharTrie::find(*node, static_cast<char32_t>(m_source.peek())))
-        {
-            m_source.next();
-            node = child;
-        }
-    }
-    if (node && node->symbol)
-    {
-        t.symbol = static_cast<Symbol>(node->symbol);
-        t.text = std::string_view(begin, static_cast<std::size_t>(m_source.cursor() - begin));
-        return;
-    }
+    // No token starts here: the character itself (decoded when it is not ASCII) is the text.
+    const std::int32_t code = m_source.next();
     t.symbol = Undefined;
     t.buffer.clear();
-    EncodeUtf8(static_cast<std::uint32_t>(c), t.buffer);
+    encode(static_cast<std::uint32_t>(code), t.buffer);
     t.text = t.buffer;
+}
+
+bool Parser::scanHex4(std::uint32_t& value)
+{
+    value = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int v = hexValue(m_source.peek());
+        if (v < 0)
+        {
+            failAt(m_source.position(), "Escape sequence \\u expected 4 hexadecimal digits.");
+            return false;
+        }
+        m_source.next();
+        value = value * 16 + static_cast<std::uint32_t>(v);
+    }
+    return true;
 }
 
 void Parser::scanString(Token& t, char quote)
@@ -545,7 +647,8 @@ void Parser::scanString(Token& t, char quote)
         while (p != lim)
         {
             const char b = *p;
-            if (b == quote || b == '\\' || b == '\n' || b == '\r')
+            if ((kBytes.c[static_cast<unsigned char>(b)] & kStringStop) &&
+                (b == quote || b == '\\' || b == '\n' || b == '\r'))
                 break;
             ++p;
         }
@@ -608,18 +711,24 @@ void Parser::scanString(Token& t, char quote)
             break;
         case 'u': {
             std::uint32_t cp = 0;
-            for (int i = 0; i < 4; ++i)
+            if (!scanHex4(cp))
+                return;
+            // A high surrogate escape followed by a low one is one character; a lone surrogate
+            // still has no UTF-8 form and raises the encoder's error.
+            if (cp >= 0xD800 && cp <= 0xDBFF && m_source.limit() - m_source.cursor() >= 6 &&
+                m_source.cursor()[0] == '\\' && m_source.cursor()[1] == 'u')
             {
-                const int v = hexValue(m_source.peek());
-                if (v < 0)
-                {
-                    failAt(m_source.position(), "Escape sequence \\u expected 4 hexadecimal digits.");
+                const char* const back = m_source.cursor();
+                m_source.advanceTo(back + 2);
+                std::uint32_t low = 0;
+                if (!scanHex4(low))
                     return;
-                }
-                m_source.next();
-                cp = cp * 16 + static_cast<std::uint32_t>(v);
+                if (low >= 0xDC00 && low <= 0xDFFF)
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                else
+                    m_source.advanceTo(back);
             }
-            EncodeUtf8(cp, out);
+            encode(cp, out);
             break;
         }
         case SourceFiles::EndOfInput:
@@ -628,7 +737,7 @@ void Parser::scanString(Token& t, char quote)
             return;
         default: {
             std::string ch;
-            EncodeUtf8(static_cast<std::uint32_t>(e), ch);
+            encode(static_cast<std::uint32_t>(e), ch);
             failAt(escapePosition, "Unknown escape sequence \\" + ch + ".");
             return;
         }

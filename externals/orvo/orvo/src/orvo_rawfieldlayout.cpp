@@ -1,19 +1,21 @@
 #include "orvo/orvo_rawfieldlayout.h"
 
-#include <algorithm>
-#include <bit>
-
 #include "orvo/orvo_bytes.h"
 #include "orvo/orvocom_rawfielddefinition.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace orvo {
 
-RawFieldLayout::RawFieldLayout(const orvocom::RawFieldDefinition& definition, std::uint8_t byteCount)
+RawFieldLayout::RawFieldLayout(const orvocom::RawFieldDefinition& definition, std::uint8_t byteCount,
+                               ReversedCount reversed)
 {
     std::uint64_t slots = definition.swizzle == ByteSwizzle::Empty ? ByteSwizzle::Identity : definition.swizzle;
     const unsigned effectiveCount = byteCount != 0 ? byteCount : definition.byteCount;
     // Definitions come from files: a byte count above 8 must not reach past the 8 slots.
-    const unsigned definedCount = std::min<unsigned>(definition.byteCount, 8);
+    const unsigned definedCount =
+        std::min<unsigned>(reversed == ReversedCount::Effective ? effectiveCount : definition.byteCount, 8);
 
     if (definition.byteOrder == 2) {
         if (effectiveCount == 8) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "orvo/orvo_jsoneventparser.h"
+#include "orvo/orvo_jsonnumber.h"
 #include "orvo/orvo_stringtoint.h"
 
 namespace orvo {
@@ -93,11 +94,13 @@ void escapeUnit(std::uint32_t c, std::wstring& out)
     }
 }
 
-// Per UTF-16 code unit: characters outside the basic plane give their two surrogates.
+// Per UTF-16 code unit: characters outside the basic plane give their two surrogates. A U+0000
+// inside the text is written as its escape, never taken for the end.
 void escapeJson(const String& text, std::wstring& out)
 {
-    for (const wchar_t ch : text.toStdWString()) {
-        const auto c = static_cast<std::uint32_t>(ch);
+    const wchar_t* const chars = text.wc_str();
+    for (std::size_t i = 0, n = text.length(); i < n; ++i) {
+        const auto c = static_cast<std::uint32_t>(chars[i]);
         if (c > 0xFFFF && c <= 0x10FFFF) {
             escapeUnit(0xD800 + ((c - 0x10000) >> 10), out);
             escapeUnit(0xDC00 + ((c - 0x10000) & 0x3FF), out);
@@ -105,6 +108,34 @@ void escapeJson(const String& text, std::wstring& out)
             escapeUnit(c, out);
         }
     }
+}
+
+// Integral values keep the integer form of toString; the others the shortest text that reads back
+// bit for bit (a Float as its exact double, so that it compares equal once read). -0.0 keeps its
+// sign.
+bool jsonDouble(double d, std::wstring& out)
+{
+    if (!std::isfinite(d))
+        return false;
+    if (d == 0 && std::signbit(d)) {
+        out += L"-0.0";
+        return true;
+    }
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+        const auto i = static_cast<std::int64_t>(d);
+        if (static_cast<double>(i) == d) {
+            out += std::to_wstring(i);
+            return true;
+        }
+    }
+    char text[32];
+    const char* const end = FormatJsonDouble(d, text);
+    wchar_t wide[32];
+    std::size_t n = 0;
+    for (const char* p = text; p != end; ++p)
+        wide[n++] = wchar_t(*p);
+    out.append(wide, n); // a range of another character type would make append copy the whole text
+    return true;
 }
 
 bool writeJson(const Variant& v, std::wstring& out)
@@ -120,9 +151,7 @@ bool writeJson(const Variant& v, std::wstring& out)
     case Type::Double:
     case Type::Float:
         // nan and inf have no JSON form; writing them would make the whole text unreadable.
-        if (!std::isfinite(v.toDouble()))
-            return false;
-        [[fallthrough]];
+        return jsonDouble(v.toDouble(), out);
     case Type::Int:
     case Type::UInt:
     case Type::Handle:

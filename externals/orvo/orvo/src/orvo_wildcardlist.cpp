@@ -38,6 +38,12 @@ bool WildcardMatch(const String& name, const String& pattern)
 
 WildcardList::WildcardList(const String& patterns)
 {
+    assign(patterns);
+}
+
+void WildcardList::assign(const String& patterns)
+{
+    m_patterns.clear();
     const std::wstring text = patterns.ToStdWstring();
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -4,8 +4,10 @@
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_tfilestream.h"
 #include "orvo/orvo_tstream.h"
+#include "orvo/orvo_xmlreference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace orvo {
@@ -28,6 +30,9 @@ enum : std::uint8_t
     kNameStart = 1,
     kName = 2,
     kSpace = 4,
+    kTextStop = 8,  // ends a plain run of character data
+    kValueStop = 16, // ends a plain run of an attribute value
+    kProcess = 32,   // a byte that may make a value need the reading pass ('&', white space)
 };
 
 struct CharTable
@@ -43,7 +48,12 @@ struct CharTable
         for (int i = '0'; i <= '9'; ++i)
             c[i] = kName;
         c[int('-')] = c[int('.')] = kName;
-        c[int(' ')] = c[int('\t')] = c[int('\n')] = c[int('\r')] = kSpace;
+        c[int(' ')] = c[int('\t')] = c[int('\n')] = c[int('\r')] = kSpace | kProcess;
+        c[int('<')] |= kTextStop | kValueStop;
+        c[int('&')] |= kTextStop | kValueStop | kProcess;
+        c[int(']')] |= kTextStop;
+        c[int('"')] |= kValueStop;
+        c[int('\'')] |= kValueStop;
     }
 };
 constexpr CharTable kChars;
@@ -61,34 +71,137 @@ inline bool isSpace(char ch)
     return kChars.c[std::uint8_t(ch)] & kSpace;
 }
 
+// Past the white space at p. Indentation comes in runs of spaces, taken eight at a time.
+inline const char* skipWhite(const char* p, const char* end)
+{
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word != 0x2020202020202020ull)
+            break;
+        p += 8;
+    }
+    while (p < end && isSpace(*p))
+        ++p;
+    return p;
+}
+
+// Name characters outside ASCII, as XML 1.0 (fifth edition) lists them.
+bool isNameStartCode(std::uint32_t c)
+{
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool isNameCode(std::uint32_t c)
+{
+    return isNameStartCode(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The first byte that does not belong to well-formed UTF-8 (overlong forms, surrogates and code
+// points above U+10FFFF included), or end.
+const char* firstInvalidUtf8(const char* p, const char* end)
+{
+    while (p < end) {
+        if (end - p >= 32) {
+            std::uint64_t w[4];
+            std::memcpy(w, p, 32);
+            if (!((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull)) {
+                p += 32;
+                continue;
+            }
+        }
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t high = word & 0x8080808080808080ull;
+            if (!high) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(high) / 8; // to the first byte that starts a sequence
+        }
+        const auto b0 = std::uint8_t(*p);
+        if (b0 < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        std::uint32_t cp;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            extra = 1;
+            cp = b0 & 0x1F;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b0 & 0x0F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            extra = 3;
+            cp = b0 & 0x07;
+        } else {
+            return p;
+        }
+        if (end - p <= extra)
+            return p;
+        for (int i = 1; i <= extra; ++i) {
+            const auto b = std::uint8_t(p[i]);
+            if ((b & 0xC0) != 0x80)
+                return p;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return p;
+        p += extra + 1;
+    }
+    return end;
+}
+
+// A code point of a sequence already known to be well-formed.
+std::uint32_t decodeValidUtf8(const char* p, int& length)
+{
+    const auto b0 = std::uint8_t(p[0]);
+    if (b0 < 0xE0) {
+        length = 2;
+        return (std::uint32_t(b0 & 0x1F) << 6) | (std::uint8_t(p[1]) & 0x3F);
+    }
+    if (b0 < 0xF0) {
+        length = 3;
+        return (std::uint32_t(b0 & 0x0F) << 12) | (std::uint32_t(std::uint8_t(p[1]) & 0x3F) << 6) |
+               (std::uint8_t(p[2]) & 0x3F);
+    }
+    length = 4;
+    return (std::uint32_t(b0 & 0x07) << 18) | (std::uint32_t(std::uint8_t(p[1]) & 0x3F) << 12) |
+           (std::uint32_t(std::uint8_t(p[2]) & 0x3F) << 6) | (std::uint8_t(p[3]) & 0x3F);
+}
+
 struct ScanFault
 {
     const char* where;
     String text;
 };
 
-// Whether a text or attribute value needs the unescaping / normalising pass when read.
+// Whether a text or attribute value needs the unescaping / normalising pass when read: it holds a
+// reference, white space at an end, other white space than a space, or two spaces in a row.
 inline bool needsProcessing(const char* b, const char* e)
 {
     if (b == e)
         return false;
     if (isSpace(*b) || isSpace(e[-1]))
         return true;
-    bool prevSpace = false;
     for (const char* p = b; p != e; ++p) {
-        const char ch = *p;
-        if (ch == '&' || ch == '\t' || ch == '\n' || ch == '\r')
+        if (!(kChars.c[std::uint8_t(*p)] & kProcess))
+            continue;
+        if (*p != ' ' || p[1] == ' ') // p + 1 < e: the last byte is no space
             return true;
-        const bool sp = ch == ' ';
-        if (sp && prevSpace)
-            return true;
-        prevSpace = sp;
     }
     return false;
 }
 
 // The byte-level reader. Iterative: open elements live on a vector, so nesting depth costs heap,
-// never stack. H is called with views into the scanned text.
+// never stack. H is called with views into the scanned text. Everything it reports is well formed:
+// valid UTF-8, one document element, matching end tags (when checked), unique attribute names and
+// only references that the readers decode.
 template <class H>
 class Scanner
 {
@@ -106,6 +219,10 @@ public:
     {
         XmlParseResult result;
         try {
+            if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
+                m_p += 3; // a UTF-8 byte-order mark
+            if (const char* bad = firstInvalidUtf8(m_p, m_end); bad != m_end)
+                fail(bad, "Invalid UTF-8");
             scan();
         } catch (const ScanFault& fault) {
             result = located(fault.where, fault.text);
@@ -148,17 +265,33 @@ private:
 
     void skipSpace()
     {
-        while (m_p < m_end && isSpace(*m_p))
-            ++m_p;
+        m_p = skipWhite(m_p, m_end);
+    }
+    // One name character outside ASCII at m_p (the text is valid UTF-8); advances past it.
+    bool wideNameChar(bool start)
+    {
+        if (m_p >= m_end || std::uint8_t(*m_p) < 0x80)
+            return false;
+        int length = 0;
+        const std::uint32_t c = decodeValidUtf8(m_p, length);
+        if (!(start ? isNameStartCode(c) : isNameCode(c)))
+            return false;
+        m_p += length;
+        return true;
     }
     std::string_view name()
     {
         const char* b = m_p;
-        if (m_p >= m_end || !isNameStart(*m_p))
-            unexpected(m_p);
-        ++m_p;
-        while (m_p < m_end && isName(*m_p))
+        if (m_p < m_end && isNameStart(*m_p))
             ++m_p;
+        else if (!wideNameChar(true))
+            unexpected(m_p);
+        for (;;) {
+            while (m_p < m_end && isName(*m_p))
+                ++m_p;
+            if (!wideNameChar(false))
+                break;
+        }
         return {b, std::size_t(m_p - b)};
     }
     void expect(char ch)
@@ -174,6 +307,36 @@ private:
         if (at == std::string_view::npos)
             fail(m_end, "Unexpected end of document");
         return from + at;
+    }
+    // Checks the reference at amp ('&') and returns the position after it.
+    const char* reference(const char* amp)
+    {
+        // the references writers use most, without the general reader
+        if (m_end - amp >= 6) {
+            if (amp[1] == 'l' || amp[1] == 'g') {
+                if (amp[2] == 't' && amp[3] == ';')
+                    return amp + 4;
+            } else if (amp[1] == 'a' && amp[2] == 'm' && amp[3] == 'p' && amp[4] == ';') {
+                return amp + 5;
+            } else if (amp[1] == 'q' && std::memcmp(amp + 2, "uot;", 4) == 0) {
+                return amp + 6;
+            }
+        }
+        std::uint32_t code = 0;
+        const char* after = nullptr;
+        switch (XmlReadReference(amp + 1, m_end, code, after)) {
+        case XmlReferenceFault::None:
+            return after;
+        case XmlReferenceFault::Malformed:
+            fail(amp, "'&' not followed by a reference");
+        case XmlReferenceFault::BadCharacter:
+            fail(amp, "Character reference to a character a document cannot hold");
+        case XmlReferenceFault::Undeclared: {
+            const char* semi = static_cast<const char*>(std::memchr(amp, ';', std::size_t(m_end - amp)));
+            fail(amp, String("Undeclared entity (%0)").arg(FromUtf8(std::string(amp + 1, semi))));
+        }
+        }
+        return after;
     }
 
     void scan()
@@ -200,7 +363,7 @@ private:
                 markup();
                 break;
             default:
-                startTag();
+                startTag(tagStart);
                 break;
             }
         }
@@ -210,29 +373,54 @@ private:
 
     void text()
     {
-        const char* b = m_p;
-        bool wsOnly = true;
-        while (m_p < m_end && *m_p != '<') {
-            if (wsOnly && !isSpace(*m_p))
-                wsOnly = false;
-            ++m_p;
-        }
-        if (m_open.empty()) {
-            if (!wsOnly) {
-                const char* bad = b;
-                while (isSpace(*bad))
-                    ++bad;
-                fail(bad, "Text outside the document element");
+        const char* const b = m_p;
+        const char* p = skipWhite(m_p, m_end);
+        const char* const firstInk = p;
+        const bool wsOnly = p >= m_end || *p == '<';
+        // Whether reading will have to process the text (see needsProcessing), found on the way.
+        bool process = p != b;
+        while (p < m_end) {
+            while (p < m_end && !(kChars.c[std::uint8_t(*p)] & (kTextStop | kSpace)))
+                ++p;
+            if (p >= m_end || *p == '<')
+                break;
+            switch (*p) {
+            case '&':
+                p = reference(p);
+                process = true;
+                break;
+            case ']':
+                if (m_end - p >= 3 && p[1] == ']' && p[2] == '>')
+                    fail(p, "']]>' in character data");
+                ++p;
+                break;
+            case ' ':
+                if (p + 1 >= m_end || p[1] == ' ' || p[1] == '<' || p[1] == '\t' || p[1] == '\n' || p[1] == '\r')
+                    process = true;
+                ++p;
+                break;
+            default: // a line end or a tab
+                process = true;
+                ++p;
+                break;
             }
+        }
+        m_p = p;
+        if (m_open.empty()) {
+            if (!wsOnly)
+                fail(firstInk, "Text outside the document element");
             return;
         }
-        m_h.text({b, std::size_t(m_p - b)}, wsOnly);
+        m_h.text({b, std::size_t(p - b)}, wsOnly, process);
     }
 
-    void startTag()
+    void startTag(const char* tagStart)
     {
+        if (m_open.empty() && m_rootDone)
+            fail(tagStart, "A second document element");
         const std::string_view n = name();
         m_h.startElement(n);
+        m_attributes.clear();
         for (;;) {
             const bool spaced = m_p < m_end && isSpace(*m_p);
             skipSpace();
@@ -248,12 +436,19 @@ private:
             if (ch == '/') {
                 ++m_p;
                 expect('>');
+                if (m_open.empty())
+                    m_rootDone = true;
                 m_h.startTagEnd(true);
                 return;
             }
             if (!spaced)
                 unexpected(m_p);
+            const char* const attrStart = m_p;
             const std::string_view attrName = name();
+            for (const std::string_view seen : m_attributes)
+                if (seen == attrName)
+                    fail(attrStart, String("Duplicate attribute (%0)").arg(FromUtf8(std::string(attrName))));
+            m_attributes.push_back(attrName);
             skipSpace();
             if (m_p < m_end && *m_p == '=') {
                 ++m_p;
@@ -261,18 +456,36 @@ private:
                 if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
                     unexpected(m_p);
                 const char quote = *m_p++;
-                const char* vb = m_p;
-                while (m_p < m_end && *m_p != quote) {
-                    if (*m_p == '<')
-                        fail(m_p, "'<' in an attribute value");
-                    ++m_p;
+                const char* const vb = m_p;
+                const char* p = m_p;
+                bool process = p < m_end && isSpace(*p);
+                for (;;) {
+                    while (p < m_end && !(kChars.c[std::uint8_t(*p)] & (kValueStop | kSpace)))
+                        ++p;
+                    if (p >= m_end)
+                        unexpected(p);
+                    const char ch = *p;
+                    if (ch == quote)
+                        break;
+                    if (ch == '<')
+                        fail(p, "'<' in an attribute value");
+                    if (ch == '&') {
+                        p = reference(p);
+                        process = true;
+                        continue;
+                    }
+                    if (ch == ' ') {
+                        if (p + 1 < m_end && (p[1] == ' ' || p[1] == quote))
+                            process = true;
+                    } else if (ch != '"' && ch != '\'') {
+                        process = true; // a line end or a tab
+                    }
+                    ++p;
                 }
-                if (m_p >= m_end)
-                    unexpected(m_p);
-                m_h.attribute(attrName, {vb, std::size_t(m_p - vb)}, true);
-                ++m_p;
+                m_p = p + 1;
+                m_h.attribute(attrName, {vb, std::size_t(p - vb)}, true, process);
             } else {
-                m_h.attribute(attrName, {}, false);
+                m_h.attribute(attrName, {}, false, false);
                 // a valueless attribute must be followed by whitespace or the end of the tag
                 if (m_p < m_end && !isSpace(m_p[-1]) && *m_p != '>' && *m_p != '/')
                     unexpected(m_p);
@@ -290,31 +503,23 @@ private:
         if (m_checkEnd && m_open.back() != n)
             fail(tagStart, String("End tag does not match start tag (%0)").arg(FromUtf8(std::string(n))));
         m_open.pop_back();
+        if (m_open.empty())
+            m_rootDone = true;
         m_h.endElement();
     }
 
+    // A target name, then either "?>" or white space and anything up to the first "?>" (quotes
+    // included: an instruction is no tag).
     void processingInstruction()
     {
         name();
-        // pseudo-attributes in either quoting; a '?>' inside quotes does not end it
-        while (m_p < m_end) {
-            const char ch = *m_p;
-            if (ch == '"' || ch == '\'') {
-                const char* close = static_cast<const char*>(std::memchr(m_p + 1, ch, std::size_t(m_end - m_p - 1)));
-                if (!close)
-                    unexpected(m_end);
-                m_p = close + 1;
-            } else if (ch == '?') {
-                ++m_p;
-                expect('>');
-                return;
-            } else if (ch == '<') {
-                unexpected(m_p);
-            } else {
-                ++m_p;
-            }
+        if (m_end - m_p >= 2 && m_p[0] == '?' && m_p[1] == '>') {
+            m_p += 2;
+            return;
         }
-        unexpected(m_p);
+        if (m_p < m_end && !isSpace(*m_p))
+            unexpected(m_p);
+        m_p = find("?>", m_p) + 2;
     }
 
     void markup()
@@ -340,11 +545,27 @@ private:
             m_p = close + 3;
             return;
         }
+        // Other declarations (a document type) are skipped, quoted literals as a whole. An
+        // internal subset would declare entities and defaults this reader does not apply.
+        if (!m_open.empty() || m_rootDone)
+            fail(m_p - 2, "Markup declaration outside the prolog");
         name();
-        const char* close = static_cast<const char*>(std::memchr(m_p, '>', std::size_t(m_end - m_p)));
-        if (!close)
-            unexpected(m_end);
-        m_p = close + 1;
+        while (m_p < m_end && *m_p != '>') {
+            const char ch = *m_p;
+            if (ch == '"' || ch == '\'') {
+                const char* close = static_cast<const char*>(std::memchr(m_p + 1, ch, std::size_t(m_end - m_p - 1)));
+                if (!close)
+                    unexpected(m_end);
+                m_p = close + 1;
+            } else if (ch == '[') {
+                fail(m_p, "DTD not supported");
+            } else if (ch == '<') {
+                unexpected(m_p);
+            } else {
+                ++m_p;
+            }
+        }
+        expect('>');
     }
 
     const char* m_begin;
@@ -352,16 +573,20 @@ private:
     const char* m_end;
     H& m_h;
     bool m_checkEnd;
+    bool m_rootDone = false;
     std::vector<std::string_view> m_open;
+    std::vector<std::string_view> m_attributes; // of the start tag being read
 };
 
+// Handlers of the scanner also get, for texts and attribute values, whether reading them will
+// need the unescaping and normalising pass.
 struct NullHandler
 {
     void startElement(std::string_view) {}
-    void attribute(std::string_view, std::string_view, bool) {}
+    void attribute(std::string_view, std::string_view, bool, bool) {}
     void startTagEnd(bool) {}
     void endElement() {}
-    void text(std::string_view, bool) {}
+    void text(std::string_view, bool, bool) {}
     void cdata(std::string_view) {}
     void comment(std::string_view) {}
 };
@@ -373,7 +598,7 @@ struct VirtualHandler
     {
         h.startElement(n);
     }
-    void attribute(std::string_view n, std::string_view v, bool has)
+    void attribute(std::string_view n, std::string_view v, bool has, bool)
     {
         h.attribute(n, v, has);
     }
@@ -385,7 +610,7 @@ struct VirtualHandler
     {
         h.endElement();
     }
-    void text(std::string_view t, bool ws)
+    void text(std::string_view t, bool ws, bool)
     {
         h.text(t, ws);
     }
@@ -445,72 +670,17 @@ std::uint32_t decodeUtf8(const char*& p, const char* e)
     return cp;
 }
 
-// An entity at p (just after '&'): appends its character and advances past ';'. Returns false,
-// leaving p, when the text is no entity of ours (it is then kept as written).
-bool decodeEntity(const char*& p, const char* e, std::string& out)
+// An entity at p (just after '&'): appends its character and advances past ';'. Values of parsed
+// documents hold only checked references; stored raw values may hold anything, and a reference
+// that does not decode there fails the read.
+void decodeEntity(const char*& p, const char* e, std::string& out)
 {
-    const char* semi = nullptr;
-    for (const char* q = p; q < e && q - p <= 9; ++q) {
-        if (*q == ';') {
-            semi = q;
-            break;
-        }
-        if (*q == '&' || *q == '<' || isSpace(*q))
-            break;
-    }
-    if (!semi)
-        return false;
-    const std::string_view n(p, std::size_t(semi - p));
-    if (n.empty())
+    std::uint32_t code = 0;
+    const char* after = nullptr;
+    if (XmlReadReference(p, e, code, after) != XmlReferenceFault::None)
         throw XmlDocException(String("Failed to unescape token"));
-    std::uint32_t cp = 0;
-    if (n[0] == '#') {
-        const bool hex = n.size() > 1 && (n[1] == 'x' || n[1] == 'X');
-        const std::size_t start = hex ? 2 : 1;
-        if (n.size() == start)
-            throw XmlDocException(String("Failed to unescape token"));
-        std::uint64_t v = 0;
-        for (std::size_t i = start; i < n.size(); ++i) {
-            const char c = n[i];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                throw XmlDocException(String("Failed to unescape token"));
-            v = v * (hex ? 16 : 10) + std::uint64_t(d);
-            if (v > 0xFFFFFFFFu)
-                throw XmlDocException(String("Failed to unescape token"));
-        }
-        cp = std::uint32_t(v);
-        try {
-            parsers::EncodeUtf8(cp, out);
-        } catch (const parsers::EncodingException&) {
-            throw XmlDocException(String("Failed to unescape token"));
-        }
-        p = semi + 1;
-        return true;
-    }
-    static constexpr std::pair<std::string_view, char> kNames[] = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}, {"quot", '"'},
-        {"nbsp", ' '}, {"cr", '\r'}, {"lf", '\n'}, {"tab", '\t'},
-    };
-    for (const auto& [name, ch] : kNames) {
-        if (name.size() != n.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < n.size() && same; ++i)
-            same = (n[i] | 0x20) == name[i];
-        if (same) {
-            out += ch;
-            p = semi + 1;
-            return true;
-        }
-    }
-    return false;
+    parsers::EncodeUtf8(code, out);
+    p = after;
 }
 
 } // namespace
@@ -531,39 +701,42 @@ class XmlDocBuilder
 public:
     explicit XmlDocBuilder(XmlDoc& doc) : m_doc(doc)
     {
-        m_stack.push_back(XmlDoc::kDocument);
+        m_stack.push_back(Open{&doc.m_nodes.at(XmlDoc::kDocument), nullptr});
     }
 
     void startElement(std::string_view n)
     {
         if (n.size() > 0xFFFF)
             throw ScanFault{n.data(), "Name too long"};
-        const auto parent = m_stack.back();
-        const auto id = m_doc.newNode(XmlNodeKind::Element);
-        auto& node = m_doc.m_nodes[id];
-        node.nameOffset = offset(n);
-        node.nameLength = std::uint16_t(n.size());
-        if (m_doc.m_verbatim || (n.size() == 3 && n == "pre"))
-            node.flags |= XmlDoc::FlagPreserve;
-        m_doc.link(parent, id);
-        m_stack.push_back(id);
+        Open& parent = m_stack.back();
+        XmlDoc::NodeId id = 0;
+        XmlDoc::NodeTable::Slot& s = m_doc.m_nodes.append(id);
+        // everything inside a "pre" keeps its white space, as for nodes added under one
+        const bool preserve = m_doc.m_verbatim || (n.size() == 3 && n == "pre") ||
+                              (parent.slot->node.flags & XmlDoc::FlagPreserve);
+        s.node = XmlDoc::Node{std::uint8_t(XmlNodeKind::Element), std::uint8_t(preserve ? XmlDoc::FlagPreserve : 0),
+                              std::uint16_t(n.size()), offset(n), 0, 0, 0};
+        s.lastChild = 0;
+        link(parent, id, s);
+        m_stack.push_back(Open{&s, nullptr});
     }
-    void attribute(std::string_view n, std::string_view v, bool has)
+    void attribute(std::string_view n, std::string_view v, bool has, bool process)
     {
         if (n.size() > 0xFFFF)
             throw ScanFault{n.data(), "Name too long"};
-        const auto owner = m_stack.back();
-        const auto id = m_doc.addAttribute(owner);
-        auto& node = m_doc.m_nodes[id];
-        node.nameOffset = offset(n);
-        node.nameLength = std::uint16_t(n.size());
-        if (has) {
-            node.flags &= std::uint8_t(~XmlDoc::FlagValueless);
-            node.attr = offset(v);
-            node.child = std::uint32_t(v.size());
-            if (needsProcessing(v.data(), v.data() + v.size()))
-                node.flags |= XmlDoc::FlagProcess;
-        }
+        XmlDoc::Node& owner = m_stack.back().slot->node;
+        XmlDoc::NodeId id = 0;
+        XmlDoc::NodeTable::Slot& s = m_doc.m_nodes.append(id);
+        std::uint8_t flags = m_doc.m_verbatim ? XmlDoc::FlagPreserve : 0;
+        if (!has)
+            flags |= XmlDoc::FlagValueless;
+        else if (process)
+            flags |= XmlDoc::FlagProcess;
+        // newest first: the writer reverses the list
+        s.node = XmlDoc::Node{std::uint8_t(XmlNodeKind::Attribute), flags, std::uint16_t(n.size()), offset(n), owner.attr,
+                              has ? std::uint32_t(v.size()) : 0, has ? offset(v) : 0};
+        s.lastChild = 0;
+        owner.attr = id;
     }
     void startTagEnd(bool empty)
     {
@@ -574,36 +747,51 @@ public:
     {
         m_stack.pop_back();
     }
-    void text(std::string_view t, bool wsOnly)
+    void text(std::string_view t, bool wsOnly, bool process)
     {
-        const auto parent = m_stack.back();
-        const bool preserve = m_doc.m_nodes[parent].flags & XmlDoc::FlagPreserve;
+        const bool preserve = m_stack.back().slot->node.flags & XmlDoc::FlagPreserve;
         if (wsOnly && !preserve)
             return;
-        leaf(XmlNodeKind::Text, t, preserve);
+        leaf(XmlNodeKind::Text, t, preserve, process);
     }
     void cdata(std::string_view t)
     {
-        leaf(XmlNodeKind::CData, t, false);
+        leaf(XmlNodeKind::CData, t, false, false);
     }
     void comment(std::string_view t)
     {
-        leaf(XmlNodeKind::Comment, t, false);
+        leaf(XmlNodeKind::Comment, t, false, false);
     }
 
 private:
-    void leaf(XmlNodeKind kind, std::string_view t, bool preserve)
+    // An open element (or the document): its slot, and the node of its last child. Slots never
+    // move, so the pointers stay good while the document grows.
+    struct Open
     {
-        const auto parent = m_stack.back();
-        const auto id = m_doc.newNode(kind);
-        auto& node = m_doc.m_nodes[id];
-        node.nameOffset = offset(t);
-        node.child = std::uint32_t(t.size());
-        if (preserve)
-            node.flags |= XmlDoc::FlagPreserve;
-        if (kind == XmlNodeKind::Text && needsProcessing(t.data(), t.data() + t.size()))
-            node.flags |= XmlDoc::FlagProcess;
-        m_doc.link(parent, id);
+        XmlDoc::NodeTable::Slot* slot;
+        XmlDoc::Node* lastChild;
+    };
+
+    void link(Open& parent, XmlDoc::NodeId id, XmlDoc::NodeTable::Slot& child)
+    {
+        if (parent.lastChild)
+            parent.lastChild->next = id;
+        else
+            parent.slot->node.child = id;
+        parent.slot->lastChild = id;
+        parent.lastChild = &child.node;
+    }
+    void leaf(XmlNodeKind kind, std::string_view t, bool preserve, bool process)
+    {
+        Open& parent = m_stack.back();
+        XmlDoc::NodeId id = 0;
+        XmlDoc::NodeTable::Slot& s = m_doc.m_nodes.append(id);
+        std::uint8_t flags = preserve ? XmlDoc::FlagPreserve : 0;
+        if (process)
+            flags |= XmlDoc::FlagProcess;
+        s.node = XmlDoc::Node{std::uint8_t(kind), flags, 0, offset(t), 0, std::uint32_t(t.size()), 0};
+        s.lastChild = 0;
+        link(parent, id, s);
     }
     std::uint32_t offset(std::string_view v) const
     {
@@ -611,8 +799,33 @@ private:
     }
 
     XmlDoc& m_doc;
-    std::vector<XmlDoc::NodeId> m_stack;
+    std::vector<Open> m_stack;
 };
+
+void XmlDoc::NodeTable::grow()
+{
+    if (m_size >= 0xFFFFFFFFu)
+        throw XmlDocException(String("Too many nodes"));
+    // Chunks that clear() kept are used again before new ones are made.
+    std::size_t chunk = 0;
+    std::size_t capacity = 0;
+    while (capacity + (std::size_t(1) << (kFirstBits + chunk)) <= m_size)
+        capacity += std::size_t(1) << (kFirstBits + chunk++);
+    if (chunk == m_chunks.size())
+        m_chunks.push_back(std::make_unique_for_overwrite<Slot[]>(std::size_t(1) << (kFirstBits + chunk)));
+    m_next = m_chunks[chunk].get();
+    m_free = std::size_t(1) << (kFirstBits + chunk);
+}
+
+void XmlDoc::NodeTable::clear()
+{
+    // a few small chunks stay for the next document; large ones go back to the heap
+    if (m_chunks.size() > 4)
+        m_chunks.resize(4);
+    m_size = 0;
+    m_next = nullptr;
+    m_free = 0;
+}
 
 XmlDoc::XmlDoc()
 {
@@ -622,28 +835,26 @@ XmlDoc::XmlDoc()
 void XmlDoc::clear()
 {
     m_nodes.clear();
-    m_lastChild.clear();
     m_pool.clear();
     newNode(XmlNodeKind::Document);
 }
 
 XmlDoc::NodeId XmlDoc::newNode(XmlNodeKind kind)
 {
-    if (m_nodes.size() >= 0xFFFFFFFFu)
-        throw XmlDocException(String("Too many nodes"));
-    m_nodes.push_back(Node{std::uint8_t(kind), 0, 0, 0, 0, 0, 0});
-    m_lastChild.push_back(0);
-    return NodeId(m_nodes.size() - 1);
+    NodeId id = 0;
+    m_nodes.append(id) = NodeTable::Slot{Node{std::uint8_t(kind), 0, 0, 0, 0, 0, 0}, 0};
+    return id;
 }
 
 void XmlDoc::link(NodeId parent, NodeId child)
 {
-    const NodeId last = m_lastChild[parent];
+    NodeId& lastChild = m_nodes.at(parent).lastChild;
+    const NodeId last = lastChild;
     if (last)
         m_nodes[last].next = child;
     else
         m_nodes[parent].child = child;
-    m_lastChild[parent] = child;
+    lastChild = child;
 }
 
 std::uint32_t XmlDoc::store(std::string_view bytes)
@@ -738,6 +949,9 @@ void XmlDoc::setName(NodeId node, std::string_view utf8)
     const auto at = store(utf8);
     m_nodes[node].nameOffset = at;
     m_nodes[node].nameLength = std::uint16_t(utf8.size());
+    // as the reader marks it, so that a written "pre" reads back with the same white space
+    if (kind(node) == XmlNodeKind::Element && utf8 == "pre")
+        m_nodes[node].flags |= FlagPreserve;
 }
 
 void XmlDoc::storeValue(NodeId node, std::string_view bytes, bool process)
@@ -846,7 +1060,17 @@ void XmlDoc::setValue(NodeId node, std::string_view utf8)
         return;
     }
     if (kind(node) == XmlNodeKind::Comment) {
-        storeValue(node, utf8, false);
+        // "--" may not appear in a comment, nor a "-" before its end: a space goes between.
+        std::string out;
+        out.reserve(utf8.size());
+        for (const char ch : utf8) {
+            if (ch == '-' && !out.empty() && out.back() == '-')
+                out += ' ';
+            out += ch;
+        }
+        if (!out.empty() && out.back() == '-')
+            out += ' ';
+        storeValue(node, out, false);
         return;
     }
     setValue(node, FromUtf8(std::string(utf8)));
@@ -964,8 +1188,7 @@ std::string XmlDoc::valueUtf8(NodeId node) const
         }
         if (ch == '&') {
             ++p;
-            if (!decodeEntity(p, e, out))
-                out += '&';
+            decodeEntity(p, e, out);
             continue;
         }
         const char* start = p;
@@ -1029,20 +1252,24 @@ void XmlDoc::writeTo(std::string& out, TStream* stream, const WriteOptions& o) c
             out.clear();
         }
     };
+    // Inside an element that keeps its whitespace nothing is indented: added white space would
+    // become part of its values.
+    bool pretty = o.pretty;
     std::size_t indent = 0;
     const auto putIndent = [&] {
-        if (o.pretty)
+        if (pretty)
             out.append(indent, o.indentChar);
     };
     if (o.declaration) {
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
-        if (o.pretty)
+        if (pretty)
             out += '\n';
     }
     struct Frame
     {
         NodeId element; // whose end tag is pending
         NodeId next;    // next child to write
+        bool outerPretty;
     };
     std::vector<Frame> stack;
     std::vector<NodeId> attrs;
@@ -1058,13 +1285,14 @@ void XmlDoc::writeTo(std::string& out, TStream* stream, const WriteOptions& o) c
             }
             const Frame f = stack.back();
             stack.pop_back();
-            if (o.pretty)
+            if (pretty)
                 indent -= std::min<std::size_t>(indent, o.indentCount);
             putIndent();
             out += "</";
             out.append(nameView(f.element));
             out += '>';
-            if (o.pretty)
+            pretty = f.outerPretty;
+            if (pretty)
                 out += '\n';
             node = f.next;
         }
@@ -1102,30 +1330,32 @@ void XmlDoc::writeTo(std::string& out, TStream* stream, const WriteOptions& o) c
             const NodeId first = n.child;
             if (!first) {
                 out += "/>";
-                if (o.pretty)
+                if (pretty)
                     out += '\n';
                 node = next;
                 break;
             }
             out += '>';
+            const bool innerPretty = pretty && !(n.flags & FlagPreserve);
             if (kind(first) == XmlNodeKind::Text && !m_nodes[first].next) {
                 const std::string_view t = valueBytes(first);
                 out.append(t);
-                if (o.pretty && o.indentCount && !t.empty() && t.back() == '\n')
+                if (innerPretty && o.indentCount && !t.empty() && t.back() == '\n')
                     putIndent();
                 out += "</";
                 out.append(nameView(node));
                 out += '>';
-                if (o.pretty)
+                if (pretty)
                     out += '\n';
                 node = next;
                 break;
             }
-            if (o.pretty) {
+            if (innerPretty) {
                 out += '\n';
                 indent += o.indentCount;
             }
-            stack.push_back({node, next});
+            stack.push_back({node, next, pretty});
+            pretty = innerPretty;
             node = first;
             break;
         }
@@ -1138,7 +1368,7 @@ void XmlDoc::writeTo(std::string& out, TStream* stream, const WriteOptions& o) c
             out += "<![CDATA[";
             out.append(valueBytes(node));
             out += "]]>";
-            if (o.pretty)
+            if (pretty)
                 out += '\n';
             node = next;
             break;
@@ -1147,7 +1377,7 @@ void XmlDoc::writeTo(std::string& out, TStream* stream, const WriteOptions& o) c
             out += "<!--";
             out.append(valueBytes(node));
             out += "-->";
-            if (o.pretty)
+            if (pretty)
                 out += '\n';
             node = next;
             break;

@@ -56,7 +56,7 @@ TEST(DomReadTest, UnescapingAndWhitespace)
         {"space run", L"<a>a   b</a>", L"a b"},
         {"nbsp pair", L"<a>a &nbsp;b</a>", L"a  b"},
         {"numeric", L"<a>&#65;&#x41;</a>", L"AA"},
-        {"html named", L"<a>&eacute;&unknown;</a>", L"\u00e9&unknown;"},
+        {"html named, own names in any case", L"<a>&eacute;&AMP;&Tab;</a>", L"\u00e9&\t"},
         {"escaped entity stays escaped", L"<a>&amp;lt;</a>", L"&lt;"},
     };
     for (const auto& c : cases) {
@@ -67,10 +67,9 @@ TEST(DomReadTest, UnescapingAndWhitespace)
     }
 }
 
-TEST(DomReadTest, LenientEndTagsAndLocatedFaults)
+TEST(DomReadTest, LocatedFaults)
 {
     Dom dom;
-    EXPECT_TRUE(dom.parse(String(L"<a><b></c></d>")).ok);
     const auto r = dom.parse(String(L"<a>\r\n< b/></a>"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.line, 2u);
@@ -136,6 +135,12 @@ TEST(DomWriteTest, PrettyIndentsAndKeepsLineFeedText)
     XmlFormat f;
     f.declaration = false;
     f.pretty = true;
+    // An escaped line end reads back as itself; a raw one would read back as a space.
+    EXPECT_EQ(f.toString(dom), String(L"<r>\n\t<a>x&#xA;</a>\n\t<b>\n\t\t<c/>\n\t</b>\n</r>\n"));
+    Dom back;
+    ASSERT_TRUE(back.parse(f.toString(dom)).ok);
+    EXPECT_EQ(back.document().child(0)->asElement()->findChild("a")->child(0)->text(), String(L"x\n"));
+    f.escapeText = false;
     EXPECT_EQ(f.toString(dom), String(L"<r>\n\t<a>x\n\t</a>\n\t<b>\n\t\t<c/>\n\t</b>\n</r>\n"));
 }
 

@@ -220,6 +220,10 @@ TEST(JsonVariantReader, DialectAccepted)
         {"\"\\u0041\\n\\/\"", L"\"A\\n/\""},
         {"\"\\uD83D\\uDE00\"", L"\"\\uD83D\\uDE00\""},
         {"\"\\uD83D\"", L"\"\\uFFFD\""},
+        {"\"\\uD834\\uDD1E\"", L"\"\\uD834\\uDD1E\""},
+        {"1e5", L"100000"},
+        {"[0E1, -2E-2, 1E+2, 0e0]", L"[0,-0.02,100,0]"},
+        {"[\"\x7F\", \"\\u001F\"]", L"[\"\x7F\",\"\\u001F\"]"},
         {" \r\n\t[]", L"[]"},
         {"null", L"null"},
     };
@@ -236,11 +240,10 @@ TEST(JsonVariantReader, MalformedTextsGivePositions)
 {
     const struct
     {
-        const char* text;
+        std::string text;
         int line;
         int column;
     } cases[] = {
-        {"1e5", 1, 1},         // an exponent needs a fraction
         {"[1,2,]", 1, 5},      // trailing comma in an array
         {"{}{}", 1, 2},        // a second root value
         {"[01]", 1, 2},        // digits after a leading zero
@@ -261,6 +264,18 @@ TEST(JsonVariantReader, MalformedTextsGivePositions)
         {"", 1, 0},            // no value at all
         {"1//c\n2", 2, 0},     // a comment separates tokens
         {"{\"a\":1\r\n,,}", 2, 1},
+        {"[\"\\u12G4\"]", 1, 6},  // a letter that is no hexadecimal digit
+        {"\"\\u00e\"", 1, 6},
+        {"1.5e+", 1, 5},       // an exponent sign without digits
+        {"[1E-]", 1, 4},
+        {"[2e]", 1, 3},
+        {"\"a\x01b\"", 1, 2},   // raw control characters in strings and keys
+        {"[\"a\nb\"]", 1, 3},
+        {"{\"k\tx\": 1}", 1, 3},
+        {std::string("1\0", 2), 1, 1},     // a NUL inside the text
+        {std::string("{}\0 ", 3), 1, 2},
+        {"1,\"a\":2", 1, 1},  // a comma after the root value
+        {"1,2", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -331,6 +346,10 @@ TEST(JsonVariantReader, DoubleBuilderVersusTyped)
         EXPECT_EQ(r.result, 0);
         EXPECT_EQ(v.toJson(), String(c.json));
     }
+    Variant exponent;
+    EXPECT_EQ(Variant::parseJsonValue("[2E3]", exponent).result, 0);
+    EXPECT_EQ(exponent.toJson(), String(L"[2000]"));
+
     Variant seven;
     Variant::parseJsonValue("7", seven);
     EXPECT_EQ(seven.type(), Type::Double);
@@ -348,6 +367,49 @@ TEST(JsonVariantReader, DoubleBuilderVersusTyped)
     EXPECT_EQ(r.column, 2);
     EXPECT_EQ(two.type(), Type::Double);
     EXPECT_EQ(two.toDouble(), 1.0);
+}
+
+// What toJson writes must read back as an equal Variant, every double bit for bit.
+TEST(JsonVariantReader, WrittenTextsReadBackUnchanged)
+{
+    const double doubles[] = {1.2345678901234568e-05, 1e-20, 1e22, 1e300, -0.0, 5e-324, 0.1, 2.5,
+                              std::numeric_limits<double>::max(), 123456789012345683968.0, -1e-78};
+    VariantList list;
+    for (const double d : doubles)
+        list.emplace_back(d);
+    list.emplace_back(0.1f);
+    list.emplace_back(std::numeric_limits<std::int64_t>::min());
+    list.emplace_back(std::numeric_limits<std::uint64_t>::max());
+    list.emplace_back(String(std::wstring(L"nul\0inside\x01\x7F \u00E9\U0001F600\"\\", 17)));
+    VariantMap map;
+    map[String(std::wstring(L"key\0nul", 7))] = Variant(true);
+    map[String(L"list")] = Variant(list);
+    const Variant original(map);
+
+    bool ok = false;
+    const String json = original.toJson(&ok);
+    ASSERT_TRUE(ok);
+    const Variant back = Variant::fromJson(json, &ok);
+    ASSERT_TRUE(ok) << json;
+    EXPECT_EQ(back, original) << json;
+    const VariantList& read = back.asMap().at(String(L"list")).asList();
+    for (std::size_t i = 0; i < std::size(doubles); ++i) {
+        SCOPED_TRACE(i);
+        const double d = read[i].toDouble();
+        EXPECT_EQ(std::memcmp(&d, &doubles[i], sizeof d), 0) << read[i].toJson();
+    }
+    EXPECT_EQ(float(read[std::size(doubles)].toDouble()), 0.1f);
+
+    const struct
+    {
+        double value;
+        const wchar_t* json;
+    } texts[] = {{1.2345678901234568e-05, L"1.2345678901234568e-05"}, {1e-20, L"1e-20"}, {1e22, L"1e+22"},
+                 {-0.0, L"-0.0"}, {3.0, L"3"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(Variant(t.value).toJson(), String(t.json));
+    EXPECT_TRUE(Variant(std::numeric_limits<double>::quiet_NaN()).toJson(&ok).empty());
+    EXPECT_FALSE(ok);
 }
 
 TEST(JsonFindExtent, EndOfLeadingValue)
@@ -372,6 +434,15 @@ TEST(JsonPullReader, WalksAndSkips)
     EXPECT_TRUE(r.skipValue());
     EXPECT_EQ(r.current(), JsonEvent::None);
     EXPECT_FALSE(r.next());
+
+    const std::string exponents = "[1e5, {\"k\": -2E-3}]";
+    orvo::JsonPullReader e(exponents.data(), exponents.data() + exponents.size());
+    ASSERT_TRUE(e.next());
+    ASSERT_TRUE(e.expect(JsonEvent::BeginArray));
+    EXPECT_EQ(e.text(), "1e5");
+    EXPECT_TRUE(e.skipValue());
+    EXPECT_TRUE(e.skipValue());
+    EXPECT_TRUE(e.expect(JsonEvent::EndArray));
 
     orvo::JsonPullReader w(text.data(), text.data() + text.size());
     w.next();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <unistd.h>
 
 #include "orvo/orvo_parsers_lang_jsonx.h"
@@ -70,7 +71,6 @@ TEST(JsonValue, NumbersAndScalarRoots)
         {"abc", JsonValue::String, JsonValue::Double, "abc"},
         {"true", JsonValue::Boolean, JsonValue::Double, "true"},
         {"null", JsonValue::Null, JsonValue::Double, "null"},
-        {"", JsonValue::Null, JsonValue::Double, "null"},
     };
     for (const auto& c : cases)
     {
@@ -165,10 +165,110 @@ TEST(JsonValue, DeepNestingIsRejectedNotOverflowed)
     EXPECT_EQ(JsonValue::Array, read(ok).kind());
 }
 
-TEST(JsonValue, SurrogateEscapeRaisesEncodingError)
+TEST(JsonValue, LoneSurrogateEscapesRaiseEncodingErrors)
 {
-    JsonValue v;
-    EXPECT_THROW(v.parse(R"(["\ud800"])"), parsers::EncodingException);
+    for (const char* text : {R"(["\ud800"])", R"(["\uD834\u0041"])", R"(["\uDD1E\uD834"])", R"(["\uD834"])"})
+    {
+        SCOPED_TRACE(text);
+        JsonValue v;
+        EXPECT_THROW(v.parse(text), parsers::EncodingException);
+    }
+}
+
+// Documents of other producers: what strict JSON allows must read, with every number exact.
+TEST(JsonValueConformance, AcceptsValidDocuments)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* compact;
+    } cases[] = {
+        {"escaped surrogate pair", R"(["\uD834\uDD1E", "a\ud83d\ude00b"])", "[\"\xF0\x9D\x84\x9E\",\"a\xF0\x9F\x98\x80" "b\"]"},
+        {"exponent without fraction", "[1e5, 0E1, -2E-2, 1E+2]", "[1e+05,0.0,-0.02,100.0]"},
+        {"long number texts", "[-1e-78, 0.1000000000000000055511151231257827021181583404541015625]", "[-1e-78,0.1]"},
+        {"shortest forms", "[1.2345678901234568e-05, 1e-20, 1e22, 1e300, 5e-324]",
+         "[1.2345678901234568e-05,1e-20,1e+22,1e+300,5e-324]"},
+        {"below the range", "[1e-400, -1e-400]", "[0.0,-0.0]"},
+        {"64-bit limits", "[18446744073709551615, -9223372036854775808, 0xFFFFFFFFFFFFFFFF]",
+         "[18446744073709551615,-9223372036854775808,18446744073709551615]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.compact, read(c.text).toString());
+    }
+}
+
+TEST(JsonValueConformance, RefusesMalformedDocuments)
+{
+    const ErrorCase cases[] = {
+        {"letters after a number", "[-123.123foo]", 1000, L"a.json (1,2): SyntaxError: Failed to parse integer value -123.123foo"},
+        {"two points", "[0.1.2]", 1000, L"a.json (1,2): SyntaxError: Failed to parse double value 0.1.2"},
+        {"exponent without digits", "[1e]", 1000, L"a.json (1,2): SyntaxError: Failed to parse double value 1e"},
+        {"integer with letters", "[12abc]", 1000, L"a.json (1,2): SyntaxError: Failed to parse integer value 12abc"},
+        {"hexadecimal without digits", "[0x]", 1000, L"a.json (1,2): SyntaxError: Failed to parse integer value 0x"},
+        {"not a number", "[-inf]", 1000, L"a.json (1,2): SyntaxError: Failed to parse integer value -inf"},
+        {"2^64", "18446744073709551616", 1000, L"a.json (1,1): SyntaxError: Integer value out of range 18446744073709551616"},
+        {"below -2^63", "[-9223372036854775809]", 1000,
+         L"a.json (1,2): SyntaxError: Integer value out of range -9223372036854775809"},
+        {"hexadecimal beyond 64 bits", "[0x10000000000000000]", 1000,
+         L"a.json (1,2): SyntaxError: Integer value out of range 0x10000000000000000"},
+        {"empty", "", 1000, L"a.json (1,1): SyntaxError: Unexpected end of input, expected a value"},
+        {"only a comment", "  # note\n", 1000, L"a.json (2,1): SyntaxError: Unexpected end of input, expected a value"},
+    };
+    for (const auto& c : cases)
+        expectError(c);
+}
+
+TEST(JsonValueConformance, WrittenFormsReadBackBitForBit)
+{
+    const double doubles[] = {1.2345678901234568e-05, 1e-20, 1e22, 1e300, -0.0, 0.0, 5e-324, 2.0, 0.1,
+                              std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                              123456789012345683968.0, 9007199254740993.0, -1e-78};
+    JsonValue doc(JsonValue::Object);
+    JsonValue& numbers = doc.asObject()["numbers"];
+    numbers = JsonValue(JsonValue::Array);
+    JsonArray& list = numbers.asArray(); // filled before other members may move it
+    for (const double d : doubles)
+    {
+        list.emplace_back();
+        list.back().setDouble(d);
+    }
+    list.emplace_back();
+    list.back().setInt(std::numeric_limits<std::int64_t>::min());
+    list.emplace_back();
+    list.back().setUInt(std::numeric_limits<std::uint64_t>::max());
+    doc.asObject()["text"].setString(std::string_view("nul\0inside\x01\x1f\x7f \xC3\xA9 \xF0\x9F\x98\x80 \"\\", 28));
+    doc.asObject()[std::string_view("key\0with nul", 13)].setBool(false);
+    for (const bool styled : {false, true})
+    {
+        SCOPED_TRACE(styled ? "indented" : "compact");
+        const std::string written = styled ? doc.toStyledString() : doc.toString();
+        EXPECT_EQ(doc, read(written)) << written; // numbers compare by kind and bit pattern
+    }
+    const struct
+    {
+        double value;
+        const char* text;
+    } texts[] = {{2.0, "2.0"}, {1.2345678901234568e-05, "1.2345678901234568e-05"}, {1e-20, "1e-20"},
+                 {1e22, "1e+22"}, {-0.0, "-0.0"}, {123456789012345683968.0, "123456789012345683968.0"}};
+    for (const auto& t : texts)
+    {
+        JsonValue v;
+        v.setDouble(t.value);
+        EXPECT_EQ(t.text, v.toString());
+        EXPECT_EQ(t.text, v.toStyledString());
+    }
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()})
+    {
+        JsonValue v(JsonValue::Array);
+        v.asArray().emplace_back();
+        v.asArray().back().setDouble(bad);
+        EXPECT_THROW(v.toString(), JsonInvalidNumber);
+        EXPECT_THROW(v.toStyledString(), JsonInvalidNumber);
+    }
 }
 
 TEST(JsonValue, ParseObjectRequiresAnObjectRoot)

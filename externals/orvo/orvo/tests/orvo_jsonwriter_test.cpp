@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+
 #include "orvo/orvo_jsonvalue.h"
+#include "orvo/orvo_variant.h"
 
 namespace orvo {
 namespace {
@@ -99,12 +103,86 @@ TEST(JsonWriter, UnbalancedCallsRaise)
     EXPECT_EQ("{}", out);
 }
 
-TEST(JsonWriter, DoubleFormatKeepsOneDecimal)
+TEST(JsonWriter, DoublesReadBackBitForBit)
 {
-    EXPECT_EQ("1.0", JsonWriter::FormatDouble(1.0));
-    EXPECT_EQ("0.5", JsonWriter::FormatDouble(0.5));
-    EXPECT_EQ("-2.125", JsonWriter::FormatDouble(-2.125));
-    EXPECT_EQ("100.0", JsonWriter::FormatDouble(100.0));
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.0, "1.0"}, {0.5, "0.5"}, {-2.125, "-2.125"}, {100.0, "100.0"}, {1e-20, "1e-20"}, {1e300, "1e+300"},
+        {1.2345678901234568e-05, "1.2345678901234568e-05"}, {-0.0, "-0.0"}, {5e-324, "5e-324"},
+        {123456789012345683968.0, "123456789012345683968.0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, JsonWriter::FormatDouble(c.value));
+        std::string out;
+        JsonWriter w(out);
+        w.beginArray();
+        w.putDouble(c.value);
+        w.endArray();
+        JsonValue back;
+        ASSERT_EQ(0, back.parse(out).code);
+        JsonValue expected;
+        expected.setDouble(c.value);
+        EXPECT_EQ(expected, back.asArray().at(0)); // same kind and bits
+    }
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    {
+        std::string out;
+        JsonWriter w(out);
+        w.beginObject();
+        EXPECT_THROW(w.putDouble("x", bad), JsonInvalidNumber);
+        EXPECT_THROW(w.putDouble(bad), JsonInvalidNumber);
+        EXPECT_THROW(JsonWriter::FormatDouble(bad), JsonInvalidNumber);
+        w.endObject();
+        EXPECT_EQ("{}", out) << "nothing written for the refused value";
+    }
+}
+
+TEST(JsonWriter, BareKeysAndTextsReadBackAsWritten)
+{
+    const char* const texts[] = {"true", "false", "null", "abc", "x-1.5"};
+    const char* const keys[] = {"123", "1a", "a1", "true", "null", "_k"};
+    for (const bool identifiers : {false, true})
+    {
+        SCOPED_TRACE(identifiers ? "identifier mode" : "bare-key mode");
+        std::string out;
+        JsonWriter w(out, 2, !identifiers, identifiers);
+        w.beginObject();
+        for (const char* k : keys)
+            w.putText(k, k);
+        w.beginArray("texts");
+        for (const char* t : texts)
+            w.putText(t);
+        w.endArray();
+        w.endObject();
+        JsonValue back;
+        ASSERT_EQ(0, back.parse(out).code) << out;
+        const JsonObject& o = back.asObject();
+        ASSERT_EQ(std::size(keys) + 1, o.size()) << out;
+        for (std::size_t i = 0; i < std::size(keys); ++i)
+        {
+            EXPECT_EQ(keys[i], o[i].key);
+            EXPECT_EQ(keys[i], o[i].value.stringValue());
+        }
+        const JsonArray& a = o.find("texts")->asArray();
+        ASSERT_EQ(std::size(texts), a.size());
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+        {
+            EXPECT_EQ(JsonValue::String, a[i].kind()) << texts[i];
+            EXPECT_EQ(texts[i], a[i].stringValue());
+        }
+        if (!identifiers)
+        {
+            bool ok = false;
+            const Variant plain = Variant::fromJson(FromUtf8(out), &ok);
+            EXPECT_TRUE(ok) << "the plain reader takes the bare-key form too";
+            EXPECT_EQ(plain.asMap().count(String(L"123")), 1u);
+        }
+    }
 }
 
 } // namespace

@@ -40,9 +40,6 @@ TEST(ParsersErrors, ExceptionTextsAndCodes)
     EXPECT_EQ("x/y.h", include.path());
 
     EXPECT_EQ(L"EncodingError: oops", EncodingException("oops").message());
-    EXPECT_STREQ("EncodingError: t", A2L::EncodingError("t").what());
-    EXPECT_EQ(1002, A2L::EncodingError("t").code());
-    EXPECT_STREQ("bad_numeric_cast", A2L::bad_numeric_cast().what());
 }
 
 TEST(ParsersErrors, ThrowRecordPicksTheClassByCode)

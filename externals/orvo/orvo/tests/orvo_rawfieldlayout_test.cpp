@@ -1,10 +1,9 @@
-#include "orvo/orvo_rawfieldlayout.h"
-
-#include <gtest/gtest.h>
-
 #include "orvo/orvo_bytes.h"
 #include "orvo/orvo_exception.h"
+#include "orvo/orvo_rawfieldlayout.h"
 #include "orvo/orvocom_rawfielddefinition.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -129,6 +128,23 @@ TEST(RawFieldLayout, ResetWorkingSwizzle)
     EXPECT_EQ(orvo::ByteSwizzle::Identity, l.workingSwizzle.value);
     l.resetWorkingSwizzle();
     EXPECT_EQ(l.swizzle, l.workingSwizzle);
+}
+
+} // namespace
+
+namespace {
+
+// The two readings of a byte-count override on a reversed layout.
+TEST(RawFieldLayout, OverriddenCountOfAReversedLayout)
+{
+    orvocom::RawFieldDefinition d;
+    d.byteCount = 4;
+    d.byteOrder = 2;
+    // The definition's four bytes reversed: two given bytes land in the upper half.
+    EXPECT_EQ(0xFFFFFFFF00010203ull, orvo::RawFieldLayout(d, 2).swizzle.value);
+    // The overriding two bytes reversed.
+    EXPECT_EQ(0xFFFFFFFFFFFF0001ull,
+              orvo::RawFieldLayout(d, 2, orvo::RawFieldLayout::ReversedCount::Effective).swizzle.value);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST(RegistryPath, NormalizeTable)
 
 TEST(WinApiExceptionTest, MessagesUseTheSystemTextOrTheFallback)
 {
-    EXPECT_EQ(orvo::SystemErrorText(12029), orvo::String(L"WinHTTP Error: 12029"));
+    EXPECT_EQ(orvo::SystemErrorText(12001), orvo::String(L"WinHTTP Error: 12001"));
     EXPECT_EQ(orvo::SystemErrorText(12000), orvo::String(L"WinHTTP Error: 12000"));
     EXPECT_EQ(orvo::SystemErrorText(12501), orvo::String(L"WinApi Error: 12501"));
     const orvo::WinApiException e(orvo::String(L"Open failed"), 5);

@@ -8,13 +8,51 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
 #include "orvo/orvo_string.h"
 
 namespace orvo::test {
+
+// A fresh folder for as long as the object lives.
+class ScratchFolder
+{
+public:
+    explicit ScratchFolder(const std::string& prefix)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp " + pattern);
+        dir = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+    String path(const char* name) const { return String((dir / name).wstring()); }
+    // Writes bytes to a file of the folder and gives its path.
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string p = file(name);
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush())
+            throw std::runtime_error("cannot write " + p);
+        return p;
+    }
+
+    std::filesystem::path dir;
+};
 
 class TempFolderTest : public ::testing::Test
 {
@@ -25,19 +63,11 @@ protected:
     {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_'); // parameterised tests
-        std::string pattern = (std::filesystem::temp_directory_path() / (m_prefix + name + "-XXXXXX")).string();
-        ASSERT_NE(nullptr, ::mkdtemp(pattern.data())) << pattern;
-        m_dir = pattern;
+        m_scratch.emplace(m_prefix + name + "-");
+        m_dir = m_scratch->dir;
     }
-    void TearDown() override
-    {
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir);
-    }
-    String path(const char* name) const
-    {
-        return String((m_dir / name).wstring());
-    }
+    void TearDown() override { m_scratch.reset(); }
+    String path(const char* name) const { return m_scratch->path(name); }
     static std::string contents(const String& p)
     {
         std::ifstream in(std::filesystem::path(p.toStdWString()), std::ios::binary);
@@ -50,6 +80,7 @@ protected:
 
 private:
     std::string m_prefix;
+    std::optional<ScratchFolder> m_scratch;
 };
 
 } // namespace orvo::test

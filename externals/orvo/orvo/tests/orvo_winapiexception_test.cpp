@@ -18,7 +18,7 @@ TEST(WinApiException, MessageCarriesTheSystemTextAndCode)
     {
         std::uint32_t code;
         const char* text;
-    } unknown[] = {{12002, "WinHTTP Error: 12002"}, {12500, "WinHTTP Error: 12500"}, {12501, "WinApi Error: 12501"},
+    } unknown[] = {{12001, "WinHTTP Error: 12001"}, {12500, "WinHTTP Error: 12500"}, {12501, "WinApi Error: 12501"},
                    {999, "WinApi Error: 999"}};
     for (const auto& c : unknown) {
         SCOPED_TRACE(c.code);

@@ -1,9 +1,7 @@
+#include "orvo/orvo_exception.h"
 #include "orvo/orvocom_kivarchiveentry.h"
 
 #include <gtest/gtest.h>
-
-#include "orvo/orvocom_icalibration.h"
-#include "orvo/orvo_exception.h"
 
 namespace {
 
@@ -63,26 +61,6 @@ TEST(KivArchiveEntry, EachFlagKeepsItsOwnValue)
     const orvocom::KivArchiveEntry copy = e;
     EXPECT_TRUE(*copy.flag("esk"));
     EXPECT_FALSE(*copy.flag("zip"));
-}
-
-struct NullCalibration : orvocom::ICalibration
-{
-    int counters() const
-    {
-        return m_firstCounter * 100 + m_changeSerial * 10 + m_lastCounter;
-    }
-};
-
-TEST(ICalibration, StartsWithCountersAndRefusesSettings)
-{
-    orvo::RefCountedGuardedPtr<NullCalibration> cal(new NullCalibration);
-    EXPECT_EQ(cal->counters(), 10);
-    EXPECT_THROW(cal->setValueForKey(orvo::String("k"), orvo::Variant(1)), orvo::Exception);
-    EXPECT_THROW(cal->valueForKey(orvo::String("k"), orvo::Variant()), orvo::Exception);
-    EXPECT_THROW(cal->clearValueForKey(orvo::String("k")), orvo::Exception);
-    orvo::GuardedPtr<NullCalibration> watch(cal.get());
-    cal.reset();
-    EXPECT_FALSE(watch.isAlive());
 }
 
 } // namespace

@@ -43,6 +43,7 @@ class DomNode
 public:
     DomNode() = default;
     explicit DomNode(const String& text) : m_text(text) {}
+    explicit DomNode(String&& text) : m_text(std::move(text)) {}
     DomNode(const DomNode& other) : m_text(other.m_text) {}
     DomNode& operator=(const DomNode&) = delete;
     virtual ~DomNode();
@@ -119,6 +120,7 @@ public:
     using Attribute = std::pair<String, String>;
 
     explicit DomElement(const String& name = String()) : m_name(name) {}
+    explicit DomElement(String&& name) : m_name(std::move(name)) {}
     DomElement(const DomElement& other) : DomComposite(other), m_name(other.m_name), m_attributes(other.m_attributes) {}
 
     DomElement* asElement() override { return this; }
@@ -147,6 +149,7 @@ class DomText : public DomNode
 {
 public:
     explicit DomText(const String& text = String()) : DomNode(text) {}
+    explicit DomText(String&& text) : DomNode(std::move(text)) {}
     DomText* asText() override { return this; }
     void serialize(Archive& archive) const override;
 
@@ -163,6 +166,7 @@ class DomCDATA : public DomNode
 {
 public:
     explicit DomCDATA(const String& text = String()) : DomNode(text) {}
+    explicit DomCDATA(String&& text) : DomNode(std::move(text)) {}
     DomCDATA* asCDATA() override { return this; }
     void serialize(Archive& archive) const override;
 
@@ -174,6 +178,7 @@ class DomComment : public DomNode
 {
 public:
     explicit DomComment(const String& text = String()) : DomNode(text) {}
+    explicit DomComment(String&& text) : DomNode(std::move(text)) {}
     DomComment* asComment() override { return this; }
     void serialize(Archive& archive) const override;
 

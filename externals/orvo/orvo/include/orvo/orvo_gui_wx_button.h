@@ -1,74 +1,98 @@
 #pragma once
-// Themed push button drawn by the library: smart background and text colours, an optional icon
-// tinted with its own colour, a hover and a pressed look, and a clicked signal.
+// The library's push buttons. They draw themselves (light and dark) instead of leaving it to
+// GTK, so that derived buttons such as the task dialog's command links can paint every pixel;
+// a click, Space or Enter while focused emits clicked and then sends the toolkit's button event
+// with the button's id, as a native button does.
 
+#include <wx/control.h>
+
+#include "orvo/orvo_guardedobject.h"
 #include "orvo/orvo_gui_wx_icon.h"
-#include "orvo/orvo_gui_wx_panel.h"
+#include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_signal.h"
 
 namespace orvo::gui::wx {
 
-class ButtonBase : public Panel
+class ButtonBase : public wxControl, public GuardedObject
 {
+    wxDECLARE_ABSTRACT_CLASS(ButtonBase);
+
 public:
-    ButtonBase(wxWindow* parent, long style, wxWindowID id);
+    ButtonBase(wxWindow* parent, wxWindowID id, const String& label, const Icon& icon, long style);
     ~ButtonBase() override;
 
-    bool hovered() const
+    Signal<> clicked;
+
+    void SetLabel(const wxString& label) override;
+    bool AcceptsFocus() const override;
+    bool Enable(bool enable = true) override;
+    /// Makes this the default button of its dialog or frame (drawn with a stronger border).
+    void SetDefault();
+    bool isDefault() const;
+
+    void setIcon(const Icon& icon);
+    const Icon& icon() const
     {
-        return m_hovered;
+        return m_icon;
     }
-    bool pressed() const
+    void setBackground(const SmartColour& colour);
+    void setForeground(const SmartColour& colour);
+    bool isHot() const
+    {
+        return m_hot;
+    }
+    bool isPressed() const
     {
         return m_pressed;
     }
-
-    /// Emitted when the left button goes up over the pressed button, or on Space and Enter.
-    Signal<> clicked;
+    /// What a click does: clicked, then the button event (unless the button is disabled).
+    void click();
+    /// The button's picture at its client size, into any device context (screenshots).
+    void paintTo(wxDC& dc)
+    {
+        paintButton(dc);
+    }
 
 protected:
-    void onMouse(wxMouseEvent& event);
-    void onKey(wxKeyEvent& event);
-    void click();
+    virtual void paintButton(wxDC& dc);
+    /// Mouse and focus changes; the base repaints.
+    virtual void onStateChanged();
+    wxSize DoGetBestClientSize() const override;
+
+    SmartColour m_background{wxSYS_COLOUR_BTNFACE};
+    SmartColour m_foreground{wxSYS_COLOUR_BTNTEXT};
 
 private:
-    bool m_hovered = false;
+    void onPaint(wxPaintEvent& event);
+    void onMouse(wxMouseEvent& event);
+    void onCaptureLost(wxMouseCaptureLostEvent& event);
+    void onKeyDown(wxKeyEvent& event);
+    void onFocus(wxFocusEvent& event);
+
+    Icon m_icon;
+    bool m_hot = false;
     bool m_pressed = false;
 };
 
 class Button : public ButtonBase
 {
 public:
-    /// An id of -1 gives a new id.
-    Button(wxWindow* parent, const String& label, long style = 0, wxWindowID id = -1);
-    Button(wxWindow* parent, const Icon& icon, const String& label, long style = 0, wxWindowID id = -1);
-    ~Button() override;
+    Button(wxWindow* parent, const String& label, long style = 0, wxWindowID id = wxID_ANY);
+    Button(wxWindow* parent, const Icon& icon, const String& label, long style = 0, wxWindowID id = wxID_ANY);
 
-    /// The tint of the icon; an invalid colour draws the icon as it is.
+    /// The tint of the icon; an invalid colour shows the icon as it is.
     void setIconColour(const SmartColour& colour);
-    void setIcon(const Icon& icon);
-    void SetLabel(const wxString& label) override;
-    wxString GetLabel() const override;
-
-    const Icon& icon() const
+    const SmartColour& iconColour() const
     {
-        return m_icon;
+        return m_iconColour;
     }
 
-    void onPaint(wxPaintEvent& event) override;
-    void onEraseBackground(wxEraseEvent& event) override;
-    /// The button's picture at its client size (its painting goes through here).
-    void paintTo(wxDC& dc);
-
 protected:
-    wxSize DoGetBestClientSize() const override;
+    void paintButton(wxDC& dc) override;
 
 private:
-
-    Icon m_icon;
-    String m_label;
+    void themedSetup();
     SmartColour m_iconColour;
-    bool m_hasIconColour = false;
 };
 
 /// The standard "&Ok" (wxID_OK) and "&Cancel" (wxID_CANCEL) buttons.

@@ -45,6 +45,10 @@ using ButtonSpecList = std::vector<ButtonSpec>;
 ButtonSpecList ButtonSpecListOf(const ButtonSpec& button);
 ButtonSpecList& AppendButtonSpec(ButtonSpecList& list, const ButtonSpec& button);
 
+/// The toolkit's stock label of a button id; the toolkit lacks some ids the message boxes use,
+/// which get labels of our own; any other id gets an empty label.
+String StockButtonLabel(int id, bool withMnemonic = true);
+
 /// The application's name, the caption of boxes and dialogs that have none of their own.
 String& AppTitle();
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+#include "orvo/orvo_gui_wx_dragsource.h"
 #include "orvo/orvo_string.h"
 
 class wxDataObject;
@@ -18,8 +19,6 @@ class wxMouseEvent;
 class wxWindow;
 
 namespace orvo::gui::wx {
-
-class IDragSource;
 
 struct DragInfo
 {
@@ -34,17 +33,6 @@ struct DragInfo
     wxMouseEvent* event = nullptr;
     /// Set once the pointer moved after the drag began.
     bool moved = false;
-};
-
-class IDragSource
-{
-public:
-    virtual ~IDragSource();
-    /// Called once when the drag ends.
-    virtual void onDragFinished(bool cancelled) = 0;
-    virtual wxDataObject* dataObject();
-    /// Whether the data offers the named clipboard format for reading.
-    bool hasFormat(const String& format);
 };
 
 class IDragHandler

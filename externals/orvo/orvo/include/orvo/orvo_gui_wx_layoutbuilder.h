@@ -15,6 +15,7 @@ class LayoutBuilder
 {
 public:
     class Item;
+    class NestedStep;
 
     class Container
     {
@@ -53,6 +54,7 @@ public:
     private:
         friend class LayoutBuilder;
         friend class Item;
+        friend class NestedStep;
         Kind m_kind;
         int m_gap;
         wxSizer** m_out;
@@ -112,6 +114,30 @@ public:
         wxSizerItem** m_out = nullptr;
     };
 
+    /// Adds a window to a container whose own sizer item is placed in an outer layout; the
+    /// container's sizer is made on the first step, with the step's gap when it has none.
+    class NestedStep
+    {
+    public:
+        NestedStep(Container& parent, wxWindow* window, int proportion = 0, int flags = 0, int border = 0,
+                   wxObject* userData = nullptr, wxSizerItem** out = nullptr)
+            : m_parent(parent), m_window(window), m_proportion(proportion), m_flags(flags), m_border(border),
+              m_userData(userData), m_out(out)
+        {
+        }
+        /// The parent's own item (proportion 1; flags and border count on the first call only).
+        wxSizerItem* add(int gap, int unused, int flags, int border, int unused2);
+
+    private:
+        Container& m_parent;
+        wxWindow* m_window;
+        int m_proportion;
+        int m_flags;
+        int m_border;
+        wxObject* m_userData;
+        wxSizerItem** m_out;
+    };
+
     static Container vertical(int gap = -1, wxSizer** out = nullptr);
     static Container horizontal(int gap = -1, wxSizer** out = nullptr);
     static Container flexGrid(int rows, int columns, int vgap = -1, int hgap = -1, int growableColumn = -1,
@@ -121,8 +147,10 @@ public:
 /// A vertical sizer holding the item with proportion 1, expanded with the border on all sides,
 /// set as the window's sizer.
 void WrapInSizer(wxWindow* window, int border, wxWindow* item);
+void WrapInSizer(wxWindow* window, int border, wxSizer* item);
 void WrapInSizerExpanded(wxWindow* window, wxWindow* item);
 void AddExpanded(wxSizer* sizer, int border, wxWindow* item);
+void AddExpanded(wxSizer* sizer, int border, wxSizer* item);
 /// Two windows side by side, separated by the default margin.
 wxSizer* LayoutPair(wxWindow* first, wxWindow* second);
 

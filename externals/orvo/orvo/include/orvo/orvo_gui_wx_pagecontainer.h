@@ -1,7 +1,8 @@
 #pragma once
 // Showing one page at a time: the sizer of a page area, whose items all take the whole area
-// and of which only the current one is shown, and a panel that shows one child window at a
-// time without tabs and keeps it sized to itself, also after a late resize.
+// and of which only the current one is shown, and a panel that shows one of its child windows
+// at a time, without tabs (wizards, preference and store pages), and keeps the shown page sized
+// to itself, also after a late resize.
 
 #include <wx/sizer.h>
 
@@ -62,12 +63,17 @@ class PageContainer : public Panel
 {
 public:
     explicit PageContainer(wxWindow* parent);
-    ~PageContainer() override;
 
+    /// Reparents the window here; the first page becomes current, later ones start hidden.
     void addPage(wxWindow* window);
+    /// Null hides the current page; a window that is no page changes nothing.
     void setCurrentPage(wxWindow* window);
-    /// Below 0 hides the current page; past the end changes nothing. Returns the page count.
+    /// Below 0 is null; past the end changes nothing and returns the page count.
     int setCurrentIndex(int index);
+    wxWindow* currentPage() const
+    {
+        return m_current;
+    }
     int indexOf(const wxWindow* window) const;
     bool contains(const wxWindow* window) const
     {
@@ -76,10 +82,6 @@ public:
     wxWindow* firstPage() const
     {
         return m_pages.empty() ? nullptr : m_pages.front();
-    }
-    wxWindow* currentPage() const
-    {
-        return m_current;
     }
     const std::vector<wxWindow*>& pages() const
     {
@@ -92,7 +94,7 @@ protected:
 
 private:
     void onSize(wxSizeEvent& event);
-    void sizeShownPages(bool force);
+    void sizePage(wxWindow* page, bool force);
 
     std::vector<wxWindow*> m_pages;
     wxWindow* m_current = nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // The plain JSON reader: a character-at-a-time state machine that reports structure through a
 // callback, drivers that feed it text and track the position, and the Variant builders.
-// Beyond strict JSON it accepts unquoted keys, "//" and "/* */" comments, "0x" integers and a
-// trailing comma in objects. Nesting deeper than 64 levels is refused.
+// Beyond strict JSON it accepts unquoted keys, "//" and "/* */" comments, "0x" integers, a
+// fraction without digits ("1.") and a trailing comma in objects. Nesting deeper than 64 levels is
+// refused, and so are a NUL inside the text and anything after the closing one.
 
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +108,7 @@ private:
     std::uint16_t m_highSurrogate = 0;
     std::size_t m_highSurrogateEnd = 0;
     int m_comment = 0;
+    bool m_ended = false; ///< the closing NUL was fed
     JsonValueKind m_kind = JsonValueKind::None;
     std::string m_text;
     std::size_t m_textLimit = 0;

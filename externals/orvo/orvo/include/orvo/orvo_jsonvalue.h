@@ -3,6 +3,8 @@
 // compact or an indented form.
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,6 +44,13 @@ class JsonUnhandledValueType : public JsonException
 {
 public:
     JsonUnhandledValueType() : JsonException("JsonUnhandledValueType") {}
+};
+
+/// A writer met a double that JSON has no text for (NaN or an infinity).
+class JsonInvalidNumber : public JsonException
+{
+public:
+    JsonInvalidNumber() : JsonException("JsonInvalidNumber") {}
 };
 
 class JsonValue;
@@ -86,7 +95,10 @@ public:
     /// An empty value of that kind; other numbers raise JsonUnhandledType.
     explicit JsonValue(int kind);
     JsonValue(const JsonValue& other);
-    JsonValue(JsonValue&& other) noexcept;
+    JsonValue(JsonValue&& other) noexcept
+    {
+        moveFrom(other);
+    }
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(JsonValue&& other) noexcept;
     ~JsonValue()
@@ -142,6 +154,8 @@ public:
     bool operator==(const JsonValue& other) const;
 
     std::string toText() const;
+    /// Doubles are written so that they read back bit for bit (2.0 as "2.0"); NaN and infinities
+    /// raise JsonInvalidNumber.
     std::string toString() const;
     std::string toStyledString() const;
     static std::string toString(const JsonObject& members);
@@ -157,7 +171,9 @@ public:
 private:
     void destroy() noexcept;
     void copyFrom(const JsonValue& other);
+    // Inline (below): the reader moves every value at least once.
     void moveFrom(JsonValue& other) noexcept;
+    friend class JsonValueBuilder;
 
     void assignText(std::string_view text);
 
@@ -192,5 +208,31 @@ struct JsonMember
     std::string key;
     JsonValue value;
 };
+
+inline void JsonValue::moveFrom(JsonValue& other) noexcept
+{
+    switch (other.m_kind)
+    {
+    case Array:
+        new (&m_array) JsonArray(std::move(other.m_array));
+        other.m_array.~JsonArray();
+        break;
+    case Object:
+        new (&m_object) JsonObject(std::move(other.m_object));
+        other.m_object.~JsonObject();
+        break;
+    case String:
+        std::memcpy(m_inline, other.m_inline, sizeof m_inline); // a heap text changes owner
+        m_textSize = other.m_textSize;
+        break;
+    default:
+        m_uint = other.m_uint;
+        break;
+    }
+    m_kind = other.m_kind;
+    m_numberKind = other.m_numberKind;
+    m_position = other.m_position;
+    other.m_kind = Undefined;
+}
 
 } // namespace orvo

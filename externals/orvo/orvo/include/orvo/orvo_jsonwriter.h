@@ -13,9 +13,10 @@ namespace orvo {
 class JsonWriter
 {
 public:
-    /// bareKeys: keys of letters, digits and "_" are written unquoted. identifiers: keys and text
-    /// values that are identifiers of the extended dialect are written unquoted, and with an indent
-    /// no commas are written.
+    /// bareKeys: keys of letters, digits and "_" that do not start with a digit and are no
+    /// keyword are written unquoted. identifiers: keys and text values that are identifiers of the extended dialect
+    /// (other than "true", "false" and "null") are written unquoted, and with an indent no commas
+    /// are written.
     explicit JsonWriter(std::string& out, unsigned indent = 0, bool bareKeys = false, bool identifiers = false);
 
     void beginObject();
@@ -41,6 +42,8 @@ public:
     void putDouble(double value);
     void putInteger(std::int64_t value);
 
+    /// The shortest text that reads back as the same double, with at least one digit after the
+    /// point or an exponent (1 gives 1.0); NaN and infinities raise JsonInvalidNumber.
     static std::string FormatDouble(double value);
 
 private:

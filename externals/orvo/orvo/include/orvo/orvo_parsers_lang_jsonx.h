@@ -112,7 +112,12 @@ private:
     {
         return m_tokens[m_after];
     }
-    void requireStarted() const;
+    void requireStarted() const
+    {
+        if (!m_started)
+            notStarted();
+    }
+    [[noreturn]] static void notStarted();
     void advance();
     void skipAhead();
     void scanAfter();
@@ -120,6 +125,7 @@ private:
     void consumeComma();
     bool valueAllowed() const;
     bool push(bool object);
+    bool close(Symbol closing);
     enum class Raise
     {
         ByCode,
@@ -131,8 +137,12 @@ private:
     void failAt(std::uint32_t position, const std::string& message);
 
     void scan(Token& token);
+    void scanOther(Token& token);
+    /// EncodeUtf8 that stops the reader before its error escapes.
+    void encode(std::uint32_t codePoint, std::string& out);
     void skipSpace();
     void scanString(Token& token, char quote);
+    bool scanHex4(std::uint32_t& value);
 
     SourceFiles& m_source;
     Reporter* m_reporter;

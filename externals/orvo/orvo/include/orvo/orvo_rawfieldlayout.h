@@ -13,9 +13,16 @@ namespace orvo {
 
 struct RawFieldLayout
 {
+    /// Which byte count a reversed byte order reverses when a count overrides the definition's:
+    /// the definition's own (the raw field readers), or the overriding one (the codecs of
+    /// definition objects, so that a 4-byte most-significant-first layout overridden to 2 bytes
+    /// reads the two bytes it is given).
+    enum class ReversedCount { Defined, Effective };
+
     RawFieldLayout() = default;
     /// A byteCount other than 0 overrides the definition's.
-    explicit RawFieldLayout(const orvocom::RawFieldDefinition& definition, std::uint8_t byteCount = 0);
+    explicit RawFieldLayout(const orvocom::RawFieldDefinition& definition, std::uint8_t byteCount = 0,
+                            ReversedCount reversed = ReversedCount::Defined);
 
     void resetWorkingSwizzle()
     {

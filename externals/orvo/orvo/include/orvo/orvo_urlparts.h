@@ -2,6 +2,7 @@
 // A URL split into scheme, host, path and query; nothing is decoded.
 
 #include <string>
+#include <string_view>
 
 namespace orvo {
 
@@ -17,5 +18,8 @@ struct UrlParts
     std::string path;
     std::string query;
 };
+
+/// Every byte but ASCII letters, digits and "-._~" becomes '%' and two upper-case hex digits.
+std::string UrlEncode(std::string_view text);
 
 } // namespace orvo

@@ -3,7 +3,9 @@
 // and values in their escaped UTF-8 form, with the byte-level reader and the streaming writer.
 // The reader's scanner is shared with the tree-shaped Dom through ScanXml().
 
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -178,8 +180,55 @@ private:
     std::string_view valueBytes(NodeId node) const;
     void writeTo(std::string& out, TStream* stream, const WriteOptions& options) const;
 
-    std::vector<Node> m_nodes;
-    std::vector<NodeId> m_lastChild; // parallel to m_nodes, so appending is O(1)
+    // Nodes never move once added (chunks double in size, the first holds 64), so a growing
+    // document copies nothing; each node keeps its last child beside it, so appending is O(1).
+    class NodeTable
+    {
+    public:
+        struct Slot
+        {
+            Node node;
+            NodeId lastChild;
+        };
+        Node& operator[](NodeId i)
+        {
+            return at(i).node;
+        }
+        const Node& operator[](NodeId i) const
+        {
+            return const_cast<NodeTable*>(this)->at(i).node;
+        }
+        Slot& at(NodeId i)
+        {
+            const std::uint64_t k = std::uint64_t(i) + (std::uint64_t(1) << kFirstBits);
+            const unsigned top = 63u - unsigned(std::countl_zero(k));
+            return m_chunks[top - kFirstBits][k - (std::uint64_t(1) << top)];
+        }
+        std::size_t size() const
+        {
+            return m_size;
+        }
+        /// A new slot, left for the caller to fill.
+        Slot& append(NodeId& id)
+        {
+            if (m_free == 0)
+                grow();
+            --m_free;
+            id = NodeId(m_size++);
+            return *m_next++;
+        }
+        void clear();
+
+    private:
+        static constexpr unsigned kFirstBits = 6;
+        void grow();
+        std::vector<std::unique_ptr<Slot[]>> m_chunks;
+        std::size_t m_size = 0;
+        Slot* m_next = nullptr; // the next free slot of the last chunk in use
+        std::size_t m_free = 0;
+    };
+
+    NodeTable m_nodes;
     std::vector<char> m_pool;
     bool m_verbatim = false;
 };

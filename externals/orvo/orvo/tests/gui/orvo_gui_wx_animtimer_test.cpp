@@ -72,6 +72,10 @@ TEST(AnimTimer, SlowsDownWhileTheActiveLoopIsExitingAndRestoresAfterwards)
     timer.stop();
     int ticks = 0;
     timer.connect([&] { ++ticks; });
+    // The worker may have posted a tick before it stopped: let it arrive before counting.
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    ticks = 0;
 
     wxGUIEventLoop loop;
     bool slowedInLoop = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -40,6 +42,42 @@ TEST(LayoutBuilder, LabelsKeepVerticalCentringOnlyInRows)
     EXPECT_FALSE(flex->IsColGrowable(0));
     EXPECT_FALSE(flex->IsRowGrowable(0));
     delete flex;
+}
+
+TEST(LayoutBuilder, NestedStepsFillTheParentsOwnSizer)
+{
+    wxFrame frame(nullptr, wxID_ANY, "f");
+    auto bar = LayoutBuilder::horizontal();
+    wxSizerItem* none = reinterpret_cast<wxSizerItem*>(&frame);
+    wxSizerItem* own = LayoutBuilder::NestedStep(bar, nullptr, 0, 0, 0, nullptr, &none).add(4, 0, 0x20F0, 0, 0);
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(nullptr, none) << "nothing to add is reported as null";
+    ASSERT_NE(nullptr, bar.sizer());
+    EXPECT_EQ(0u, bar.sizer()->GetItemCount());
+    EXPECT_EQ(4, static_cast<BoxSizer*>(bar.sizer())->gap()) << "the first step's gap, as the builder had none";
+
+    wxWindow* windows[] = {new wxPanel(&frame), new wxPanel(&frame)};
+    wxSizerItem* made[2] = {};
+    EXPECT_EQ(own, LayoutBuilder::NestedStep(bar, windows[0], 2, wxEXPAND, 3, nullptr, &made[0]).add(9, 0, 0x20F0, 0, 0));
+    EXPECT_EQ(own, LayoutBuilder::NestedStep(bar, windows[1], 0, 0, 0, nullptr, &made[1]).add(9, 0, wxTOP, 8, 0));
+    EXPECT_EQ(4, static_cast<BoxSizer*>(bar.sizer())->gap());
+    EXPECT_EQ(1, own->GetProportion());
+    EXPECT_EQ(0x20F0, own->GetFlag()) << "later steps leave the parent's item alone";
+    EXPECT_EQ(0, own->GetBorder());
+    ASSERT_EQ(windows[0], made[0]->GetWindow());
+    EXPECT_EQ(2, made[0]->GetProportion());
+    EXPECT_EQ(3, made[0]->GetBorder());
+    EXPECT_EQ(windows[1], made[1]->GetWindow());
+    // The gap box keeps gaps between its windows; ours come in call order.
+    std::vector<wxWindow*> order;
+    for (wxSizerItem* item : bar.sizer()->GetChildren())
+        if (item->GetWindow())
+            order.push_back(item->GetWindow());
+    EXPECT_EQ((std::vector<wxWindow*>{windows[0], windows[1]}), order);
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(own);
+    frame.SetSizer(outer);
 }
 
 TEST(BoxSizer, GapsSitBetweenVisibleItemsAndAreReusedWhenItemsAreAdded)

@@ -78,6 +78,11 @@ TEST(ButtonSpec, StockLabelsAndFlags)
     AppendButtonSpec(list, own);
     ASSERT_EQ(2u, list.size());
     EXPECT_EQ(wxID_OK, list[1].id);
+
+    // Ids the toolkit has no stock label for must not trip its assertion.
+    EXPECT_EQ(orvo::String(L"&Retry"), ButtonSpec(wxID_RETRY).displayLabel());
+    EXPECT_EQ(orvo::String(L"Setup"), StockButtonLabel(wxID_SETUP, false));
+    EXPECT_EQ(orvo::String(), ButtonSpec(wxID_HIGHEST + 7).displayLabel());
 }
 
 TEST(DrawBitmapWithOpacity, MixesOnlyTheOverlapAndKeepsTheRest)

@@ -1,0 +1,339 @@
+#include "a2l/a2l_object.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "a2l/a2l_arena.h"
+#include "a2l/a2l_keywordbase.h"
+#include "a2l/a2l_lexer.h"
+#include "a2l/a2l_parsecontext.h"
+#include "a2l/a2l_token.h"
+
+namespace A2L {
+
+Object::~Object() = default;
+
+namespace {
+// One word before every object says where it lives, so delete knows whether to free it.
+constexpr std::uint64_t kInArena = 0xA2A2A2A2A2A2A2A2ull;
+constexpr std::uint64_t kOnHeap = 0x4EA04EA04EA04EA0ull;
+} // namespace
+
+void* Object::operator new(std::size_t size)
+{
+    std::uint64_t* header;
+    if (Arena* arena = Arena::current()) {
+        header = static_cast<std::uint64_t*>(arena->allocate(size + sizeof(std::uint64_t)));
+        *header = kInArena;
+    } else {
+        header = static_cast<std::uint64_t*>(::operator new(size + sizeof(std::uint64_t)));
+        *header = kOnHeap;
+    }
+    return header + 1;
+}
+
+void Object::operator delete(void* pointer) noexcept
+{
+    if (!pointer)
+        return;
+    std::uint64_t* header = static_cast<std::uint64_t*>(pointer) - 1;
+    if (*header == kOnHeap)
+        ::operator delete(header);
+}
+
+const char* Object::textPosition() const { return m_token ? m_token->text().data() : nullptr; }
+
+namespace {
+
+struct Converted {
+    std::uint64_t bits = 0; // the strtoll or strtoull result
+    bool overflow = false;  // outside 64 bits
+};
+
+int baseOf(std::string_view text, Symbol kind)
+{
+    if (kind == Symbol::hex)
+        return 16;
+    // A signed hexadecimal number ("-0x10") is lexed as a decimal token.
+    if (text.size() > 2 && (text[0] == '-' || text[0] == '+') && text[1] == '0' && text[2] == 'x')
+        return 16;
+    return 10;
+}
+
+Converted convert(std::string_view text, Symbol kind, bool isSigned)
+{
+    char buf[64];
+    const std::size_t n = std::min<std::size_t>(text.size(), 63);
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+    errno = 0;
+    Converted c;
+    const int base = baseOf(text, kind);
+    if (isSigned)
+        c.bits = static_cast<std::uint64_t>(std::strtoll(buf, nullptr, base));
+    else
+        c.bits = std::strtoull(buf, nullptr, base);
+    c.overflow = errno == ERANGE;
+    return c;
+}
+
+template <class T>
+bool fits(const Converted& c, T& out)
+{
+    if (c.overflow)
+        return false;
+    if constexpr (std::is_signed_v<T>) {
+        const auto v = static_cast<std::int64_t>(c.bits);
+        if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+            return false;
+        out = static_cast<T>(v);
+    } else if constexpr (sizeof(T) == 8) {
+        out = static_cast<T>(c.bits);
+    } else if constexpr (sizeof(T) == 4) {
+        if ((c.bits >> 32) != 0)
+            return false;
+        out = static_cast<T>(c.bits);
+    } else {
+        if (c.bits > std::numeric_limits<T>::max())
+            return false;
+        out = static_cast<T>(c.bits);
+    }
+    return true;
+}
+
+template <class T>
+bool convertFloat(std::string_view text, Symbol kind, T& out, bool& inexact)
+{
+    char buf[64];
+    const std::size_t n = std::min<std::size_t>(text.size(), 63);
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+    inexact = false;
+    if (kind == Symbol::hex) {
+        const std::uint64_t v = std::strtoull(buf, nullptr, 16);
+        const std::uint64_t limit = sizeof(T) == 4 ? (1ull << 24) : (1ull << 53);
+        inexact = v > limit;
+        out = static_cast<T>(v);
+    } else {
+        out = static_cast<T>(std::strtod(buf, nullptr));
+    }
+    return true;
+}
+
+std::string hexDigits(std::uint64_t bits, int digits)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string s = "0x";
+    for (int i = digits - 1; i >= 0; --i)
+        s.push_back(hex[(bits >> (i * 4)) & 0xF]);
+    return s;
+}
+
+template <class T>
+std::int64_t truncated(T v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= static_cast<T>(9.2e18))
+        return std::numeric_limits<std::int64_t>::max();
+    if (v <= static_cast<T>(-9.2e18))
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
+} // namespace
+
+template <class T>
+void Integer<T>::parse(ParseContext& context)
+{
+    Token* t = context.expectNumber();
+    if (!t)
+        return;
+    this->setFormat(t->kind());
+    this->setOwnToken(t);
+    T v{};
+    if (fits<T>(convert(t->text(), t->kind(), std::is_signed_v<T>), v)) {
+        this->m_value = v;
+    } else {
+        context.store(Code::IntegerOutOfRange);
+        context.reportSymbol(Code::IntegerOutOfRange);
+    }
+}
+
+template <class T>
+std::string Integer<T>::formatted() const
+{
+    if (this->format() == Symbol::hex)
+        return hexDigits(static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(this->m_value)),
+                         static_cast<int>(sizeof(T) * 2));
+    if constexpr (std::is_signed_v<T>)
+        return std::to_string(static_cast<long long>(this->m_value));
+    else
+        return std::to_string(static_cast<unsigned long long>(this->m_value));
+}
+
+template <class T>
+void Integer<T>::write(ParseContext& context)
+{
+    if (Token* t = this->ownToken()) {
+        context.placeAfter(t);
+        T v{};
+        if (fits<T>(convert(t->text(), t->kind(), std::is_signed_v<T>), v) && v == this->m_value)
+            return;
+        t->replace(this->format(), t->begin(), t->end(), formatted());
+        return;
+    }
+    this->setOwnToken(context.writeToken(this->format(), formatted(), 0));
+}
+
+template <class T>
+void Float<T>::parse(ParseContext& context)
+{
+    Token* t = context.expectNumber();
+    if (!t)
+        return;
+    this->setFormat(t->kind());
+    this->setOwnToken(t);
+    bool inexact = false;
+    convertFloat<T>(t->text(), t->kind(), this->m_value, inexact);
+    if (inexact)
+        context.problemAt(t, Code::InexactFloatConversion);
+}
+
+template <class T>
+std::string Float<T>::formatted() const
+{
+    if (this->format() == Symbol::hex) {
+        if constexpr (sizeof(T) == 4)
+            return hexDigits(static_cast<std::uint64_t>(truncated(this->m_value)) & 0xFFFFFFFFu, 8);
+        else
+            return hexDigits(static_cast<std::uint64_t>(truncated(this->m_value)), 16);
+    }
+    // The shortest text that reads back as the same value, so writing loses no digits.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), this->m_value);
+    return std::string(buf, r.ptr);
+}
+
+template <class T>
+void Float<T>::write(ParseContext& context)
+{
+    if (Token* t = this->ownToken()) {
+        context.placeAfter(t);
+        T v{};
+        bool inexact = false;
+        convertFloat<T>(t->text(), t->kind(), v, inexact);
+        if (v == this->m_value)
+            return;
+        t->replace(this->format(), t->begin(), t->end(), formatted());
+        return;
+    }
+    this->setOwnToken(context.writeToken(this->format(), formatted(), 0));
+}
+
+template class Integer<signed char>;
+template class Integer<unsigned char>;
+template class Integer<short>;
+template class Integer<unsigned short>;
+template class Integer<int>;
+template class Integer<unsigned int>;
+template class Integer<long long>;
+template class Integer<unsigned long long>;
+template class Float<float>;
+template class Float<double>;
+
+std::string_view String::text() const
+{
+    if (m_text && !m_text->empty())
+        return *m_text;
+    if (Token* t = ownToken())
+        return t->text();
+    return {};
+}
+
+void String::setText(std::string_view text)
+{
+    m_text = std::make_unique<std::string>(text);
+    if (Token* t = ownToken())
+        t->setText(text);
+}
+
+void String::parse(ParseContext& context)
+{
+    if (Token* t = context.expect(Symbol::string))
+        setOwnToken(t);
+}
+
+void String::write(ParseContext& context)
+{
+    if (Token* t = ownToken()) {
+        context.placeAfter(t);
+        return;
+    }
+    setOwnToken(context.writeToken(Symbol::string, m_text ? *m_text : std::string(), separator()));
+}
+
+void Identifier::setIdentifier(std::string_view text)
+{
+    if (!isValidIdentifier(text))
+        throw IllegalIdentifierError(std::string(text));
+    setText(text);
+}
+
+void Identifier::parse(ParseContext& context)
+{
+    if (Token* t = context.expect(Symbol::ident))
+        setOwnToken(t);
+}
+
+void Identifier::write(ParseContext& context)
+{
+    if (Token* t = ownToken()) {
+        context.placeAfter(t);
+        return;
+    }
+    if (!m_text || m_text->empty())
+        throw IllegalIdentifierError(std::string());
+    setOwnToken(context.writeToken(Symbol::ident, *m_text, separator()));
+}
+
+void GenericPtr::throwAlreadyCreated() const
+{
+    throw ObjectAlreadyCreatedError(std::string(keywordName(*this)));
+}
+
+void GenericPtr::parse(ParseContext& context)
+{
+    if (m_object) {
+        context.store(Code::ObjectAlreadyCreated);
+        context.reportSymbol(Code::ObjectAlreadyCreated);
+        const std::unique_ptr<Object> discarded = make();
+        discarded->parse(context);
+        return;
+    }
+    createObject()->parse(context);
+}
+
+void GenericPtr::write(ParseContext& context)
+{
+    if (m_object)
+        m_object->write(context);
+}
+
+void GenericList::parse(ParseContext& context) { addObject()->parse(context); }
+
+void GenericList::write(ParseContext& context)
+{
+    for (const auto& item : m_items) {
+        if (!item)
+            throw NullOptionalError();
+        item->write(context);
+    }
+}
+
+void GenericArray::separateItem(ParseContext& context, bool last) { context.setSeparator(last ? 0 : 1); }
+
+} // namespace A2L
