@@ -101,7 +101,7 @@ private:
 // ---- construction ----------------------------------------------------------------------------
 
 AbstractGrid::AbstractGrid(wxWindow* parent, gui::GridAxis* columnAxis, gui::GridAxis* rowAxis, long style)
-    : ScrolledWindow(parent, String("panel"), style | wxWANTS_CHARS), m_columns(columnAxis), m_rows(rowAxis)
+    : GridScrolledWindow(parent, String("panel"), style | wxWANTS_CHARS), m_columns(columnAxis), m_rows(rowAxis)
 {
     init(style | wxWANTS_CHARS);
 }
@@ -129,7 +129,7 @@ void AbstractGrid::init(long style)
     SetMinSize(wxSize(128, 16));
     m_viewport = new GridViewport(this, (style & wxWANTS_CHARS) | wxBORDER_NONE);
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    ScrolledWindow::SetFont(font);
+    GridScrolledWindow::SetFont(font);
     m_viewport->SetFont(font);
     setScrollTarget(m_viewport);
     SetScrollRate(16, 16);
@@ -1476,12 +1476,12 @@ void AbstractGrid::forceDisabledLook()
 
 void AbstractGrid::hideScrollBars()
 {
-    ScrolledWindow::hideScrollBars(true);
+    GridScrolledWindow::hideScrollBars(true);
 }
 
 void AbstractGrid::hideHorizontalScrollBar()
 {
-    ScrolledWindow::hideHorizontalScrollBar(true);
+    GridScrolledWindow::hideHorizontalScrollBar(true);
 }
 
 void AbstractGrid::setHoverHighlighting(bool on)
@@ -1534,7 +1534,7 @@ void AbstractGrid::setGridLineColour(const SmartColour& colour)
 
 bool AbstractGrid::Enable(bool enable)
 {
-    const bool result = ScrolledWindow::Enable(enable);
+    const bool result = GridScrolledWindow::Enable(enable);
     refresh();
     return result;
 }
@@ -1552,7 +1552,7 @@ bool AbstractGrid::AcceptsFocus() const
 
 bool AbstractGrid::SetBackgroundColour(const wxColour& colour)
 {
-    const bool result = ScrolledWindow::SetBackgroundColour(colour);
+    const bool result = GridScrolledWindow::SetBackgroundColour(colour);
     m_colours[Background].setColour(ToRgba(colour));
     refresh();
     return result;
@@ -1560,7 +1560,7 @@ bool AbstractGrid::SetBackgroundColour(const wxColour& colour)
 
 bool AbstractGrid::SetForegroundColour(const wxColour& colour)
 {
-    const bool result = ScrolledWindow::SetForegroundColour(colour);
+    const bool result = GridScrolledWindow::SetForegroundColour(colour);
     m_colours[Text].setColour(ToRgba(colour));
     refresh();
     return result;
@@ -1568,7 +1568,7 @@ bool AbstractGrid::SetForegroundColour(const wxColour& colour)
 
 bool AbstractGrid::SetFont(const wxFont& font)
 {
-    const bool result = ScrolledWindow::SetFont(font);
+    const bool result = GridScrolledWindow::SetFont(font);
     if (m_viewport)
         m_viewport->SetFont(font);
     if (m_fontRowHeight)
@@ -1636,7 +1636,7 @@ void AbstractGrid::scrollPositionChanged()
 
 void AbstractGrid::onScroll(wxScrollWinEvent& event)
 {
-    ScrolledWindow::onScroll(event);
+    GridScrolledWindow::onScroll(event);
 }
 
 void AbstractGrid::onSize(wxSizeEvent& event)

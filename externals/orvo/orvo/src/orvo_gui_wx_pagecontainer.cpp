@@ -1,5 +1,7 @@
 #include "orvo/orvo_gui_wx_pagecontainer.h"
 
+#include <wx/window.h>
+
 #include <algorithm>
 
 #include "orvo/orvo_gui_wx_windowhelpers.h"
@@ -7,6 +9,122 @@
 #include "orvo/orvo_messagedelegateserver.h"
 
 namespace orvo::gui::wx {
+
+PageContainerSizer::~PageContainerSizer() = default;
+
+wxSizerItem* PageContainerSizer::addWindow(wxWindow* window)
+{
+    return Add(window, 1, wxEXPAND, 0);
+}
+
+wxSizerItem* PageContainerSizer::addSizer(wxSizer* sizer)
+{
+    return Add(sizer, 1, wxEXPAND, 0);
+}
+
+wxSizerItem* PageContainerSizer::Insert(size_t index, wxSizerItem* item)
+{
+    wxSizerItem* inserted = wxSizer::Insert(index, item);
+    if (inserted)
+        inserted->Show(false);
+    return inserted;
+}
+
+void PageContainerSizer::setCurrent(wxSizerItem* item)
+{
+    if (item)
+        item->Show(m_showCurrent);
+    wxSizerItem* previous = m_current;
+    m_current = item;
+    if (previous && previous != item)
+        previous->Show(false);
+    if (wxWindow* w = GetContainingWindow())
+        w->Layout();
+    else
+        Layout();
+}
+
+void PageContainerSizer::setCurrentWindow(wxWindow* window)
+{
+    setCurrent(window ? GetItem(window) : nullptr);
+}
+
+void PageContainerSizer::setCurrentSizer(wxSizer* sizer)
+{
+    setCurrent(sizer ? GetItem(sizer) : nullptr);
+}
+
+void PageContainerSizer::forget(wxSizerItem* item)
+{
+    if (item && item == m_current)
+        m_current = nullptr;
+}
+
+bool PageContainerSizer::Remove(wxSizer* sizer)
+{
+    forget(GetItem(sizer));
+    return wxSizer::Remove(sizer);
+}
+
+bool PageContainerSizer::Remove(int index)
+{
+    forget(GetItem(size_t(index)));
+    return wxSizer::Remove(index);
+}
+
+bool PageContainerSizer::Detach(wxWindow* window)
+{
+    forget(GetItem(window));
+    return wxSizer::Detach(window);
+}
+
+bool PageContainerSizer::Detach(wxSizer* sizer)
+{
+    forget(GetItem(sizer));
+    return wxSizer::Detach(sizer);
+}
+
+bool PageContainerSizer::Detach(int index)
+{
+    forget(GetItem(size_t(index)));
+    return wxSizer::Detach(index);
+}
+
+void PageContainerSizer::Clear(bool deleteWindows)
+{
+    m_current = nullptr;
+    wxSizer::Clear(deleteWindows);
+}
+
+void PageContainerSizer::ShowItems(bool show)
+{
+    m_showCurrent = show;
+    if (m_current)
+        m_current->Show(show);
+}
+
+bool PageContainerSizer::AreAnyItemsShown() const
+{
+    return m_current != nullptr && m_current->IsShown();
+}
+
+wxSize PageContainerSizer::CalcMin()
+{
+    wxSize minimum(0, 0);
+    for (wxSizerItem* item : GetChildren())
+    {
+        const wxSize s = item->CalcMin();
+        minimum.x = std::max(minimum.x, s.x);
+        minimum.y = std::max(minimum.y, s.y);
+    }
+    return minimum;
+}
+
+void PageContainerSizer::RepositionChildren(const wxSize&)
+{
+    for (wxSizerItem* item : GetChildren())
+        item->SetDimension(m_position, m_size);
+}
 
 PageContainer::PageContainer(wxWindow* parent) : Panel(parent, wxTAB_TRAVERSAL | wxBORDER_NONE)
 {

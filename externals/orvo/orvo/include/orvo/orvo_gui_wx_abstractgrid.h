@@ -16,7 +16,7 @@
 #include "orvo/orvo_gui_wx_gridcellrenderer.h"
 #include "orvo/orvo_gui_wx_gridheader.h"
 #include "orvo/orvo_gui_wx_gridkbdfindcontroller.h"
-#include "orvo/orvo_gui_wx_scrolledwindow.h"
+#include "orvo/orvo_gui_wx_gridscrolledwindow.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_modeleditorfactory.h"
 #include "orvo/orvo_modelselection.h"
@@ -79,7 +79,7 @@ enum GridOptions : int {
     GridEditOnAnyKey = 0x80,
 };
 
-class AbstractGrid : public ScrolledWindow, public Grids, public ModelEditorHost, public gui::GridSpans
+class AbstractGrid : public GridScrolledWindow, public Grids, public ModelEditorHost, public gui::GridSpans
 {
 public:
     /// Takes ownership of the axes; a null axis is created on first use.

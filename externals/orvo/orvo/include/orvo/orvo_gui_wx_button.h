@@ -47,6 +47,11 @@ public:
     }
     /// What a click does: clicked, then the button event (unless the button is disabled).
     void click();
+    /// The button's picture at its client size, into any device context (screenshots).
+    void paintTo(wxDC& dc)
+    {
+        paintButton(dc);
+    }
 
 protected:
     virtual void paintButton(wxDC& dc);

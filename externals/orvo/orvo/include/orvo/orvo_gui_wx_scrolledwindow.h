@@ -1,93 +1,172 @@
 #pragma once
-// A panel that scrolls a target window over a virtual area with the library's own scroll bars
-// (owner-drawn in the application's theme, native otherwise), placed along its right and bottom
-// edges. Positions are kept in scroll units; the target paints itself at the offset.
+// The scrolling panel of the library: the toolkit's scroll helper does the arithmetic, but the
+// native bars stay hidden and the panel shows its own themed bars, which appear and disappear
+// with the scroll range, and draws its own one-pixel border, so border and bars follow the
+// light or dark theme.
 
-#include "orvo/orvo_gui_wx_panel.h"
+#include <wx/control.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+
+#include "orvo/orvo_guardedobject.h"
 
 namespace orvo::gui::wx {
 
-class ScrollBar;
+/// The track colour of the library's scroll bars, also used for the corner between two bars.
+wxColour ScrollBarBackgroundColour();
+/// The thickness of the library's scroll bars at the window's scale.
+int ScrollBarThickness(const wxWindow* window);
 
-class ScrolledWindow : public Panel
+/// One of the panel's own bars; it reports its movements to the panel as window scroll events.
+class WindowScrollBar : public wxControl
 {
 public:
-    ScrolledWindow(wxWindow* parent, const String& name, long style);
-    ~ScrolledWindow() override;
+    WindowScrollBar(wxWindow* parent, int orientation);
+    ~WindowScrollBar() override;
 
-    void setScrollTarget(wxWindow* target);
-    wxWindow* scrollTarget() const noexcept
+    /// The toolkit's meaning: position, thumb size, range and page size.
+    void SetScrollbar(int position, int thumbSize, int range, int pageSize, bool refresh = true);
+    int GetThumbPosition() const
     {
-        return m_target;
+        return m_position;
     }
-    void SetScrollRate(int xUnit, int yUnit);
-    void GetScrollPixelsPerUnit(int* x, int* y) const;
-    /// In scroll units.
-    void GetViewStart(int* x, int* y) const;
-    wxPoint viewStart() const noexcept
+    void SetThumbPosition(int position);
+    int GetThumbSize() const
     {
-        return m_viewStart;
+        return m_thumb;
     }
-    /// Units; -1 keeps that direction. Clamped to the scrollable range.
-    void Scroll(int x, int y);
-    void setVirtualSize(int width, int height);
-    wxSize virtualSize() const noexcept
+    int GetRange() const
     {
-        return m_virtualSize;
+        return m_range;
     }
-    /// Recomputes which bars show, their ranges and the layout of the bars and the target.
-    void AdjustScrollbars();
-    /// The client area without the visible scroll bars.
-    wxRect contentRect() const;
-    /// The size the scroll target shows of the virtual area; the content area by default.
-    virtual wxSize scrollTargetSize(const wxRect& content) const;
-    /// Places the target; by default over the whole content area.
-    virtual void layoutScrollTarget(const wxRect& content);
-    /// Runs when the view start changed, after the target was refreshed.
-    virtual void scrollPositionChanged();
-    /// A scroll event of one of the bars; by default the view follows the bar.
-    virtual void onScroll(wxScrollWinEvent& event);
+    int GetPageSize() const
+    {
+        return m_page;
+    }
+    int orientation() const
+    {
+        return m_orientation;
+    }
+    bool Enable(bool enable = true) override;
+    /// While frozen the bar does not repaint and passes its size and move events on.
+    void setFrozen(bool frozen);
+    bool frozen() const
+    {
+        return m_frozen;
+    }
+    /// The scroll bar itself, not a window that has one.
+    bool AcceptsFocus() const override
+    {
+        return false;
+    }
 
-    void hideScrollBars(bool hide = true);
-    void hideHorizontalScrollBar(bool hide = true);
-    bool scrollBarsHidden() const noexcept
-    {
-        return m_hideBoth;
-    }
-    ScrollBar* horizontalScrollBar() const noexcept
-    {
-        return m_hbar;
-    }
-    ScrollBar* verticalScrollBar() const noexcept
-    {
-        return m_vbar;
-    }
-    /// The largest view start in units.
-    wxPoint maximumViewStart() const;
-    /// The window's size event; by default the bars and the target are laid out again.
-    virtual void onSize(wxSizeEvent& event);
+    /// The thumb's rectangle in the bar's client coordinates (empty when nothing scrolls).
+    wxRect thumbRect() const;
+
+protected:
+    wxSize DoGetBestClientSize() const override;
 
 private:
-    void onBarScroll(wxScrollEvent& event);
-    void onWindowScroll(wxScrollWinEvent& event);
-    void onTargetWheel(wxMouseEvent& event);
-    void syncFromBars();
-    void updateBars();
+    void onPaint(wxPaintEvent& event);
+    void onMouse(wxMouseEvent& event);
+    void onCaptureLost(wxMouseCaptureLostEvent& event);
+    void report(wxEventType type, int position);
+    int trackLength() const;
+    int positionAt(int pixel) const;
 
-    wxWindow* m_target = nullptr;
-    ScrollBar* m_hbar = nullptr;
-    ScrollBar* m_vbar = nullptr;
-    wxSize m_virtualSize{0, 0};
-    wxSize m_targetSize{0, 0};
-    int m_unitX = 16;
-    int m_unitY = 16;
-    wxPoint m_viewStart{0, 0};
-    bool m_hideBoth = false;
-    bool m_hideHorizontal = false;
-    bool m_showH = false;
-    bool m_showV = false;
-    int m_wheel[2] = {0, 0};
-    bool m_adjusting = false;
+    int m_orientation;
+    int m_position = 0;
+    int m_thumb = 0;
+    int m_range = 0;
+    int m_page = 0;
+    bool m_frozen = false;
+    bool m_dragging = false;
+    int m_dragOffset = 0;
+    bool m_hot = false;
+};
+
+class ScrolledWindowPanel : public wxPanel, public GuardedObject
+{
+public:
+    ScrolledWindowPanel() = default;
+    ~ScrolledWindowPanel() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
+                const wxString& name);
+
+    void setCustomScrollBars(bool on);
+    void setHorizontalScrollBarAllowed(bool allowed);
+    void setVerticalScrollBarAllowed(bool allowed);
+    bool customScrollBars() const
+    {
+        return m_customBars;
+    }
+    WindowScrollBar* getScrollBar(int orientation) const;
+    wxPanel* corner() const
+    {
+        return m_corner;
+    }
+    bool ownBorder() const
+    {
+        return m_ownBorder;
+    }
+
+    void SetScrollbar(int orientation, int position, int thumbSize, int range, bool refresh = true) override;
+    void SetScrollPos(int orientation, int position, bool refresh = true) override;
+    int GetScrollPos(int orientation) const override;
+    int GetScrollThumb(int orientation) const override;
+    int GetScrollRange(int orientation) const override;
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
+    wxPoint GetClientAreaOrigin() const override;
+    /// 2 by 2 with the own border, else nothing.
+    wxSize GetWindowBorderSize() const override;
+
+    /// Places the bars and the corner at the panel's edges.
+    void layoutBars();
+
+protected:
+    void DoGetClientSize(int* width, int* height) const override;
+    void DoSetClientSize(int width, int height) override;
+    /// Where a point of the window lies: on a bar, on the corner or in the client area.
+    wxHitTest DoHitTest(wxCoord x, wxCoord y) const override;
+
+private:
+    WindowScrollBar*& bar(int orientation);
+    bool allowed(int orientation) const;
+    void barsChanged();
+    void destroyBar(int orientation);
+    void onSize(wxSizeEvent& event);
+    void onErase(wxEraseEvent& event);
+    void onBarScroll(wxScrollWinEvent& event);
+
+    WindowScrollBar* m_horizontal = nullptr;
+    WindowScrollBar* m_vertical = nullptr;
+    wxPanel* m_corner = nullptr;
+    bool m_customBars = true;
+    bool m_horizontalAllowed = true;
+    bool m_verticalAllowed = true;
+    bool m_alwaysShowVertical = false;
+    bool m_ownBorder = false;
+};
+
+class ScrolledWindow : public wxScrolled<ScrolledWindowPanel>
+{
+public:
+    ScrolledWindow(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
+                   const wxSize& size = wxDefaultSize, long style = wxHSCROLL | wxVSCROLL,
+                   const wxString& name = L"panel");
+    ~ScrolledWindow() override;
+
+    void AdjustScrollbars() override;
+    /// The tip goes to the scroll target too when that is another window.
+    void DoSetToolTip(wxToolTip* tip) override;
+
+protected:
+    void DoScroll(int x, int y) override;
+
+private:
+    /// Hands the helper's state to the panel's own bars.
+    void syncBars();
 };
 
 } // namespace orvo::gui::wx

@@ -1,0 +1,125 @@
+#pragma once
+// Light and dark looks for the window tests and their screenshots: the dark theme is the
+// application's theme mode 1 with the system colours overridden, as the user settings do it.
+
+#include <gtest/gtest.h>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/app.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "orvo/orvo_colourrgba.h"
+#include "orvo/orvo_gui_wx_app.h"
+#include "orvo/orvo_gui_wx_smartcolour.h"
+
+namespace orvo::test {
+
+inline const std::pair<int, ColourRgba> kDarkColours[] = {
+    {wxSYS_COLOUR_MENU, {0x2B, 0x2B, 0x2B, 255}},        {wxSYS_COLOUR_WINDOW, {0x1E, 0x1E, 0x1E, 255}},
+    {wxSYS_COLOUR_MENUTEXT, {0xE8, 0xE8, 0xE8, 255}},    {wxSYS_COLOUR_WINDOWTEXT, {0xE8, 0xE8, 0xE8, 255}},
+    {wxSYS_COLOUR_APPWORKSPACE, {0x20, 0x20, 0x20, 255}}, {wxSYS_COLOUR_HIGHLIGHT, {0x3D, 0x6F, 0xB4, 255}},
+    {wxSYS_COLOUR_HIGHLIGHTTEXT, {0xFF, 0xFF, 0xFF, 255}}, {wxSYS_COLOUR_BTNFACE, {0x2B, 0x2B, 0x2B, 255}},
+    {wxSYS_COLOUR_BTNSHADOW, {0x50, 0x50, 0x50, 255}},   {wxSYS_COLOUR_GRAYTEXT, {0x80, 0x80, 0x80, 255}},
+    {wxSYS_COLOUR_BTNTEXT, {0xE8, 0xE8, 0xE8, 255}},     {wxSYS_COLOUR_BTNHIGHLIGHT, {0x3C, 0x3C, 0x3C, 255}},
+    {wxSYS_COLOUR_3DDKSHADOW, {0x11, 0x11, 0x11, 255}},  {wxSYS_COLOUR_INFOTEXT, {0xE8, 0xE8, 0xE8, 255}},
+    {wxSYS_COLOUR_INFOBK, {0x33, 0x33, 0x37, 255}},      {wxSYS_COLOUR_HOTLIGHT, {0x6D, 0xA8, 0xFF, 255}},
+};
+
+/// The theme for the scope of a test; the light one comes back at its end.
+class ScopedTheme
+{
+public:
+    explicit ScopedTheme(bool dark) : m_dark(dark)
+    {
+        apply(dark);
+    }
+    ~ScopedTheme()
+    {
+        if (m_dark)
+            apply(false);
+    }
+    ScopedTheme(const ScopedTheme&) = delete;
+    ScopedTheme& operator=(const ScopedTheme&) = delete;
+
+    static void apply(bool dark)
+    {
+        gui::wx::App::setThemeMode(dark ? 1 : 0);
+        for (const auto& [index, colour] : kDarkColours)
+            gui::wx::SetSystemColourOverride(index, dark ? colour : ColourRgba{0, 0, 0, 0});
+        gui::wx::sysColoursChanged().emit();
+    }
+
+private:
+    bool m_dark;
+};
+
+inline const char* themeName(bool dark)
+{
+    return dark ? "dark" : "light";
+}
+
+/// Writes build/screenshots/<name>-<light|dark>.png and checks it reads back.
+inline void saveScreenshot(const wxBitmap& bitmap, const std::string& name, bool dark)
+{
+    std::filesystem::create_directories(ORVO_SCREENSHOT_DIR);
+    const std::string path = std::string(ORVO_SCREENSHOT_DIR) + "/" + name + "-" + themeName(dark) + ".png";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    ASSERT_TRUE(wxImage(path, wxBITMAP_TYPE_PNG).IsOk()) << path;
+}
+
+/// A bitmap of the size given, filled with the colour, for a painter to draw on.
+inline wxBitmap canvas(const wxSize& size, const wxColour& background)
+{
+    wxBitmap bitmap(size.x, size.y, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    return bitmap;
+}
+
+/// What the display shows in a rectangle of the screen (windows as the X server drew them).
+/// Read through GDK each time: the toolkit's screen context keeps its first picture.
+inline wxBitmap grabScreen(const wxRect& rect)
+{
+    // Every window paints now, so the picture holds no older content.
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top->IsShown())
+        {
+            top->Refresh();
+            top->Update();
+        }
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    gdk_display_sync(gdk_display_get_default());
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y, rect.width,
+                                                   rect.height);
+    if (!pixbuf)
+        return wxBitmap(rect.width, rect.height, 24);
+    wxImage image(rect.width, rect.height);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const guchar* p = pixels + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    g_object_unref(pixbuf);
+    return wxBitmap(image);
+}
+
+} // namespace orvo::test
