@@ -6,8 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
+#include "fuzz_scratch.h"
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_zip.h"
 
@@ -16,14 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 fs::path workDir()
 {
-    static const fs::path dir = [] {
-        const char* shm = "/dev/shm";
-        fs::path base = fs::exists(shm) ? fs::path(shm) : fs::temp_directory_path();
-        fs::path d = base / ("orvo-zip-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const fuzz::ScratchFolder scratch;
+    return scratch.path();
 }
 } // namespace
 
