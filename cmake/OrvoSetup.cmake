@@ -108,6 +108,13 @@ function(orvo_add_tests)
   if(A_GUI)
     set(_labels gui)
   endif()
+  if(ORVO_SANITIZE)
+    # An instrumented test program takes about two seconds to start: one run per program, not
+    # one per test.
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+    set_tests_properties(${A_NAME} PROPERTIES LABELS "${_labels}" TIMEOUT 1200)
+    return()
+  endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${_labels}" TIMEOUT 300)
 endfunction()
