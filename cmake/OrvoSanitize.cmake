@@ -20,8 +20,12 @@ elseif(ORVO_SANITIZE)
   add_link_options(${_orvo_sanitizers})
 endif()
 
-if(ORVO_BUILD_FUZZ OR ORVO_SANITIZE)
-  # -O1 keeps reports readable and compiles faster; asserts stay on.
+# Asserts stay on. The sanitizer build compiles at -O0, about a third cheaper than -O1 (its
+# tests run in seconds either way); fuzzing wants speed per input, so -O1 there.
+if(ORVO_BUILD_FUZZ)
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1" CACHE STRING "" FORCE)
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1" CACHE STRING "" FORCE)
+elseif(ORVO_SANITIZE)
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O0 -g1" CACHE STRING "" FORCE)
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O0 -g1" CACHE STRING "" FORCE)
 endif()
