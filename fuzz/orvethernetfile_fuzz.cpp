@@ -125,7 +125,8 @@ private:
     std::size_t takeInto(void* out, std::size_t n)
     {
         n = std::min<std::size_t>(n, std::size_t(m_end - m_data));
-        std::memcpy(out, m_data, n);
+        if (n > 0) // an empty read may come with no buffer
+            std::memcpy(out, m_data, n);
         m_data += n;
         return n;
     }
