@@ -97,7 +97,8 @@ public:
         datagram.resize(at + n);
         datagram.resize(at + takeInto(datagram.data() + at, n));
         const std::size_t copied = std::min<std::size_t>(length, datagram.size());
-        std::memcpy(buffer, datagram.data(), copied);
+        if (copied > 0) // an empty datagram has no buffer
+            std::memcpy(buffer, datagram.data(), copied);
         *count = unsigned(copied);
         return 0;
     }
