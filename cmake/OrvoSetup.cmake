@@ -24,6 +24,7 @@ set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fdiagnostics-color=auto)
+include(OrvoSanitize)
 
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
@@ -94,7 +95,7 @@ function(orvo_add_tests)
     return()
   endif()
   cmake_parse_arguments(A "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(NOT A_SOURCES)
+  if(NOT A_SOURCES OR (A_GUI AND NOT ORVO_BUILD_GUI))
     return()
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
@@ -109,6 +110,13 @@ function(orvo_add_tests)
     set(_labels gui)
     # GUI tests share one virtual display: windows of one could cover the clicks of another.
     set(_lock RESOURCE_LOCK display)
+  endif()
+  if(ORVO_SANITIZE)
+    # An instrumented test program takes about two seconds to start: one run per program, not
+    # one per test.
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+    set_tests_properties(${A_NAME} PROPERTIES LABELS "${_labels}" TIMEOUT 1200)
+    return()
   endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${_labels}" TIMEOUT 300 ${_lock})

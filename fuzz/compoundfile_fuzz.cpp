@@ -7,8 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "fuzz_scratch.h"
 #include "orvo/orvo_compoundfile.h"
 #include "orvo/orvo_compoundfileexception.h"
 
@@ -17,12 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 fs::path workFile()
 {
-    static const fs::path file = [] {
-        const char* shm = "/dev/shm";
-        const fs::path base = fs::exists(shm) ? fs::path(shm) : fs::temp_directory_path();
-        return base / ("orvo-compoundfile-fuzz-" + std::to_string(::getpid()) + ".orvcf");
-    }();
-    return file;
+    static const fuzz::ScratchFolder scratch;
+    return scratch.path() / "input.orvcf";
 }
 
 void readStream(orvo::CompoundStreamReader& r)

@@ -8,8 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "fuzz_scratch.h"
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_orvcap_file.h"
 #include "orvo/orvo_orvcap_span.h"
@@ -20,12 +19,8 @@ namespace {
 
 fs::path workFile()
 {
-    static const fs::path file = [] {
-        const char* shm = "/dev/shm";
-        const fs::path base = fs::exists(shm) ? fs::path(shm) : fs::temp_directory_path();
-        return base / ("orvo-orvcap-fuzz-" + std::to_string(::getpid()) + ".orvcap");
-    }();
-    return file;
+    static const fuzz::ScratchFolder scratch;
+    return scratch.path() / "input.orvcap";
 }
 
 void writeInput(const std::uint8_t* data, std::size_t size)

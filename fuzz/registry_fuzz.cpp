@@ -1,13 +1,13 @@
 // Feeds arbitrary bytes as a hive file to the registry store and walks what it reads.
-#include "orvo/platform/registry.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "fuzz_scratch.h"
+#include "orvo/platform/registry.h"
 
 namespace reg = orvo::platform::registry;
 
@@ -34,20 +34,20 @@ void walk(reg::Handle key, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string folder = [] {
-        char tmpl[] = "/tmp/orvo_regfuzz_XXXXXX";
-        const std::string dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-        ::mkdir((dir + "/Orvo").c_str(), 0700);
-        ::mkdir((dir + "/Orvo/registry").c_str(), 0700);
-        return dir + "/Orvo/registry";
+    // The store finds its hives under $XDG_CONFIG_HOME, set once to a folder of our own.
+    static const fuzz::ScratchFolder scratch;
+    static const std::filesystem::path folder = [] {
+        ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
+        std::filesystem::create_directories(scratch.path() / "Orvo" / "registry");
+        return scratch.path() / "Orvo" / "registry";
     }();
     // Replaced by rename, as the store itself writes, so that the store sees a new file.
+    const std::filesystem::path input = folder / "input";
     {
-        std::ofstream out(folder + "/input", std::ios::binary | std::ios::trunc);
+        std::ofstream out(input, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    std::rename((folder + "/input").c_str(), (folder + "/HKEY_CURRENT_USER.xml").c_str());
+    std::rename(input.c_str(), (folder / "HKEY_CURRENT_USER.xml").c_str());
     walk(reg::currentUser, 0);
     return 0;
 }

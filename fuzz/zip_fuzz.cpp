@@ -7,8 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include <unistd.h>
-
+#include "fuzz_scratch.h"
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_zip.h"
 
@@ -16,30 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One scratch folder per process, removed when the process ends.
-struct WorkDir
-{
-    fs::path path;
-    WorkDir()
-    {
-        const char* shm = "/dev/shm";
-        const fs::path base = fs::exists(shm) ? fs::path(shm) : fs::temp_directory_path();
-        std::string pattern = (base / "orvo-zip-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~WorkDir()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& workDir()
 {
-    static const WorkDir dir;
-    return dir.path;
+    static const fuzz::ScratchFolder scratch;
+    return scratch.path();
 }
 
 } // namespace

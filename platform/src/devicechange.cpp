@@ -18,8 +18,9 @@ const char* orEmpty(const char* text)
     return text ? text : "";
 }
 
-// PRODUCT of a USB device's uevent: "vendor/product/release" in hexadecimal, no leading zeros.
-bool parseProduct(const char* product, std::uint16_t& vendorId, std::uint16_t& productId)
+} // namespace
+
+bool parseUsbProduct(const char* product, std::uint16_t& vendorId, std::uint16_t& productId)
 {
     if (!product)
         return false;
@@ -35,8 +36,6 @@ bool parseProduct(const char* product, std::uint16_t& vendorId, std::uint16_t& p
     productId = static_cast<std::uint16_t>(id);
     return true;
 }
-
-} // namespace
 
 std::string usbDeviceInterfaceName(std::uint16_t vendorId, std::uint16_t productId, const std::string& instance)
 {
@@ -173,7 +172,7 @@ void DeviceChangeMonitor::translate(udev_device* device)
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     if (!m_interfaceRegistrations.empty() &&
-        parseProduct(udev_device_get_property_value(device, "PRODUCT"), vendorId, productId))
+        parseUsbProduct(udev_device_get_property_value(device, "PRODUCT"), vendorId, productId))
     {
         const char* serial = udev_device_get_property_value(device, "ID_SERIAL_SHORT");
         DeviceChange c;

@@ -20,6 +20,37 @@ TEST(DeviceChange, UsbInterfaceNamesTakeTheWindowsForm)
               orvo::platform::usbDeviceInterfaceName(0xffff, 0xabcd, "a#b\\c"));
 }
 
+TEST(DeviceChange, UsbProductValuesGiveTheIdsOrNothing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool ok;
+        std::uint16_t vendor;
+        std::uint16_t product;
+    };
+    const Case cases[] = {
+        {"full value", "3a5c/1/100", true, 0x3a5c, 0x0001},
+        {"largest ids", "ffff/ffff/ffff", true, 0xffff, 0xffff},
+        {"no release", "403/6001", true, 0x0403, 0x6001},
+        {"vendor too large", "10000/1/1", false, 0, 0},
+        {"product too large", "1/10000/1", false, 0, 0},
+        {"no vendor", "/1/2", false, 0, 0},
+        {"no product", "12/", false, 0, 0},
+        {"no separator", "12", false, 0, 0},
+        {"empty", "", false, 0, 0},
+        {"absent", nullptr, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint16_t vendor = 0, product = 0;
+        EXPECT_EQ(c.ok, orvo::platform::parseUsbProduct(c.text, vendor, product));
+        EXPECT_EQ(c.vendor, vendor);
+        EXPECT_EQ(c.product, product);
+    }
+}
+
 // The monitor listens to the real udev broadcasts; machines without device changes give none.
 TEST(DeviceChange, MonitorStartsRegistersAndStopsWithoutEvents)
 {

@@ -14,6 +14,9 @@ namespace orvo {
 
 namespace {
 constexpr std::int32_t WholeRow = -1; // the 31-bit column 0x7fffffff
+// A range read from a text holds at most this many entries (each costs about 2 us to add): a
+// damaged or hostile file must not make a selection of billions of cells.
+constexpr std::int64_t kMaxTextRangeEntries = std::int64_t(1) << 16;
 
 bool sameNode(const ModelIndex& a, const ModelIndex& b) noexcept
 {
@@ -239,19 +242,20 @@ bool ModelSelection::addRectangle(const ModelIndex& first, const ModelIndex& sec
     const std::int32_t c0 = std::min(first.column(), second.column());
     const std::int32_t c1 = std::max(first.column(), second.column());
     bool added = false;
+    // 64-bit counters: a corner on the largest row or column must not wrap the loop.
     if (r0 >= 0) {
-        for (std::int32_t r = r0; r <= r1; ++r) {
+        for (std::int64_t r = r0; r <= r1; ++r) {
             if (c0 == WholeRow)
-                added |= add(make(r, WholeRow));
+                added |= add(make(std::int32_t(r), WholeRow));
             else
-                for (std::int32_t c = c0; c <= c1; ++c)
-                    added |= add(make(r, c));
+                for (std::int64_t c = c0; c <= c1; ++c)
+                    added |= add(make(std::int32_t(r), std::int32_t(c)));
         }
     } else if (first.column() == WholeRow) {
         added |= add(ModelIndex::invalid());
     } else {
-        for (std::int32_t c = first.column(); c <= c1; ++c)
-            added |= add(make(-1, c));
+        for (std::int64_t c = first.column(); c <= c1; ++c)
+            added |= add(make(-1, std::int32_t(c)));
     }
     m_first = first;
     m_second = second;
@@ -443,6 +447,20 @@ void readLevel(const JsonValue& level, const Model* model, ModelIndex& index)
     index = makeIndex(model, toInt(a[0]), column, index);
 }
 
+// The entries addRectangle makes of two corners.
+std::int64_t rectangleEntries(const ModelIndex& first, const ModelIndex& second)
+{
+    const std::int64_t r0 = std::min(first.row(), second.row());
+    const std::int64_t r1 = std::max(first.row(), second.row());
+    const std::int64_t c0 = std::min(first.column(), second.column());
+    const std::int64_t c1 = std::max(first.column(), second.column());
+    if (r0 >= 0)
+        return (r1 - r0 + 1) * (c0 == WholeRow ? 1 : c1 - c0 + 1);
+    if (first.column() == WholeRow)
+        return 1;
+    return std::max<std::int64_t>(0, c1 - first.column() + 1);
+}
+
 ModelIndex readPath(const JsonValue& path, const Model* model)
 {
     ModelIndex index;
@@ -516,6 +534,11 @@ ModelSelection::TextResult ModelSelection::fromText(const std::string& text, con
             const JsonArray& corners = member.value.asArray();
             const ModelIndex first = corners.size() > 0 ? readPath(corners[0], model) : ModelIndex();
             const ModelIndex second = corners.size() > 1 ? readPath(corners[1], model) : ModelIndex();
+            if (rectangleEntries(first, second) > kMaxTextRangeEntries) {
+                result.success = false;
+                result.message = String("Selection range too large");
+                return result;
+            }
             read.addRange(first, second, model);
         } else if (member.key == "indices") {
             if (member.value.kind() != JsonValue::Array)

@@ -36,7 +36,9 @@ String RegistryValue::toString(const String& defaultValue, bool* ok) const
     if (!checkType(type, platform::registry::REG_SZ, ok))
         return defaultValue;
     std::u16string units(data.size() / 2, u'\0');
-    std::memcpy(units.data(), data.data(), units.size() * 2);
+    // An empty value has no buffer, and memcpy takes no null pointer even for zero bytes.
+    if (!units.empty())
+        std::memcpy(units.data(), data.data(), units.size() * 2);
     const std::size_t end = units.find(u'\0');
     return FromUtf16(units.data(), end == std::u16string::npos ? units.size() : end);
 }
@@ -46,7 +48,8 @@ bool RegistryValue::toBool(bool defaultValue, bool* ok) const
     if (!checkType(type, platform::registry::REG_DWORD, ok))
         return defaultValue;
     std::uint32_t number = 0;
-    std::memcpy(&number, data.data(), std::min<std::size_t>(data.size(), 4));
+    if (!data.empty())
+        std::memcpy(&number, data.data(), std::min<std::size_t>(data.size(), 4));
     return number != 0;
 }
 

@@ -307,6 +307,38 @@ TEST(ModelSelection, JsonTextWritesPathsAndReadsRanges)
     EXPECT_EQ(cells(kept), (std::vector<std::pair<int, int>>{{9, 9}}));
 }
 
+// Saved texts come from files: a range of billions of cells is refused, not built.
+TEST(ModelSelection, TextRangesAreBoundedAndCornersOnTheLastRowDoNotWrap)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool success;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"rows in the billions", R"({"range":[[[1111111111,1]],[[2,0]]]})", false, 1},
+        {"largest row and column", R"({"range":[[[0,0]],[[2147483647,1073741823]]]})", false, 1},
+        {"whole rows past the limit", R"({"range":[[[0,-1]],[[65536,-1]]]})", false, 1},
+        {"small rectangle", R"({"range":[[[1,1]],[[2,3]]]})", true, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelSelection s(ModelIndex(9, 9));
+        const auto r = s.fromText(c.text);
+        EXPECT_EQ(r.success, c.success);
+        EXPECT_EQ(s.size(), c.entries);
+        if (!c.success) {
+            EXPECT_EQ(s.at(0), ModelIndex(9, 9));
+        }
+    }
+
+    ModelSelection last;
+    EXPECT_TRUE(last.addRange(ModelIndex(2147483646, 0), ModelIndex(2147483647, 0)));
+    EXPECT_EQ(last.size(), 2u);
+}
+
 TEST(ModelSelection, ArchiveKeepsTheFirstOfRepeatedEntriesAndTheCorners)
 {
     for (std::uint32_t mode : {0u, std::uint32_t(orvo::Archive::Text)}) {

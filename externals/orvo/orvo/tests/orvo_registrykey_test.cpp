@@ -153,6 +153,7 @@ TEST_F(RegistryKeyTest, ConversionsCheckTheType)
     EXPECT_TRUE(ok);
     EXPECT_EQ(orvo::RegistryValue(1, {'a', 0, 'b', 0}).toString(), orvo::String(L"ab")) << "no null at the end";
     EXPECT_EQ(orvo::RegistryValue(1, {}).toString(), orvo::String());
+    EXPECT_FALSE(orvo::RegistryValue(4, {}).toBool(true));
 }
 
 TEST_F(RegistryKeyTest, SubKeyIterationAndSubKeys)

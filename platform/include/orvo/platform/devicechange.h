@@ -61,6 +61,9 @@ inline constexpr const char* kUsbDeviceInterfaceClass = "a5dcbf10-6530-11d2-901f
 
 /// "\\?\USB#VID_xxxx&PID_yyyy#<instance>#{<interface class>}" with upper-case hexadecimal ids.
 std::string usbDeviceInterfaceName(std::uint16_t vendorId, std::uint16_t productId, const std::string& instance);
+/// The ids in the PRODUCT value of a USB device's uevent ("vendor/product/release", hexadecimal
+/// without leading zeros); false when the text is not one.
+bool parseUsbProduct(const char* product, std::uint16_t& vendorId, std::uint16_t& productId);
 
 class DeviceChangeMonitor
 {

@@ -120,7 +120,8 @@ public:
         int column = 0;
         String message;
     };
-    /// Reads the text form into this selection; on a syntax error nothing changes.
+    /// Reads the text form into this selection; on a syntax error, or a range of more than
+    /// 65536 entries ("Selection range too large"), nothing changes.
     TextResult fromText(const std::string& text, const Model* model = nullptr);
 
     struct JsonResult
@@ -130,7 +131,7 @@ public:
         int line = 1;
         int column = 0;
     };
-    /// Replaces this selection by the one of the text; on a syntax error nothing changes.
+    /// Replaces this selection by the one of the text; on an error of fromText nothing changes.
     JsonResult readJson(const std::string& text, const Model* model = nullptr);
 
     /// Count, then row and column of every index, then the two corners, all unnamed.
