@@ -1,6 +1,7 @@
 #include "orvocom/comms/orvocom_orvethernetportfileistream.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 #include "orvo/orvo_bytes.h"
@@ -72,11 +73,19 @@ std::uint32_t OrvEthernetPortFileIStream::open(std::uint64_t* size, orvo::PortCa
             m_blockSize = b;
         }
     }
+    const std::uint64_t blocks = (m_size == 0 || m_blockSize == 0) ? 0 : (m_size - 1) / m_blockSize + 1;
+    if (blocks > std::numeric_limits<std::uint32_t>::max()) {
+        // Block numbers are 32 bits: such a size cannot be read, and a cut count would make the
+        // last block as long as the whole file.
+        m_size = 0;
+        m_blockSize = 0;
+        return EcuErrorInvalidResponse;
+    }
     m_block.assign(m_blockSize, 0);
     m_blockPos = m_block.size();
     if (size)
         *size = m_size;
-    m_totalBlocks = (m_size == 0 || m_blockSize == 0) ? 0 : std::uint32_t((m_size + m_blockSize - 1) / m_blockSize);
+    m_totalBlocks = std::uint32_t(blocks);
     return 0;
 }
 

@@ -279,6 +279,18 @@ TEST_F(OrvEthernetFileStreams, SizeAnswersMustAgreeAndStayBelowTheLimit)
     }
 }
 
+TEST_F(OrvEthernetFileStreams, ASizeOfMoreBlocksThanBlockNumbersReachIsRefused)
+{
+    ecu.answers[10].assign({{0x4d4d000000000006ull, 6}});
+    orvo::RCPtr<OrvEthernetPortFileIStream> s(new OrvEthernetPortFileIStream(ecu, 10));
+    std::uint64_t size = 1;
+    EXPECT_EQ(s->open(&size, always), std::uint32_t(orvocom::EcuErrorInvalidResponse));
+    unsigned got = 7;
+    std::uint8_t chunk[16];
+    s->read(chunk, sizeof chunk, &got, always);
+    EXPECT_EQ(got, 0u) << "nothing of such a file is delivered";
+}
+
 TEST_F(OrvEthernetFileStreams, SilentStreamingFallsBackToBlockByBlockAfterFiveFailures)
 {
     ecu.files[6].bytes = pattern(3000, 9);
