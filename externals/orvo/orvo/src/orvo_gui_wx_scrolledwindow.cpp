@@ -1,6 +1,6 @@
 #include "orvo/orvo_gui_wx_scrolledwindow.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/settings.h>
 #include <wx/dcclient.h>
 #include <wx/tooltip.h>
 
@@ -18,27 +18,21 @@ constexpr long kBorderBits = wxBORDER_SIMPLE | wxBORDER_RAISED | wxBORDER_SUNKEN
 
 wxColour ScrollBarBackgroundColour()
 {
-    static wxColour colour;
-    colour = App::isDarkTheme() ? wxColour(62, 62, 66)
-                                : BlendColours(GetSystemColour(wxSYS_COLOUR_BTNFACE), *wxWHITE, 0.5);
-    return colour;
+    // Owner-drawn bars paint the shared scheme; native ones sit on a light track.
+    return App::isThemed() ? ScrollBarColours::shared().background : ScrollBarColours::make(false).background;
 }
 
-int ScrollBarThickness(const wxWindow* window)
+int ScrollBarThickness(const wxWindow*, int orientation)
 {
-    return ScaleByDpi(window, 14);
+    const int metric =
+        wxSystemSettings::GetMetric(orientation == wxHORIZONTAL ? wxSYS_HSCROLL_Y : wxSYS_VSCROLL_X);
+    return metric > 0 ? metric : 14;
 }
 
-WindowScrollBar::WindowScrollBar(wxWindow* parent, int orientation) : m_orientation(orientation)
+WindowScrollBar::WindowScrollBar(wxWindow* parent, int orientation)
+    : ScrollBar(parent, orientation), m_orientation(orientation == wxVERTICAL ? wxVERTICAL : wxHORIZONTAL)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxDefaultValidator, L"scrollbar");
-    SetInitialSize();
-    Bind(wxEVT_PAINT, &WindowScrollBar::onPaint, this);
-    for (const wxEventTypeTag<wxMouseEvent>& t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP, wxEVT_MOTION, wxEVT_LEAVE_WINDOW,
-                          wxEVT_ENTER_WINDOW})
-        Bind(t, &WindowScrollBar::onMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &WindowScrollBar::onCaptureLost, this);
+    setWindowScrollMode(true);
     // While frozen, size and move events go on to default processing; otherwise they end here.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         if (m_frozen)
@@ -55,32 +49,14 @@ WindowScrollBar::~WindowScrollBar()
         ReleaseMouse();
 }
 
-wxSize WindowScrollBar::DoGetBestClientSize() const
-{
-    const int t = ScrollBarThickness(this);
-    return m_orientation == wxVERTICAL ? wxSize(t, 2 * t) : wxSize(2 * t, t);
-}
-
 void WindowScrollBar::SetScrollbar(int position, int thumbSize, int range, int pageSize, bool refresh)
 {
-    m_range = std::max(range, 0);
-    m_thumb = std::clamp(thumbSize, 0, m_range);
-    m_page = pageSize;
-    m_position = std::clamp(position, 0, std::max(0, m_range - m_thumb));
-    if (refresh && !m_frozen)
-        Refresh(false);
-}
-
-void WindowScrollBar::SetThumbPosition(int position)
-{
-    m_position = std::clamp(position, 0, std::max(0, m_range - m_thumb));
-    if (!m_frozen)
-        Refresh(false);
+    ScrollBar::SetScrollbar(position, thumbSize, range, pageSize, refresh && !m_frozen);
 }
 
 bool WindowScrollBar::Enable(bool enable)
 {
-    const bool result = wxControl::Enable(enable);
+    const bool result = ScrollBar::Enable(enable);
     Refresh(false);
     return result;
 }
@@ -88,131 +64,6 @@ bool WindowScrollBar::Enable(bool enable)
 void WindowScrollBar::setFrozen(bool frozen)
 {
     m_frozen = frozen;
-}
-
-int WindowScrollBar::trackLength() const
-{
-    const wxSize size = GetClientSize();
-    return m_orientation == wxVERTICAL ? size.y : size.x;
-}
-
-wxRect WindowScrollBar::thumbRect() const
-{
-    const int length = trackLength();
-    if (m_range <= 0 || m_thumb >= m_range || length <= 0 || !IsEnabled())
-        return wxRect();
-    const int minimum = std::min(length, ScaleByDpi(this, 16));
-    const int thumb = std::max(minimum, static_cast<int>(static_cast<long long>(length) * m_thumb / m_range));
-    const int free = length - thumb;
-    const int scrollable = m_range - m_thumb;
-    const int start = scrollable > 0 ? static_cast<int>(static_cast<long long>(free) * m_position / scrollable) : 0;
-    const wxSize size = GetClientSize();
-    const int inset = std::max(1, ScaleByDpi(this, 3));
-    return m_orientation == wxVERTICAL ? wxRect(inset, start, size.x - 2 * inset, thumb)
-                                       : wxRect(start, inset, thumb, size.y - 2 * inset);
-}
-
-int WindowScrollBar::positionAt(int pixel) const
-{
-    const wxRect thumb = thumbRect();
-    const int thumbLength = m_orientation == wxVERTICAL ? thumb.height : thumb.width;
-    const int free = trackLength() - thumbLength;
-    if (free <= 0)
-        return 0;
-    return static_cast<int>(static_cast<long long>(pixel) * (m_range - m_thumb) / free);
-}
-
-void WindowScrollBar::onPaint(wxPaintEvent&)
-{
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(ScrollBarBackgroundColour()));
-    dc.Clear();
-    const wxRect thumb = thumbRect();
-    if (thumb.IsEmpty())
-        return;
-    const bool dark = App::isDarkTheme();
-    wxColour colour = dark ? wxColour(104, 104, 104) : wxColour(194, 194, 194);
-    if (m_dragging)
-        colour = dark ? wxColour(158, 158, 158) : wxColour(120, 120, 120);
-    else if (m_hot)
-        colour = dark ? wxColour(130, 130, 130) : wxColour(160, 160, 160);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawRectangle(thumb);
-}
-
-void WindowScrollBar::report(wxEventType type, int position)
-{
-    wxScrollWinEvent event(type, position, m_orientation);
-    event.SetEventObject(GetParent());
-    GetParent()->GetEventHandler()->ProcessEvent(event);
-}
-
-void WindowScrollBar::onMouse(wxMouseEvent& event)
-{
-    const wxEventType type = event.GetEventType();
-    const wxPoint p = event.GetPosition();
-    const int along = m_orientation == wxVERTICAL ? p.y : p.x;
-    const wxRect thumb = thumbRect();
-    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK)
-    {
-        if (thumb.IsEmpty())
-            return;
-        const int thumbStart = m_orientation == wxVERTICAL ? thumb.y : thumb.x;
-        const int thumbEnd = thumbStart + (m_orientation == wxVERTICAL ? thumb.height : thumb.width);
-        if (along < thumbStart)
-            report(wxEVT_SCROLLWIN_PAGEUP, m_position);
-        else if (along >= thumbEnd)
-            report(wxEVT_SCROLLWIN_PAGEDOWN, m_position);
-        else
-        {
-            m_dragging = true;
-            m_dragOffset = along - thumbStart;
-            if (!HasCapture())
-                CaptureMouse();
-            Refresh(false);
-        }
-        return;
-    }
-    if (type == wxEVT_LEFT_UP)
-    {
-        if (m_dragging)
-        {
-            m_dragging = false;
-            if (HasCapture())
-                ReleaseMouse();
-            report(wxEVT_SCROLLWIN_THUMBRELEASE, m_position);
-            Refresh(false);
-        }
-        return;
-    }
-    if (type == wxEVT_MOTION && m_dragging)
-    {
-        const int position = std::clamp(positionAt(along - m_dragOffset), 0, std::max(0, m_range - m_thumb));
-        if (position != m_position)
-        {
-            m_position = position;
-            report(wxEVT_SCROLLWIN_THUMBTRACK, position);
-            Refresh(false);
-        }
-        return;
-    }
-    const bool hot = type != wxEVT_LEAVE_WINDOW && thumb.Contains(p);
-    if (hot != m_hot)
-    {
-        m_hot = hot;
-        Refresh(false);
-    }
-}
-
-void WindowScrollBar::onCaptureLost(wxMouseCaptureLostEvent&)
-{
-    if (m_dragging)
-    {
-        m_dragging = false;
-        report(wxEVT_SCROLLWIN_THUMBRELEASE, m_position);
-        Refresh(false);
-    }
 }
 
 ScrolledWindowPanel::~ScrolledWindowPanel()
@@ -237,6 +88,10 @@ bool ScrolledWindowPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint&
                           wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
                           wxEVT_SCROLLWIN_THUMBRELEASE})
         Bind(t, &ScrolledWindowPanel::onBarScroll, this);
+    for (const wxEventTypeTag<wxScrollEvent>& t : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+                          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+        Bind(t, &ScrolledWindowPanel::onNativeBarScroll, this);
     if (m_customBars)
     {
         bool created = false;
@@ -435,9 +290,9 @@ void ScrolledWindowPanel::DoGetClientSize(int* width, int* height) const
     int w = 0, h = 0;
     DoGetSize(&w, &h);
     if (m_vertical)
-        w -= ScrollBarThickness(this);
+        w -= ScrollBarThickness(this, wxVERTICAL);
     if (m_horizontal)
-        h -= ScrollBarThickness(this);
+        h -= ScrollBarThickness(this, wxHORIZONTAL);
     if (m_ownBorder)
         w -= 2, h -= 2;
     if (width)
@@ -449,9 +304,9 @@ void ScrolledWindowPanel::DoGetClientSize(int* width, int* height) const
 void ScrolledWindowPanel::DoSetClientSize(int width, int height)
 {
     if (m_vertical)
-        width += ScrollBarThickness(this);
+        width += ScrollBarThickness(this, wxVERTICAL);
     if (m_horizontal)
-        height += ScrollBarThickness(this);
+        height += ScrollBarThickness(this, wxHORIZONTAL);
     if (m_ownBorder)
         width += 2, height += 2;
     SetSize(width, height);
@@ -482,8 +337,8 @@ void ScrolledWindowPanel::layoutBars()
 {
     int W = 0, H = 0;
     DoGetSize(&W, &H);
-    const int v = m_vertical ? ScrollBarThickness(this) : 0;
-    const int h = m_horizontal ? ScrollBarThickness(this) : 0;
+    const int v = m_vertical ? ScrollBarThickness(this, wxVERTICAL) : 0;
+    const int h = m_horizontal ? ScrollBarThickness(this, wxHORIZONTAL) : 0;
     if (m_vertical)
     {
         m_vertical->SetSize(W - v, 0, v, H - h);
@@ -549,6 +404,40 @@ void ScrolledWindowPanel::onBarScroll(wxScrollWinEvent& event)
 {
     // The bars report to the panel; the scroll helper, pushed on the panel, takes them from here.
     event.Skip();
+}
+
+void ScrolledWindowPanel::onNativeBarScroll(wxScrollEvent& event)
+{
+    // A native bar reports as a control; its movements become the panel's own window scroll
+    // events. The finished change goes on as it came.
+    wxObject* source = event.GetEventObject();
+    const bool ours = source && (source == m_horizontal || source == m_vertical);
+    if (!ours || event.GetEventType() == wxEVT_SCROLL_CHANGED)
+    {
+        event.Skip();
+        return;
+    }
+    wxEventType type = wxEVT_NULL;
+    const wxEventType t = event.GetEventType();
+    if (t == wxEVT_SCROLL_TOP)
+        type = wxEVT_SCROLLWIN_TOP;
+    else if (t == wxEVT_SCROLL_BOTTOM)
+        type = wxEVT_SCROLLWIN_BOTTOM;
+    else if (t == wxEVT_SCROLL_LINEUP)
+        type = wxEVT_SCROLLWIN_LINEUP;
+    else if (t == wxEVT_SCROLL_LINEDOWN)
+        type = wxEVT_SCROLLWIN_LINEDOWN;
+    else if (t == wxEVT_SCROLL_PAGEUP)
+        type = wxEVT_SCROLLWIN_PAGEUP;
+    else if (t == wxEVT_SCROLL_PAGEDOWN)
+        type = wxEVT_SCROLLWIN_PAGEDOWN;
+    else if (t == wxEVT_SCROLL_THUMBTRACK)
+        type = wxEVT_SCROLLWIN_THUMBTRACK;
+    else
+        type = wxEVT_SCROLLWIN_THUMBRELEASE;
+    wxScrollWinEvent win(type, event.GetPosition(), event.GetOrientation());
+    win.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(win);
 }
 
 ScrolledWindow::ScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,

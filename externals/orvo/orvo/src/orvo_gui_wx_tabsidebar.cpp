@@ -49,9 +49,9 @@ String ellipsized(wxDC& dc, const String& text, int width)
 TabSidebarItemTraits::TabSidebarItemTraits()
 {
     auto& c = addColumn(String());
-    c.displayText = [](const TabSidebarItem& item) { return item.title; };
-    c.roleData[kRoleIcon] = [](const TabSidebarItem& item) { return Variant(item.icon); };
-    c.roleData[kRoleWarning] = [](const TabSidebarItem& item) { return Variant(item.warning); };
+    c.text = [](const TabSidebarItem& item) { return item.title; };
+    c.dataByRole[kRoleIcon] = [](const TabSidebarItem& item) { return Variant(item.icon); };
+    c.dataByRole[kRoleWarning] = [](const TabSidebarItem& item) { return Variant(item.warning); };
 }
 
 TabSidebarItemModel::TabSidebarItemModel() = default;

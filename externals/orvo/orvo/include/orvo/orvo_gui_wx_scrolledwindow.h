@@ -1,48 +1,32 @@
 #pragma once
 // The scrolling panel of the library: the toolkit's scroll helper does the arithmetic, but the
-// native bars stay hidden and the panel shows its own themed bars, which appear and disappear
-// with the scroll range, and draws its own one-pixel border, so border and bars follow the
-// light or dark theme.
+// window's own native bars stay hidden and the panel shows the library's scroll-bar controls
+// instead, which appear and disappear with the scroll range, and draws its own one-pixel border,
+// so border and bars follow the light or dark theme.
 
-#include <wx/control.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
 #include "orvo/orvo_guardedobject.h"
+#include "orvo/orvo_gui_wx_scrollbar.h"
 
 namespace orvo::gui::wx {
 
 /// The track colour of the library's scroll bars, also used for the corner between two bars.
 wxColour ScrollBarBackgroundColour();
-/// The thickness of the library's scroll bars at the window's scale.
-int ScrollBarThickness(const wxWindow* window);
+/// The thickness of the library's scroll bars: the scroll-bar control's own.
+int ScrollBarThickness(const wxWindow* window, int orientation = wxVERTICAL);
 
-/// One of the panel's own bars; it reports its movements to the panel as window scroll events.
-class WindowScrollBar : public wxControl
+/// One of the panel's own bars: the library's scroll-bar control, reporting its movements to the
+/// panel as window scroll events.
+class WindowScrollBar : public ScrollBar
 {
 public:
     WindowScrollBar(wxWindow* parent, int orientation);
     ~WindowScrollBar() override;
 
     /// The toolkit's meaning: position, thumb size, range and page size.
-    void SetScrollbar(int position, int thumbSize, int range, int pageSize, bool refresh = true);
-    int GetThumbPosition() const
-    {
-        return m_position;
-    }
-    void SetThumbPosition(int position);
-    int GetThumbSize() const
-    {
-        return m_thumb;
-    }
-    int GetRange() const
-    {
-        return m_range;
-    }
-    int GetPageSize() const
-    {
-        return m_page;
-    }
+    void SetScrollbar(int position, int thumbSize, int range, int pageSize, bool refresh = true) override;
     int orientation() const
     {
         return m_orientation;
@@ -54,35 +38,10 @@ public:
     {
         return m_frozen;
     }
-    /// The scroll bar itself, not a window that has one.
-    bool AcceptsFocus() const override
-    {
-        return false;
-    }
-
-    /// The thumb's rectangle in the bar's client coordinates (empty when nothing scrolls).
-    wxRect thumbRect() const;
-
-protected:
-    wxSize DoGetBestClientSize() const override;
 
 private:
-    void onPaint(wxPaintEvent& event);
-    void onMouse(wxMouseEvent& event);
-    void onCaptureLost(wxMouseCaptureLostEvent& event);
-    void report(wxEventType type, int position);
-    int trackLength() const;
-    int positionAt(int pixel) const;
-
     int m_orientation;
-    int m_position = 0;
-    int m_thumb = 0;
-    int m_range = 0;
-    int m_page = 0;
     bool m_frozen = false;
-    bool m_dragging = false;
-    int m_dragOffset = 0;
-    bool m_hot = false;
 };
 
 class ScrolledWindowPanel : public wxPanel, public GuardedObject
@@ -138,6 +97,7 @@ private:
     void onSize(wxSizeEvent& event);
     void onErase(wxEraseEvent& event);
     void onBarScroll(wxScrollWinEvent& event);
+    void onNativeBarScroll(wxScrollEvent& event);
 
     WindowScrollBar* m_horizontal = nullptr;
     WindowScrollBar* m_vertical = nullptr;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/artprov.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
+
+#include <tuple>
 
 #include "orvo/orvo_gui_wx_scrolledwindow.h"
 #include "orvo/orvo_gui_wx_windowhelpers.h"
@@ -73,8 +76,8 @@ TEST(ScrolledWindow, BarsComeAndGoWithTheRangeAndTakeTheirRoomFromTheClientArea)
     WindowScrollBar* horizontal = f.window->getScrollBar(wxHORIZONTAL);
     ASSERT_TRUE(horizontal);
     EXPECT_FALSE(f.window->getScrollBar(wxVERTICAL));
-    EXPECT_EQ(whole.y - 2 - ScrollBarThickness(f.window), f.client().y);
-    EXPECT_EQ(ScrollBarThickness(f.window), horizontal->GetSize().y);
+    EXPECT_EQ(whole.y - 2 - ScrollBarThickness(f.window, wxHORIZONTAL), f.client().y);
+    EXPECT_EQ(ScrollBarThickness(f.window, wxHORIZONTAL), horizontal->GetSize().y);
     EXPECT_GT(f.sizes, before);
     EXPECT_EQ(wxHT_SCROLLBAR_FIRST, f.window->HitTest(10, whole.y - 3));
 
@@ -121,6 +124,82 @@ TEST(ScrolledWindow, AlwaysShownVerticalBarStaysDisabled)
     pumpPending();
     EXPECT_TRUE(vertical->IsEnabled());
     EXPECT_EQ(vertical, f.window->getScrollBar(wxVERTICAL));
+}
+
+TEST(ScrolledWindow, TheBarControlMovesTheViewNativeOrOwnerDrawnAndScreenshots)
+{
+    for (bool dark : {false, true})
+    {
+        SCOPED_TRACE(orvo::test::themeName(dark));
+        ScopedTestApp app;
+        orvo::test::ScopedTheme theme(dark);
+        ScrolledFixture f(wxHSCROLL | wxVSCROLL | wxBORDER_THEME);
+        auto* content = new wxPanel(f.window, wxID_ANY, wxPoint(0, 0), wxSize(2000, 2000));
+        content->Bind(wxEVT_PAINT, [content](wxPaintEvent&) {
+            wxPaintDC dc(content);
+            for (int y = 0; y < 2000; y += 40)
+                for (int x = 0; x < 2000; x += 40)
+                {
+                    dc.SetBrush(wxBrush(((x + y) / 40) % 2 ? wxColour(70, 130, 180) : wxColour(230, 200, 120)));
+                    dc.SetPen(*wxTRANSPARENT_PEN);
+                    dc.DrawRectangle(x, y, 40, 40);
+                }
+        });
+        f.window->SetVirtualSize(2000, 2000);
+        pumpPending();
+        WindowScrollBar* vertical = f.window->getScrollBar(wxVERTICAL);
+        ASSERT_TRUE(vertical);
+        // Owner-drawn exactly while the application draws its own theme.
+        EXPECT_EQ(dark, vertical->isSkinned());
+        EXPECT_EQ(ScrollBarThickness(f.window, wxVERTICAL), vertical->GetSize().x);
+        EXPECT_FALSE(vertical->AcceptsFocus());
+
+        if (vertical->isSkinned())
+        {
+            vertical->lineStep(1);
+            pumpPending();
+            EXPECT_EQ(1, f.window->GetViewStart().y);
+            vertical->pageStep(1);
+            pumpPending();
+            EXPECT_EQ(1 + f.window->GetScrollPageSize(wxVERTICAL), f.window->GetViewStart().y);
+            vertical->thumbTrack(50);
+            pumpPending();
+            EXPECT_EQ(50, f.window->GetViewStart().y);
+        }
+        else
+        {
+            // The native bar reports as a control; the panel turns that into its own scrolling.
+            for (const auto& [type, position, expected] :
+                 {std::tuple{wxEVT_SCROLL_THUMBTRACK, 50, 50}, std::tuple{wxEVT_SCROLL_LINEDOWN, 0, 51},
+                  std::tuple{wxEVT_SCROLL_THUMBRELEASE, 20, 20}})
+            {
+                wxScrollEvent event(type, vertical->GetId(), position, wxVERTICAL);
+                event.SetEventObject(vertical);
+                vertical->GetEventHandler()->ProcessEvent(event);
+                pumpPending();
+                EXPECT_EQ(expected, f.window->GetViewStart().y);
+            }
+            f.window->Scroll(-1, 50);
+            pumpPending();
+        }
+        EXPECT_EQ(50, vertical->GetThumbPosition());
+        EXPECT_EQ(f.window->GetClientSize().x, vertical->GetPosition().x - 2);
+
+        f.window->Scroll(10, -1);
+        pumpPending();
+        // A fresh frame takes a few rounds to reach the screen; the content's first square
+        // says it has.
+        const wxRect rect(f.window->GetScreenPosition(), f.window->GetSize());
+        wxBitmap shot;
+        for (int round = 0; round < 20; ++round)
+        {
+            shot = orvo::test::grabScreen(rect);
+            const wxImage image = shot.ConvertToImage();
+            if (image.GetRed(20, 20) == 70 || image.GetRed(20, 20) == 230)
+                break;
+        }
+        orvo::test::saveScreenshot(shot, "scrolledwindow", dark);
+    }
 }
 
 struct MenuFixture
