@@ -65,6 +65,16 @@ int wordCount(const String& text)
 
 int s_wheelAccumulator = 0;
 
+/// Key-down codes of letters are upper case; the buffer of the incremental search wants what
+/// was typed.
+int TypedCharacter(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key >= 'A' && key <= 'Z' && !event.ShiftDown())
+        return key - 'A' + 'a';
+    return key;
+}
+
 } // namespace
 
 ComboFaceColours ComputeComboFaceColours(const wxColour& background, const wxColour& foreground, bool enabled,
@@ -198,8 +208,10 @@ int ComboWheelSteps(int rotation, int delta)
     return -steps;
 }
 
-int ComboTypeAhead::onKey(const std::vector<String>& entries, int current, int keyCode, long timeStamp)
+int ComboTypeAhead::onKey(const std::vector<String>& entries, int current, int keyCode, long timeStamp, int typed)
 {
+    if (typed == 0)
+        typed = keyCode;
     if (timeStamp < lastKeyTime)
         lastKeyTime = timeStamp;
     int found = -1;
@@ -209,7 +221,7 @@ int ComboTypeAhead::onKey(const std::vector<String>& entries, int current, int k
         {
             if (timeStamp - lastKeyTime > kTimeoutMs)
                 buffer.clear();
-            buffer += wxUniChar(keyCode);
+            buffer += wxUniChar(typed);
             found = ComboBestMatch(entries, buffer);
         }
         else
@@ -643,7 +655,7 @@ void ComboBox::onKeyDown(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     if (HasFlag(wxCB_READONLY))
     {
-        const int found = m_typeAhead.onKey(entries(), getSelection(), key, event.GetTimestamp());
+        const int found = m_typeAhead.onKey(entries(), getSelection(), key, event.GetTimestamp(), TypedCharacter(event));
         if (found >= 0)
         {
             setSelection(found);
@@ -659,6 +671,12 @@ void ComboBox::onKeyDown(wxKeyEvent& event)
         return;
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
+        if (GetTextCtrl() && !IsPopupShown())
+        {
+            // The text part's own Enter rule (emit, or move on like Tab) runs on text-enter.
+            event.Skip();
+            return;
+        }
         if (m_popup->currentIndex() >= 0)
             m_popup->SetSelection(m_popup->currentIndex());
         if (IsPopupShown())
@@ -852,7 +870,7 @@ void ComboBoxNative::onKeyDown(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     if (HasFlag(wxCB_READONLY))
     {
-        const int found = m_typeAhead.onKey(entries(), GetSelection(), key, event.GetTimestamp());
+        const int found = m_typeAhead.onKey(entries(), GetSelection(), key, event.GetTimestamp(), TypedCharacter(event));
         if (found >= 0)
         {
             setSelection(found);

@@ -102,8 +102,9 @@ struct ComboTypeAhead
     long lastKeyTime = 0;
     String buffer;
     bool incremental = false;
-    /// The index to select for a printable key, or -1.
-    int onKey(const std::vector<String>& entries, int current, int keyCode, long timeStamp);
+    /// The index to select for a printable key, or -1; typed is the character the incremental
+    /// search appends (0: the key code).
+    int onKey(const std::vector<String>& entries, int current, int keyCode, long timeStamp, int typed = 0);
 };
 
 class ComboBox : public wxComboCtrl, public GuardedObject

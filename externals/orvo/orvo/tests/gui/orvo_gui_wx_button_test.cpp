@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
 #include <string>

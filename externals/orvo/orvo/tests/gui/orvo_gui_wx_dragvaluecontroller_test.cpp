@@ -30,9 +30,23 @@ TEST(DragValueControllerTest, DragsTheTargetByItsStepWithModifiers)
     DragValueController controller(handle, target);
     EXPECT_FALSE(controller.setTarget(panel)) << "not Buddyable";
     EXPECT_TRUE(controller.setTarget(target));
-    int started = 0, finished = 0;
-    DragValueController::dragStarted().connect([&] { ++started; });
-    DragValueController::dragFinished().connect([&] { ++finished; });
+    // The signals are process-wide: the counter's slots go with it.
+    struct Counter : orvo::GuardedObject
+    {
+        void start()
+        {
+            ++started;
+        }
+        void finish()
+        {
+            ++finished;
+        }
+        int started = 0, finished = 0;
+    } counter;
+    DragValueController::dragStarted().connect(&counter, &Counter::start);
+    DragValueController::dragFinished().connect(&counter, &Counter::finish);
+    const int& started = counter.started;
+    const int& finished = counter.finished;
     window.frame->Show();
     window.frame->Layout();
     ASSERT_TRUE(pumpUntil([&] { return window.frame->IsShownOnScreen(); }));
