@@ -350,6 +350,20 @@ void ListViewComboPopup::onKeyDown(wxKeyEvent& event)
 
 // ---------------------------------------------------------------------------------------------
 
+/// The combo control pushes input handlers of its own that answer the keys; this one sits on
+/// top of them so the library's key rules come first.
+class ComboBox::KeyFilter : public wxEvtHandler
+{
+public:
+    explicit KeyFilter(ComboBox* combo) : m_combo(combo)
+    {
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) { m_combo->onKeyDown(event); });
+    }
+
+private:
+    ComboBox* m_combo;
+};
+
 ComboBox::ComboBox(wxWindow* parent, long style)
 {
     wxComboCtrl::Create(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -377,7 +391,8 @@ ComboBox::ComboBox(wxWindow* parent, long style)
     else
         SetBackgroundColour(GetSystemColour(wxSYS_COLOUR_WINDOW));
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
-    Bind(wxEVT_KEY_DOWN, &ComboBox::onKeyDown, this);
+    m_keyFilter = new KeyFilter(this);
+    PushEventHandler(m_keyFilter);
     Bind(wxEVT_MOUSEWHEEL, &ComboBox::onWheel, this);
     Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         synchroniseSelection();
@@ -412,7 +427,14 @@ ComboBox::ComboBox(wxWindow* parent, long style, const String& value, const wxAr
     setValue(value);
 }
 
-ComboBox::~ComboBox() = default;
+ComboBox::~ComboBox()
+{
+    if (m_keyFilter)
+    {
+        RemoveEventHandler(m_keyFilter);
+        delete m_keyFilter;
+    }
+}
 
 std::vector<String> ComboBox::entries() const
 {

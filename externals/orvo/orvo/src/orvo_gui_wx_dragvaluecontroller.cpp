@@ -29,6 +29,7 @@ DragValueController::DragValueController(wxWindow* handle) : m_handle(handle)
 {
     m_handle->Bind(wxEVT_MOUSE_CAPTURE_LOST, &DragValueController::onCaptureLost, this);
     m_handle->Bind(wxEVT_LEFT_DOWN, &DragValueController::onMouse, this);
+    m_handle->Bind(wxEVT_LEFT_DCLICK, &DragValueController::onMouse, this);
     m_handle->Bind(wxEVT_LEFT_UP, &DragValueController::onMouse, this);
     m_handle->Bind(wxEVT_MOTION, &DragValueController::onMouse, this);
     m_handle->SetCursor(wxCursor(wxCURSOR_SIZENS));
@@ -45,6 +46,7 @@ DragValueController::~DragValueController()
         release();
     m_handle->Unbind(wxEVT_MOUSE_CAPTURE_LOST, &DragValueController::onCaptureLost, this);
     m_handle->Unbind(wxEVT_LEFT_DOWN, &DragValueController::onMouse, this);
+    m_handle->Unbind(wxEVT_LEFT_DCLICK, &DragValueController::onMouse, this);
     m_handle->Unbind(wxEVT_LEFT_UP, &DragValueController::onMouse, this);
     m_handle->Unbind(wxEVT_MOTION, &DragValueController::onMouse, this);
 }
@@ -108,7 +110,8 @@ double DragValueController::DragDelta(int d, double step, bool shift, bool ctrl)
 void DragValueController::onMouse(wxMouseEvent& event)
 {
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_LEFT_DOWN && !m_pressed)
+    // A second press soon after a release arrives as a double click: it presses all the same.
+    if ((type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) && !m_pressed)
     {
         m_pressPoint = event.GetPosition();
         m_pressed = true;

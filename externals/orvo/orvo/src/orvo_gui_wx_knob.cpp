@@ -233,7 +233,8 @@ void Knob::onMouse(wxMouseEvent& event)
     if (event.ButtonDClick())
         doubleClicked.emit(event.GetButton());
     m_fine = event.ControlDown();
-    if (event.ButtonDown())
+    // A second press soon after a release arrives as a double click: it presses all the same.
+    if (event.ButtonDown() || event.ButtonDClick())
     {
         if (!m_pressed)
         {

@@ -166,7 +166,11 @@ private:
     void postRepaint();
     std::vector<String> entries() const;
 
+    class KeyFilter;
+    friend class KeyFilter;
+
     ListViewComboPopup* m_popup = nullptr;
+    KeyFilter* m_keyFilter = nullptr;
     int m_lastSelection = -1;
     ComboTypeAhead m_typeAhead;
     String m_hint;

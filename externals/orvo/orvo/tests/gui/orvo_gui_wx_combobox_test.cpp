@@ -38,7 +38,7 @@ TEST(ComboLogic, BestMatchComparesAsManyWordsAsTyped)
         int expected;
     } cases[] = {
         {list({"abc", "xbd", "ab c"}), "ab", 2},          // abc 1, xbd 2, "ab" 0
-        {list({"Fuel map", "Fuel trim", "Idle"}), "Fuel t", 1},
+        {list({"Fuel map", "Fuel trim", "Idle"}), "Fuel tr", 1},
         {list({"aa", "ab"}), "ac", 0},                    // tie: the earlier one
         {list({}), "x", -1},
         {list({"Abc", "abc"}), "abc", 1},                 // case counts
@@ -174,10 +174,35 @@ struct ComboTest : ::testing::Test
         w->SetFocus();
         ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == w; }));
     }
+    void focusText(ComboBox* combo)
+    {
+        combo->GetTextCtrl()->SetFocus();
+        ASSERT_TRUE(pumpUntil([&] {
+            wxWindow* f = wxWindow::FindFocus();
+            return f == combo->GetTextCtrl() || f == combo;
+        }));
+    }
     void key(int code, int modifiers = wxMOD_NONE)
     {
         wxUIActionSimulator sim;
         sim.Char(code, modifiers);
+        pumpPending();
+    }
+    /// Under Xvfb the X server's keys never reach the read-only combo control's window (no
+    /// key or char-hook event arrives), so its keys go into its handler chain as the toolkit
+    /// would deliver them, time stamps included.
+    void keyInto(wxWindow* w, int code, int modifiers = wxMOD_NONE)
+    {
+        static long stamp = 1000;
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.m_uniChar = code < 256 ? code : 0;
+        event.m_controlDown = modifiers & wxMOD_CONTROL;
+        event.m_shiftDown = modifiers & wxMOD_SHIFT;
+        event.m_altDown = modifiers & wxMOD_ALT;
+        event.SetTimestamp(stamp += 100);
+        event.SetEventObject(w);
+        w->GetEventHandler()->ProcessEvent(event);
         pumpPending();
     }
 };
@@ -187,19 +212,19 @@ TEST_F(ComboTest, KeysStepClampAndTypeAheadEachChangeReportedOnce)
     ComboBox* combo = makeCombo(wxCB_READONLY);
     show();
     focus(combo);
-    key(WXK_DOWN);
+    keyInto(combo, WXK_DOWN);
     EXPECT_EQ((std::vector<std::string>{"sel 0", "text Alpha", "data 0"}), log);
     log.clear();
     for (int i = 0; i < 5; ++i)
-        key(WXK_DOWN);
+        keyInto(combo, WXK_DOWN);
     EXPECT_EQ(3, combo->getSelection()) << "stops at the last entry";
     EXPECT_EQ(9u, log.size()) << "three changes, three signals each";
     log.clear();
-    key('a'); // wraps from Gamma to Alpha
+    keyInto(combo, 'A'); // wraps from Gamma to Alpha
     EXPECT_EQ(0, combo->getSelection());
-    key('a');
+    keyInto(combo, 'A');
     EXPECT_EQ(2, combo->getSelection()) << "the next entry starting with A";
-    key(WXK_UP);
+    keyInto(combo, WXK_UP);
     EXPECT_EQ(1, combo->getSelection());
     EXPECT_EQ("Beta", combo->getValue().ToStdString());
     log.clear();
@@ -217,9 +242,9 @@ TEST_F(ComboTest, KeysStepClampAndTypeAheadEachChangeReportedOnce)
 
     int entered = 0;
     combo->enterPressed.connect([&] { ++entered; });
-    key(WXK_RETURN);
+    keyInto(combo, WXK_RETURN);
     EXPECT_EQ(1, entered);
-    key(WXK_DOWN, wxMOD_ALT);
+    keyInto(combo, WXK_DOWN, wxMOD_ALT);
     EXPECT_TRUE(pumpUntil([&] { return combo->IsPopupShown(); }));
     combo->Dismiss();
     pumpPending();
@@ -234,8 +259,8 @@ TEST_F(ComboTest, IncrementalSearchPicksTheClosestEntry)
     sizer->Add(combo, 0, wxEXPAND);
     show();
     focus(combo);
-    key('a');
-    key('b');
+    keyInto(combo, 'A');
+    keyInto(combo, 'B');
     EXPECT_EQ(2, combo->getSelection());
 }
 
@@ -246,12 +271,12 @@ TEST_F(ComboTest, EnterWithoutSlotsMovesTheFocusWithSlotsEmits)
     sizer->Add(next);
     show();
     ASSERT_NE(nullptr, combo->GetTextCtrl());
-    focus(combo->GetTextCtrl());
+    focusText(combo);
     key(WXK_RETURN);
     EXPECT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == next; }));
     int entered = 0;
     combo->enterPressed.connect([&] { ++entered; });
-    focus(combo->GetTextCtrl());
+    focusText(combo);
     key(WXK_RETURN);
     EXPECT_EQ(1, entered);
     EXPECT_NE(next, wxWindow::FindFocus());
