@@ -196,7 +196,7 @@ TEST(CustomDialog, HeadingsButtonsAndPlacement)
     box.addButton(wxID_NO, String(), 0, 0x900);
     EXPECT_EQ(2u, box.rightGroup()->GetItemCount());
     EXPECT_EQ(0u, box.leftGroup()->GetItemCount() + box.centreGroup()->GetItemCount());
-    EXPECT_GE(box.rightGroup()->GetItem(size_t(0))->GetWindow()->GetMinSize().x, 86);
+    EXPECT_GE(box.rightGroup()->GetItem(size_t(0))->GetWindow()->GetEffectiveMinSize().x, 86);
 
     CustomDialog plain(nullptr, L"Workbench", L"Plain");
     plain.addButton(wxID_OK, String(), 0, 0);
