@@ -34,7 +34,7 @@ const char* AmlClass::nameOf(int kind)
 }
 
 AmlClass::AmlClass(Object* parent, int amlKind)
-    : Object(parent, plainKind(kKind)), tag(this), name(this), m_amlKind(amlKind)
+    : Node(parent, plainKind(kKind)), tag(this), name(this), m_amlKind(amlKind)
 {
 }
 

@@ -139,7 +139,7 @@ void appendQuoted(std::string& out, std::string_view text)
 } // namespace
 
 File::File()
-    : Object(nullptr, plainKind(kKind)), ASAP2_VERSION(this), A2ML_VERSION(this), PROJECT(this)
+    : Node(nullptr, plainKind(kKind)), ASAP2_VERSION(this), A2ML_VERSION(this), PROJECT(this)
 {
 }
 

@@ -165,7 +165,7 @@ void Enum::write(ParseContext& c)
 }
 
 AmlInstance::AmlInstance(Object* parent, AmlClass* def)
-    : Object(parent, plainKind(kKind)), definition(def)
+    : Node(parent, plainKind(kKind)), definition(def)
 {
     if (def) {
         amlKind = def->amlKind();

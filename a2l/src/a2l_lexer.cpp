@@ -411,8 +411,10 @@ void Lexer::pushInclude()
 void Lexer::readToken()
 {
     m_hasToken = false;
-    while (m_eof) {
-        // An include path that ends the text still pulls its file in.
+    // The file of an include path is read before the character that follows the path (that one
+    // is read again after the file), so no token starts in the including text and runs on into
+    // the included one; an include path that ends the text still pulls its file in.
+    while (m_eof || m_hasPendingInclude) {
         if (!m_hasPendingInclude)
             return;
         if (!advance() && !m_hasPendingInclude)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "a2l/a2l_arena.h"
 #include "a2l/a2l_keywordbase.h"
@@ -44,7 +45,11 @@ void Object::operator delete(void* pointer) noexcept
         ::operator delete(header);
 }
 
-const char* Object::textPosition() const { return m_token ? m_token->text().data() : nullptr; }
+const char* Object::textPosition() const
+{
+    Token* t = ownToken();
+    return t ? t->text().data() : nullptr;
+}
 
 namespace {
 
@@ -300,6 +305,112 @@ void Identifier::write(ParseContext& context)
     setOwnToken(context.writeToken(Symbol::ident, *m_text, separator()));
 }
 
+Object* Slot::slotParent() const
+{
+    if (isEmptySlot())
+        return emptyParent();
+    if (kind() == Kind::List)
+        return static_cast<const GenericList*>(this)->body()->parent;
+    if (m_word & kBody)
+        return static_cast<const GenericPtr*>(this)->body()->parent;
+    // The held object was made with the slot's parent.
+    return reinterpret_cast<const Object*>(m_word)->parent();
+}
+
+Token* Slot::slotToken() const
+{
+    if (isEmptySlot())
+        return nullptr;
+    if (kind() == Kind::List)
+        return static_cast<const GenericList*>(this)->body()->token;
+    if (m_word & kBody)
+        return static_cast<const GenericPtr*>(this)->body()->token;
+    return nullptr;
+}
+
+void Slot::setSlotToken(Token* token)
+{
+    if (kind() == Kind::List) {
+        auto* list = static_cast<GenericList*>(this);
+        if (!token && isEmptySlot())
+            return;
+        (isEmptySlot() ? list->makeBody() : list->body())->token = token;
+        return;
+    }
+    auto* ptr = static_cast<GenericPtr*>(this);
+    if (!token && !(m_word & kBody))
+        return;
+    ((m_word & kBody) ? ptr->body() : ptr->makeBody())->token = token;
+}
+
+GenericPtr::GenericPtr(GenericPtr&& other) noexcept : Slot(other)
+{
+    other.m_word = reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty;
+}
+
+GenericPtr::~GenericPtr()
+{
+    if (m_word & kEmpty)
+        return;
+    if (m_word & kBody) {
+        PtrBody* b = body();
+        delete b->object;
+        delete b;
+        return;
+    }
+    delete reinterpret_cast<Object*>(m_word);
+}
+
+Object* GenericPtr::object() const
+{
+    if (m_word & kEmpty)
+        return nullptr;
+    if (m_word & kBody)
+        return body()->object;
+    return reinterpret_cast<Object*>(m_word);
+}
+
+GenericPtr::PtrBody* GenericPtr::makeBody()
+{
+    auto* b = new PtrBody;
+    b->parent = parent();
+    b->object = object();
+    m_word = reinterpret_cast<std::uintptr_t>(b) | kBody;
+    return b;
+}
+
+void GenericPtr::adopt(std::unique_ptr<Object> made)
+{
+    if (m_word & kBody) {
+        body()->object = made.release();
+        return;
+    }
+    const auto word = reinterpret_cast<std::uintptr_t>(made.get());
+    if (word & (kEmpty | kBody)) {
+        // Never for memory from operator new; a body keeps the object instead of the word.
+        makeBody()->object = made.release();
+        return;
+    }
+    m_word = word;
+    made.release();
+}
+
+void GenericPtr::reset()
+{
+    if (m_word & kEmpty)
+        return;
+    if (m_word & kBody) {
+        PtrBody* b = body();
+        Object* held = b->object;
+        b->object = nullptr;
+        delete held;
+        return;
+    }
+    Object* held = reinterpret_cast<Object*>(m_word);
+    m_word = reinterpret_cast<std::uintptr_t>(held->parent()) | kEmpty;
+    delete held;
+}
+
 void GenericPtr::throwAlreadyCreated() const
 {
     throw ObjectAlreadyCreatedError(std::string(keywordName(*this)));
@@ -307,7 +418,7 @@ void GenericPtr::throwAlreadyCreated() const
 
 void GenericPtr::parse(ParseContext& context)
 {
-    if (m_object) {
+    if (object()) {
         context.store(Code::ObjectAlreadyCreated);
         context.reportSymbol(Code::ObjectAlreadyCreated);
         const std::unique_ptr<Object> discarded = make();
@@ -319,15 +430,53 @@ void GenericPtr::parse(ParseContext& context)
 
 void GenericPtr::write(ParseContext& context)
 {
-    if (m_object)
-        m_object->write(context);
+    if (Object* held = object())
+        held->write(context);
+}
+
+GenericList::GenericList(GenericList&& other) noexcept : Slot(other)
+{
+    other.m_word = reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty;
+}
+
+GenericList::~GenericList()
+{
+    if (isEmptySlot())
+        return;
+    ListItems* b = body();
+    b->~ListItems();
+    Object::operator delete(b);
+}
+
+const GenericList::Items& GenericList::noItems()
+{
+    static const Items none;
+    return none;
+}
+
+ListItems* GenericList::makeBody()
+{
+    // In the description's arena while it is parsed, like the elements.
+    Object* const owner = emptyParent();
+    auto* b = new (Object::operator new(sizeof(ListItems))) ListItems;
+    b->parent = owner;
+    m_word = reinterpret_cast<std::uintptr_t>(b);
+    return b;
+}
+
+void GenericList::remove(std::size_t i)
+{
+    if (isEmptySlot())
+        return;
+    Items& all = body()->items;
+    all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void GenericList::parse(ParseContext& context) { addObject()->parse(context); }
 
 void GenericList::write(ParseContext& context)
 {
-    for (const auto& item : m_items) {
+    for (const auto& item : items()) {
         if (!item)
             throw NullOptionalError();
         item->write(context);

@@ -134,6 +134,68 @@ TEST(A2lFile, ChildIndexesAndKeywordNames)
     }
 }
 
+// Sub-keyword slots keep their parent, content and own token in one word; every state of it
+// must answer like a full object.
+TEST(A2lFile, SlotsKeepParentContentAndTokenInEveryState)
+{
+    A2L::File f;
+    ASSERT_EQ(a2ltest::parse(f, a2ltest::inModule("    /begin MEASUREMENT m \"\" UBYTE NO_COMPU_METHOD 0 0 0 1\n"
+                                                   "      FORMAT \"%4.1\"\n    /end MEASUREMENT\n")),
+              0);
+    A2L::MEASUREMENT& m = a2ltest::module(f).MEASUREMENT[0];
+    A2L::Token* token = m.ownToken();
+    ASSERT_NE(token, nullptr);
+
+    // Empty, holding, and holding with a token of its own.
+    EXPECT_EQ(m.ECU_ADDRESS.parent(), &m);
+    EXPECT_EQ(m.ECU_ADDRESS.ownToken(), nullptr);
+    EXPECT_EQ(m.FORMAT.parent(), &m);
+    EXPECT_EQ(m.FORMAT->parent(), &m);
+    A2L::FORMAT* format = m.FORMAT.pointer();
+    m.FORMAT.setOwnToken(token);
+    EXPECT_EQ(m.FORMAT.ownToken(), token);
+    EXPECT_EQ(m.FORMAT.pointer(), format);
+    EXPECT_EQ(m.FORMAT.parent(), &m);
+    EXPECT_EQ(m.FORMAT.child(0), format);
+    m.FORMAT.reset();
+    EXPECT_FALSE(m.FORMAT);
+    EXPECT_EQ(m.FORMAT.ownToken(), token);
+    EXPECT_EQ(m.FORMAT.create()->parent(), &m);
+    m.FORMAT.setOwnToken(nullptr);
+    EXPECT_EQ(m.FORMAT.ownToken(), nullptr);
+    m.ECU_ADDRESS.create()->Address.setValue(0x10);
+    m.ECU_ADDRESS.reset();
+    EXPECT_EQ(m.ECU_ADDRESS.parent(), &m);
+    EXPECT_EQ(m.ECU_ADDRESS.child(0), nullptr);
+
+    EXPECT_EQ(m.ANNOTATION.parent(), &m);
+    EXPECT_TRUE(m.ANNOTATION.empty());
+    EXPECT_EQ(a2ltest::module(f).CHARACTERISTIC.findByName("m"), nullptr);
+    EXPECT_EQ(m.ANNOTATION.begin(), m.ANNOTATION.end());
+    m.ANNOTATION.remove(0); // nothing to remove
+    m.ANNOTATION.setOwnToken(token);
+    EXPECT_EQ(m.ANNOTATION.ownToken(), token);
+    EXPECT_TRUE(m.ANNOTATION.empty());
+    EXPECT_EQ(m.ANNOTATION.add()->parent(), &m);
+    EXPECT_EQ(m.ANNOTATION.parent(), &m);
+    m.ANNOTATION.remove(0);
+    EXPECT_EQ(m.ANNOTATION.size(), 0u);
+    m.ANNOTATION.setOwnToken(nullptr);
+
+    // The changed slots write back.
+    m.FORMAT->FormatString.setText("%8.3");
+    EXPECT_NE(f.writeText().find("FORMAT \"%8.3\""), std::string::npos);
+
+    // A slot moved away from keeps its parent and is empty.
+    A2L::Ptr<A2L::FORMAT> from(&m);
+    from.create();
+    A2L::Ptr<A2L::FORMAT> to(std::move(from));
+    EXPECT_TRUE(to);
+    EXPECT_FALSE(from);
+    EXPECT_EQ(from.parent(), &m);
+    EXPECT_EQ(to.parent(), &m);
+}
+
 TEST(A2lFile, BadInputIsReportedWithItsPosition)
 {
     struct Case {

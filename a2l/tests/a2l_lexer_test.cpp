@@ -245,6 +245,11 @@ TEST_F(A2lIncludes, ProblemsNameTheFileLineAndColumn)
         {"nothing after the keyword", "/include ", "", 1000, "main.a2l", 1},
         {"file that includes itself", "/include main.a2l\n", "", 1000, "main.a2l", 1},
         {"error inside an include", "/include bad.a2l\n", "\n\n x;", 3011, "bad.a2l", 3},
+        // The byte after a path ends it; the included file's tokens never run on into the text after.
+        {"include holding only the end of its block", "/begin PROJECT P \"p\"\n/include \"bad.a2l\"/P", "/end", 1001,
+         "main.a2l", 2},
+        {"include holding a slash", "/begin PROJECT P \"p\"\n/include \"bad.a2l\"//c\n", "/", 1001, "main.a2l", 3},
+        {"include holding a comment", "/begin PROJECT P \"p\"\n/include \"bad.a2l\"/*c*/", "/*c*/", 3011, "main.a2l", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,7 +32,7 @@ private:
 };
 
 /// One A2ML type declaration.
-class AmlClass : public Object {
+class AmlClass : public Node {
 public:
     enum Kind { Root, BlockKind, StructKind, TaggedStruct, TaggedUnion, EnumKind, Value, CharArray, Tag, ListKind, ArrayKind };
     static constexpr std::uint16_t kKind = A2L::Kind::AmlClass;

@@ -11,7 +11,7 @@
 namespace A2L {
 
 /// The root of a parsed description: its top-level keywords and the token list they point into.
-class File final : public Object {
+class File final : public Node {
 public:
     static constexpr std::uint16_t kKind = A2L::Kind::File;
     /// Blocks nested deeper than this are refused by the first pass.

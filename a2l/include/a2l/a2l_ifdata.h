@@ -14,10 +14,10 @@
 namespace A2L {
 
 /// A generic block of an IF_DATA: identifiers, strings, numbers and nested blocks in text order.
-class DynamicBlock final : public Object {
+class DynamicBlock final : public Node {
 public:
     static constexpr std::uint16_t kKind = A2L::Kind::DynamicBlock;
-    explicit DynamicBlock(Object* parent) : Object(parent, plainKind(kKind)), name(this) {}
+    explicit DynamicBlock(Object* parent) : Node(parent, plainKind(kKind)), name(this) {}
 
     Identifier name;
     std::vector<std::unique_ptr<Object>> items;
@@ -54,7 +54,7 @@ private:
 };
 
 /// One typed value read from an IF_DATA block against its A2ML declaration.
-class AmlInstance final : public Object {
+class AmlInstance final : public Node {
 public:
     static constexpr std::uint16_t kKind = A2L::Kind::AmlInstance;
     AmlInstance(Object* parent, AmlClass* definition);

@@ -8,9 +8,9 @@
 namespace A2L {
 
 /// Keywords written as their name followed by their fixed parameters.
-class Tagged : public Object {
+class Tagged : public Node {
 protected:
-    using Object::Object;
+    using Node::Node;
 };
 
 /// Keywords without parameters.
@@ -20,15 +20,15 @@ protected:
 };
 
 /// Keywords written as "/begin" NAME ... "/end" NAME.
-class Block : public Object {
+class Block : public Node {
 protected:
-    using Object::Object;
+    using Node::Node;
 };
 
 /// A group of values that repeats inside another keyword's parameters.
-class Struct : public Object {
+class Struct : public Node {
 protected:
-    using Object::Object;
+    using Node::Node;
 };
 
 /// The keyword text of an object's kind (a wrapper's element kind); empty for values,

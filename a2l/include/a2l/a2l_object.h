@@ -34,6 +34,9 @@ constexpr bool isWrapper(std::uint16_t kind) { return (kind & 0xF000) == 0x6000;
 } // namespace Kind
 
 /// Every element of a parsed description: keywords, values, containers and the file itself.
+/// The base holds only the kind; elements keep their parent and own token in `Node`, while the
+/// optional and repeated sub-keyword slots (`Ptr`, `List`) keep both in one word, so that an
+/// absent sub-keyword costs little.
 class Object {
 public:
     virtual Object* child(std::uint32_t index) = 0;
@@ -51,32 +54,94 @@ public:
     std::uint16_t elementKind() const { return static_cast<std::uint16_t>(m_kindWord >> 16); }
     /// The first character of the own token's text, or null.
     const char* textPosition() const;
-    Token* ownToken() const { return m_token; }
-    void setOwnToken(Token* token) { m_token = token; }
-    Object* parent() const { return m_parent; }
+    inline Token* ownToken() const;
+    inline void setOwnToken(Token* token);
+    inline Object* parent() const;
     int separator() const { return m_separator; }
 
 protected:
-    Object(Object* parent, std::uint32_t kindWord) : m_kindWord(kindWord), m_parent(parent) {}
+    explicit Object(std::uint32_t kindWord) : m_kindWord(kindWord) {}
     Object(const Object&) = default;
     Object& operator=(const Object&) = default;
 
     static constexpr std::uint32_t plainKind(std::uint16_t kind) { return 0xFFFF0000u | kind; }
+    /// A `Ptr` or a `List` (kinds 0x6003 and 0x6002).
+    bool isSlot() const { return (m_kindWord & 0xFFFEu) == 0x6002u; }
 
 private:
     std::uint32_t m_kindWord;
     int m_separator = 0;
+};
+
+/// An element with its own parent and token: everything but the sub-keyword slots.
+class Node : public Object {
+protected:
+    Node(Object* parent, std::uint32_t kindWord) : Object(kindWord), m_parent(parent) {}
+    Node(const Node&) = default;
+    Node& operator=(const Node&) = default;
+
+private:
+    friend class Object;
     Object* m_parent;
     Token* m_token = nullptr;
 };
 
+/// The common part of `GenericPtr` and `GenericList`: one word that is the parent (low bit set)
+/// while the slot is empty, else what the slot holds; see the two classes.
+class Slot : public Object {
+protected:
+    Slot(Object* parent, std::uint32_t kindWord)
+        : Object(kindWord), m_word(reinterpret_cast<std::uintptr_t>(parent) | kEmpty)
+    {
+    }
+    Slot(const Slot&) = default;
+
+    static constexpr std::uintptr_t kEmpty = 1;
+    static constexpr std::uintptr_t kBody = 2;
+
+    /// Parent and token of a slot that was given a token of its own (rare: the parse never does).
+    struct Body {
+        Object* parent = nullptr;
+        Token* token = nullptr;
+    };
+
+    bool isEmptySlot() const { return (m_word & kEmpty) != 0; }
+    Object* emptyParent() const { return reinterpret_cast<Object*>(m_word & ~kEmpty); }
+
+    std::uintptr_t m_word;
+
+private:
+    friend class Object;
+    Object* slotParent() const;
+    Token* slotToken() const;
+    void setSlotToken(Token* token);
+};
+
+inline Object* Object::parent() const
+{
+    return isSlot() ? static_cast<const Slot*>(this)->slotParent() : static_cast<const Node*>(this)->m_parent;
+}
+
+inline Token* Object::ownToken() const
+{
+    return isSlot() ? static_cast<const Slot*>(this)->slotToken() : static_cast<const Node*>(this)->m_token;
+}
+
+inline void Object::setOwnToken(Token* token)
+{
+    if (isSlot())
+        static_cast<Slot*>(this)->setSlotToken(token);
+    else
+        static_cast<Node*>(this)->m_token = token;
+}
+
 /// A value that occupies exactly one token.
-class Terminal : public Object {
+class Terminal : public Node {
 public:
     Object* child(std::uint32_t) override { return nullptr; }
 
 protected:
-    using Object::Object;
+    using Node::Node;
 };
 
 class NumberBase : public Terminal {
@@ -177,15 +242,17 @@ protected:
     using Terminal::Terminal;
 };
 
-/// An optional child: at most one object.
-class GenericPtr : public Object {
+/// An optional child: at most one object. Its word is the parent while empty, else the held
+/// object itself (whose parent is the slot's), or a `Body` with the object once the slot has a
+/// token of its own.
+class GenericPtr : public Slot {
 public:
-    Object* object() const { return m_object.get(); }
-    explicit operator bool() const { return m_object != nullptr; }
+    Object* object() const;
+    explicit operator bool() const { return object() != nullptr; }
     virtual Object* createObject() = 0;
-    void reset() { m_object.reset(); }
+    void reset();
 
-    Object* child(std::uint32_t index) override { return index == 0 ? m_object.get() : nullptr; }
+    Object* child(std::uint32_t index) override { return index == 0 ? object() : nullptr; }
     /// A second occurrence reports 3009 and keeps the first; with a reporter that returns, the
     /// repeated occurrence is read into a discarded object so the enclosing loop moves on.
     void parse(ParseContext& context) override;
@@ -193,14 +260,25 @@ public:
 
 protected:
     GenericPtr(Object* parent, std::uint16_t elementKind)
-        : Object(parent, (std::uint32_t(elementKind) << 16) | Kind::Ptr)
+        : Slot(parent, (std::uint32_t(elementKind) << 16) | Kind::Ptr)
     {
     }
-    GenericPtr(GenericPtr&&) noexcept = default;
+    GenericPtr(GenericPtr&& other) noexcept;
+    GenericPtr(const GenericPtr&) = delete;
+    GenericPtr& operator=(const GenericPtr&) = delete;
+    ~GenericPtr() override;
     virtual std::unique_ptr<Object> make() const = 0;
     void throwAlreadyCreated() const;
+    /// Takes a new object made for an empty slot.
+    void adopt(std::unique_ptr<Object> object);
 
-    std::unique_ptr<Object> m_object;
+private:
+    friend class Slot;
+    struct PtrBody : Body {
+        Object* object = nullptr;
+    };
+    PtrBody* body() const { return reinterpret_cast<PtrBody*>(m_word & ~kBody); }
+    PtrBody* makeBody();
 };
 
 template <class T>
@@ -211,11 +289,11 @@ public:
 
     T* create()
     {
-        if (m_object)
+        if (object())
             throwAlreadyCreated();
-        auto object = std::make_unique<T>(parent());
-        T* raw = object.get();
-        m_object = std::move(object);
+        auto made = std::make_unique<T>(parent());
+        T* raw = made.get();
+        adopt(std::move(made));
         return raw;
     }
     Object* createObject() override { return create(); }
@@ -223,11 +301,12 @@ public:
     /// The held object; NullOptionalError when absent.
     T& get() const
     {
-        if (!m_object)
+        Object* held = object();
+        if (!held)
             throw NullOptionalError();
-        return static_cast<T&>(*m_object);
+        return static_cast<T&>(*held);
     }
-    T* pointer() const { return static_cast<T*>(m_object.get()); }
+    T* pointer() const { return static_cast<T*>(object()); }
     T* operator->() const { return &get(); }
     T& operator*() const { return get(); }
 
@@ -235,30 +314,51 @@ protected:
     std::unique_ptr<Object> make() const override { return std::make_unique<T>(parent()); }
 };
 
-/// A repeated child, in file order; objects keep their addresses as the list grows.
-class GenericList : public Object {
+/// The elements of a `GenericList` that has had any.
+struct ListItems {
+    Object* parent = nullptr;
+    Token* token = nullptr;
+    std::vector<std::unique_ptr<Object>> items;
+};
+
+/// A repeated child, in file order; objects keep their addresses as the list grows. Its word is
+/// the parent while the list never had an element, else its `ListItems` (made on first use).
+class GenericList : public Slot {
 public:
-    std::size_t size() const { return m_items.size(); }
-    bool empty() const { return m_items.empty(); }
-    Object* at(std::size_t i) const { return m_items[i].get(); }
+    std::size_t size() const { return items().size(); }
+    bool empty() const { return items().empty(); }
+    Object* at(std::size_t i) const { return items()[i].get(); }
     virtual Object* addObject() = 0;
-    void remove(std::size_t i) { m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i)); }
+    void remove(std::size_t i);
 
     Object* child(std::uint32_t index) override
     {
-        return index < m_items.size() ? m_items[index].get() : nullptr;
+        const auto& all = items();
+        return index < all.size() ? all[index].get() : nullptr;
     }
     void parse(ParseContext& context) override;
     void write(ParseContext& context) override;
 
 protected:
     GenericList(Object* parent, std::uint16_t elementKind)
-        : Object(parent, (std::uint32_t(elementKind) << 16) | Kind::List)
+        : Slot(parent, (std::uint32_t(elementKind) << 16) | Kind::List)
     {
     }
-    GenericList(GenericList&&) noexcept = default;
+    GenericList(GenericList&& other) noexcept;
+    GenericList(const GenericList&) = delete;
+    GenericList& operator=(const GenericList&) = delete;
+    ~GenericList() override;
 
-    std::vector<std::unique_ptr<Object>> m_items;
+    using Items = std::vector<std::unique_ptr<Object>>;
+    const Items& items() const { return isEmptySlot() ? noItems() : body()->items; }
+    /// The elements, made on first use.
+    Items& itemsToAdd() { return isEmptySlot() ? makeBody()->items : body()->items; }
+
+private:
+    friend class Slot;
+    static const Items& noItems();
+    ListItems* body() const { return reinterpret_cast<ListItems*>(m_word); }
+    ListItems* makeBody();
 };
 
 template <class T>
@@ -268,17 +368,18 @@ public:
 
     T* add()
     {
-        m_items.push_back(std::make_unique<T>(parent()));
-        return static_cast<T*>(m_items.back().get());
+        Items& all = itemsToAdd();
+        all.push_back(std::make_unique<T>(parent()));
+        return static_cast<T*>(all.back().get());
     }
     Object* addObject() override { return add(); }
 
-    T& operator[](std::size_t i) const { return static_cast<T&>(*m_items[i]); }
+    T& operator[](std::size_t i) const { return static_cast<T&>(*items()[i]); }
 
     /// The first element whose name is exactly the text, or null.
     T* findByName(std::string_view name) const
     {
-        for (const auto& item : m_items)
+        for (const auto& item : items())
             if (static_cast<T&>(*item).Name.text() == name)
                 return static_cast<T*>(item.get());
         return nullptr;
@@ -301,17 +402,17 @@ public:
     private:
         Base m_it;
     };
-    iterator begin() const { return iterator(m_items.begin()); }
-    iterator end() const { return iterator(m_items.end()); }
+    iterator begin() const { return iterator(items().begin()); }
+    iterator end() const { return iterator(items().end()); }
 };
 
-class GenericArray : public Object {
+class GenericArray : public Node {
 public:
     virtual std::size_t size() const = 0;
 
 protected:
     GenericArray(Object* parent, std::uint16_t elementKind)
-        : Object(parent, (std::uint32_t(elementKind) << 16) | Kind::Array)
+        : Node(parent, (std::uint32_t(elementKind) << 16) | Kind::Array)
     {
     }
     static void separateItem(ParseContext& context, bool last);
