@@ -130,7 +130,14 @@ void EcuTransaction::connectSignals()
     const TransactionOptions& r = m_requestCallbacks;
     r.operation().connect(this, &EcuTransaction::forwardOperation);
     r.progress().connect(this, &EcuTransaction::forwardProgress);
-    r.finished().connect(this, &EcuTransaction::forwardFinished);
+    // Only the record in use may clear the request in flight: a step often issues the next
+    // request from the operation handler, before the previous request reports finished.
+    const std::uint64_t generation = ++m_callbacksGeneration;
+    orvo::GuardedPtr<EcuTransaction> self(this);
+    r.finished().connect([self, generation](EcuError) {
+        if (EcuTransaction* t = self.get(); t && t->m_callbacksGeneration == generation)
+            t->m_currentRequest = 0;
+    });
     r.message().connect(this, &EcuTransaction::forwardMessage);
     r.failed().connect(this, &EcuTransaction::forwardFailed);
     r.guiMessage().connect(this, &EcuTransaction::forwardGuiMessage);
@@ -145,11 +152,6 @@ void EcuTransaction::forwardProgress(double value)
 {
     m_lastProgress = value;
     m_options.emitProgress(value);
-}
-
-void EcuTransaction::forwardFinished(EcuError)
-{
-    m_currentRequest = 0;
 }
 
 void EcuTransaction::forwardMessage(const orvo::String& text, CommsMsgLevel level)

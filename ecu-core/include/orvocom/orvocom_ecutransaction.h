@@ -107,13 +107,13 @@ protected:
     orvo::GuardedPtr<EcuTxnControl> m_control;
     orvo::SignalConnectionTemporary m_controlConnection;
     MetaObject* m_eeStatusObject = nullptr;
+    std::uint64_t m_callbacksGeneration = 0;
 
 private:
     /// Cancels this one and its next chain, without going to the parent.
     bool cancelChain();
     void forwardOperation(const EcuOperation& record);
     void forwardProgress(double value);
-    void forwardFinished(EcuError code);
     void forwardMessage(const orvo::String& text, CommsMsgLevel level);
     void forwardFailed(EcuError code);
     void forwardGuiMessage(const orvo::String& text, CommsMsgGui kind);
