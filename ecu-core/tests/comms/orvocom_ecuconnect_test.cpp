@@ -84,12 +84,11 @@ orvo::RefCountedGuardedPtr<Kiv> makeDefinition()
     return kiv;
 }
 
-void loadEcu(NativeEcu& ecu)
+void loadEcu(NativeEcu& ecu, const char* version = "02x05")
 {
     const std::uint8_t serial[] = {0x00, 0x00, 0x30, 0x39};
     for (int i = 0; i < 4; ++i)
         ecu.poke(0x0600 + i, serial[i]);
-    const char version[] = "02x05";
     for (int i = 0; i < 5; ++i)
         ecu.poke(0x0700 + i, std::uint8_t(version[i]));
 }
@@ -118,7 +117,7 @@ bool noWorkerLeft(Ecu& ecu)
 
 struct ConnectRun
 {
-    explicit ConnectRun(std::shared_ptr<CommsFactory> factory)
+    explicit ConnectRun(std::shared_ptr<CommsFactory> factory) : directDispatch(CommsApi::isDirectDispatch())
     {
         CommsApi::setDirectDispatch(true);
         mediator.factory = std::move(factory);
@@ -126,9 +125,11 @@ struct ConnectRun
         connect = new EcuConnect(0);
         observer = std::make_unique<Observer>(options);
     }
+    ~ConnectRun() { CommsApi::setDirectDispatch(directDispatch); }
     bool start() { return mediator.runImmediately(connect, options); }
     bool wait() { return pump(*mediator.ecu, [&] { return !observer->finished.empty(); }); }
 
+    bool directDispatch;
     TxnMediator mediator;
     TransactionOptions options;
     orvo::RefCountedGuardedPtr<EcuConnect> connect;
@@ -280,6 +281,50 @@ TEST(EcuConnect, IdentityMismatchEndsWithIncorrectEcuType)
     EXPECT_EQ((std::vector<EcuError>{EcuErrorIncorrectEcuType}), run.observer->finished);
     EXPECT_EQ((std::vector<orvo::String>{"ECU identity mismatch."}), run.observer->errors);
     EXPECT_TRUE(noWorkerLeft(*run.mediator.ecu));
+}
+
+// The co-processor version decides which comms optimisations stay on.
+TEST(EcuConnect, LegacyCoProFirmwareDisablesOptimisations)
+{
+    const char* readWrite = "Disabling comms read/write optimizations due to legacy CoPro firmware.  This will "
+                            "result in less efficient bandwidth usage.";
+    const char* multi = "Disabling multiple command packets due to legacy CoPro firmware (< 01x07).  This will "
+                        "result in less efficient bandwidth usage.";
+    const orvo::String outdated = orvo::String("CoPro version 02x05 is outdated and may have compatibility issues with ") +
+                                  EcuIdentity("TESTECU1", "1.02").getDescription() +
+                                  ".  Upgrading to at least CoPro version 03x00 is recommended.";
+    const struct
+    {
+        const char* version;
+        const char* readOptimize; // META entry's second text; null: no entry
+        bool readWriteOff;
+        bool multiOff;
+    } cases[] = {
+        {"02x05", nullptr, true, false},
+        {"01x05", nullptr, true, true},
+        {"03x00", nullptr, false, false},
+        {"01x05", "false", false, false},
+        {"01x05", "1", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.version) + " " + (c.readOptimize ? c.readOptimize : "-"));
+        NativeEcu ecu;
+        loadEcu(ecu, c.version);
+        ConnectRun run(std::make_shared<SimulatedFactory>(ecu));
+        if (c.readOptimize)
+            run.mediator.definition->metaEntries().push_back({"COMMS_READ_OPTIMIZE", c.readOptimize});
+        run.mediator.definition->metaEntries().push_back({"MIN_COPRO_VERSION", "03x00"});
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.wait());
+        EXPECT_EQ((std::vector<EcuError>{0}), run.observer->finished);
+        EXPECT_EQ(c.readWriteOff, run.mediator.hasText(readWrite));
+        EXPECT_EQ(c.multiOff, run.mediator.hasText(multi));
+        if (std::string(c.version) == "02x05")
+            EXPECT_TRUE(std::count(run.mediator.texts.begin(), run.mediator.texts.end(), outdated) == 1);
+        run.mediator.ecu->disconnect();
+        EXPECT_TRUE(noWorkerLeft(*run.mediator.ecu));
+    }
 }
 
 // --- the transaction base ---
