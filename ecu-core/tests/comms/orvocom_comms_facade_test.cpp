@@ -29,6 +29,11 @@ public:
 // listeners and lets the engine thread end on a plain disconnect.
 TEST(CommsFacade, ConnectsStreamsLiveValuesAndDisconnects)
 {
+    struct RestoreDispatch
+    {
+        bool was = CommsApi::isDirectDispatch();
+        ~RestoreDispatch() { CommsApi::setDirectDispatch(was); }
+    } restore;
     CommsApi::setDirectDispatch(true);
     NativeEcu ecu;
     ecu.poke(0x0500, 0x12);

@@ -49,6 +49,8 @@ public:
 
     /// Silent: requests are swallowed and nothing answers.
     std::atomic<bool> silent{false};
+    /// Falls silent for good once this many requests were seen (-1: never).
+    std::atomic<int> answerLimit{-1};
     /// Writes answered so far; requests seen so far.
     std::atomic<int> writes{0};
     std::atomic<int> requests{0};
@@ -80,6 +82,8 @@ public:
             const std::uint8_t* f = inbox.data() + used;
             used += length;
             ++requests;
+            if (answerLimit.load() >= 0 && requests.load() > answerLimit.load())
+                silent = true;
             if (silent.load())
                 continue;
             if ((b0 & 0x80) == 0)
