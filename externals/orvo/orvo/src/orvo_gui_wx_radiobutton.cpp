@@ -1,26 +1,42 @@
 #include "orvo/orvo_gui_wx_radiobutton.h"
 
-#include <wx/control.h>
-#include <wx/dc.h>
-#include <wx/renderer.h>
+#include <gtk/gtk.h>
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
 
 #include "orvo/orvo_gui_wx_app.h"
+#include "orvo/orvo_gui_wx_radiobuttondrawing.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
-#include "orvo/orvo_gui_wx_windowhelpers.h"
 
 namespace orvo::gui::wx {
+
+namespace {
+
+gboolean drawThemed(GtkWidget*, cairo_t* cr, gpointer self)
+{
+    wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(cr);
+    if (!gc)
+        return FALSE;
+    wxGCDC dc(gc);
+    static_cast<RadioButton*>(self)->paint(dc);
+    return TRUE; // the theme's drawing replaces GTK's
+}
+
+} // namespace
 
 RadioButton::RadioButton(wxWindow* parent, const wxString& label, long style)
 {
     wxRadioButton::Create(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator,
                           "radioButton");
     SetForegroundColour(GetSystemColour(wxSYS_COLOUR_BTNTEXT));
-    if (App::isDarkTheme())
+    Bind(wxEVT_RADIOBUTTON, &RadioButton::onRadioButton, this, GetId());
+    if (App::isThemed()) {
         SetBackgroundColour(GetSystemColour(wxSYS_COLOUR_BTNFACE));
-    Bind(wxEVT_RADIOBUTTON, &RadioButton::onClicked, this, GetId());
+        g_signal_connect(GetHandle(), "draw", G_CALLBACK(drawThemed), this);
+    }
 }
 
-void RadioButton::onClicked(wxCommandEvent& event)
+void RadioButton::onRadioButton(wxCommandEvent& event)
 {
     clicked.emit();
     toggled.emit(GetValue());
@@ -43,43 +59,15 @@ bool RadioButton::Enable(bool enable)
     return changed;
 }
 
-wxRect RadioButton::labelRect(const wxSize& client, const wxSize& bitmap, const wxSize& text, int charWidth)
+void RadioButton::paint(wxDC& dc)
 {
-    const int left = bitmap.x + charWidth - 5;
-    const int top = (client.y - text.y) / 2 - 1;
-    return wxRect(left, top, std::max(0, std::min(text.x, client.x - left)), text.y);
-}
-
-void RadioButton::paintDark(wxDC& dc, bool hot)
-{
-    const wxSize client = GetClientSize();
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(GetBackgroundColour()));
-    dc.DrawRectangle(wxRect(client));
-    int flags = 0;
-    if (hot)
-        flags |= wxCONTROL_CURRENT;
-    const bool focused = HasFocus();
-    if (focused)
-        flags |= wxCONTROL_FOCUSED;
-    if (GetValue())
-        flags |= wxCONTROL_CHECKED;
-    if (!IsEnabled())
-        flags |= wxCONTROL_DISABLED;
-    const wxSize bitmap(20, 20);
-    wxRendererNative::Get().DrawRadioBitmap(this, dc, wxRect(wxPoint(0, (client.y - bitmap.y) / 2), bitmap), flags);
-    const wxColour colour = IsEnabled() ? GetForegroundColour() : GetSystemColour(wxSYS_COLOUR_GRAYTEXT);
     dc.SetFont(GetFont());
-    const wxString label = wxControl::RemoveMnemonics(GetLabel());
-    const wxRect r = labelRect(client, bitmap, dc.GetTextExtent(label), dc.GetCharWidth());
-    if (focused) {
-        const int grow = 2 * DpiScalePercent(this) / 100;
-        dc.SetPen(wxPen(BlendColours(colour, GetBackgroundColour(), 0.4), 1, wxPENSTYLE_DOT));
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow);
-    }
-    dc.SetTextForeground(colour);
-    dc.DrawLabel(label, r, wxALIGN_LEFT | wxALIGN_TOP, GetLabel().Find('&'));
+    RadioButtonState state;
+    state.focused = HasFocus();
+    state.current = PointerIsOver(this);
+    state.checked = GetValue();
+    state.enabled = IsEnabled();
+    DrawRadioButton(this, dc, GetLabel(), state, GetBackgroundColour(), GetForegroundColour());
 }
 
 } // namespace orvo::gui::wx

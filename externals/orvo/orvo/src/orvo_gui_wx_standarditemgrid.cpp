@@ -1,7 +1,7 @@
 #include "orvo/orvo_gui_wx_standarditemgrid.h"
 
 #include "orvo/orvo_gridaxis.h"
-#include "orvo/orvo_gui_modeltraitsrenderer.h"
+#include "orvo/orvo_gui_wx_standarditemcellrenderer.h"
 
 namespace orvo::gui::wx {
 
@@ -23,7 +23,7 @@ StandardItemGrid::StandardItemGrid(wxWindow* parent)
     setEllipsizeText(true);
     m_sort.setSourceModel(&m_items);
     setModel(&m_sort);
-    setCellRenderer(RCPtr<GridCellRenderer>(new ModelTraitsRenderer(m_items)));
+    setCellRenderer(StandardItemCellRenderer::shared(m_items));
 }
 
 StandardItemGrid::~StandardItemGrid()

@@ -11,6 +11,12 @@ StandardModelItemTraits::StandardModelItemTraits()
     };
 }
 
+bool StandardModelItemTraits::setData(const RCPtr<StandardModelItem>& item, const ModelIndex& index,
+                                      const Variant& value, int role) const
+{
+    return item && item->setDataAt(role, index.column(), value);
+}
+
 StandardItemModel::StandardItemModel() : m_names(1) {}
 
 StandardItemModel::~StandardItemModel() = default;
@@ -114,8 +120,7 @@ void StandardItemModel::sort(int column, int mode)
 
 bool StandardItemModel::setCell(const ModelIndex& index, const Variant& value, int role)
 {
-    StandardModelItem* i = itemAt(index.row());
-    return i && i->setDataAt(role, index.column(), value);
+    return isItemRow(index.row()) && traits().setData(item(index.row()), index, value, role);
 }
 
 } // namespace orvo

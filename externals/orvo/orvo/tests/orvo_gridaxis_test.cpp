@@ -69,6 +69,38 @@ TEST(GridAxisFixed, PositionsHitsAndStretch)
     }
 }
 
+TEST(GridAxis, ExtentBoundsAndAutoVariableLength)
+{
+    GridAxisFixed fixed;
+    GridAxisFixed bounded;
+    bounded.setMinimumExtent(5);
+    bounded.setMaximumExtent(50);
+    GridAxisVariable variable;
+    variable.setMinimumExtent(5); // the base keeps no bounds
+    GridAxisAutoVariable automatic;
+    struct Case
+    {
+        const char* name;
+        const GridAxis& axis;
+        int minimum, maximum;
+    };
+    const Case cases[] = {
+        {"fixed, as constructed", fixed, 0, 2147483647},
+        {"fixed, bounds set", bounded, 5, 50},
+        {"variable has none", variable, -1, -1},
+        {"auto variable has none", automatic, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.axis.minimumExtent(), c.minimum);
+        EXPECT_EQ(c.axis.maximumExtent(), c.maximum);
+    }
+    EXPECT_EQ(automatic.totalSize(), 20);
+    automatic.setCount(3);
+    automatic.setExtent(33);
+    EXPECT_EQ(automatic.totalSize(), 33);
+}
+
 TEST(GridAxisVariable, ResizeKeepsFollowingSizesAndShrinkingKeepsOldSizes)
 {
     GridAxisVariable axis;

@@ -121,3 +121,41 @@ TEST(StandardItemModel, WorksUnderAProxy)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StandardModelItemTraits, SetDataForwardsToTheItemsColumn)
+{
+    const orvo::StandardModelItemTraits traits;
+    const auto row = withColumns({"a", "b"});
+    const RCPtr<StandardModelItem> single(new StandardModelItem(String("one"), 5));
+    struct Case
+    {
+        const char* name;
+        RCPtr<StandardModelItem> item;
+        int column;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"column item", row, 1, true},
+        {"past the column items", row, 2, false},
+        {"item without columns, column 0", single, 0, true},
+        {"item without columns, column 1", single, 1, false},
+        {"no item", RCPtr<StandardModelItem>(), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(traits.setData(c.item, ModelIndex(0, c.column), Variant(String("new")), 5), c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(c.item->textAt(5, c.column), "new");
+    }
+
+    // The model writes through the traits.
+    StandardItemModel model;
+    model.append(withColumns({"x", "y"}));
+    EXPECT_TRUE(model.setData(ModelIndex(0, 1), Variant(String("Y")), 5));
+    EXPECT_EQ(model.text(ModelIndex(0, 1)), "Y");
+    EXPECT_FALSE(model.setData(ModelIndex(3, 0), Variant(String("none")), 5));
+}
+
+} // namespace

@@ -1,11 +1,14 @@
 #pragma once
-// The native radio button with typed signals. GTK draws it, in the dark theme too (the
-// application sets GTK's dark preference); paintDark is the library's own drawing of the dark
-// button for windows that draw it themselves.
+// The native radio button with typed signals. In a themed application the button draws itself
+// (DrawRadioButton) so that it follows the theme's colours in every state; otherwise GTK draws it.
+// GTK sends native widgets no paint or erase events, so the themed button takes over the
+// widget's own draw signal, which also serves drawing the window into a bitmap.
 
 #include <wx/radiobut.h>
 
 #include "orvo/orvo_signal.h"
+
+class wxDC;
 
 namespace orvo::gui::wx {
 
@@ -22,14 +25,13 @@ public:
     void SetValue(bool value) override;
     bool Enable(bool enable = true) override;
 
-    /// The dark look: background, the native radio bitmap at the left, the label (grey when
-    /// disabled) and a dotted focus frame; `hot` is the mouse being over the button.
-    void paintDark(wxDC& dc, bool hot);
-    /// Where the label goes, for a text extent, in a client area.
-    static wxRect labelRect(const wxSize& client, const wxSize& bitmap, const wxSize& text, int charWidth);
-
 private:
-    void onClicked(wxCommandEvent& event);
+    /// Clicked, then toggled with the value; skipped so that the parents see it too.
+    void onRadioButton(wxCommandEvent& event);
+
+public:
+    /// The themed drawing: clears with the background colour, then mark, label and focus.
+    void paint(wxDC& dc);
 };
 
 } // namespace orvo::gui::wx

@@ -13,6 +13,8 @@ namespace orvo {
 struct StandardModelItemTraits : FieldTraits<RCPtr<StandardModelItem>>
 {
     StandardModelItemTraits();
+    /// What the item's own setDataAt answers for the index's column.
+    bool setData(const RCPtr<StandardModelItem>& item, const ModelIndex& index, const Variant& value, int role) const;
 };
 
 class StandardItemModel : public DequeModel<RCPtr<StandardModelItem>, StandardModelItemTraits>
@@ -50,11 +52,19 @@ public:
     /// Orders by the items' texts in the column.
     void sort(int column, int mode) override;
 
+    /// The one cell renderer every grid of this model shares; the GUI library creates it on
+    /// first request (it is a GUI object, so the model only keeps the reference).
+    RCPtr<RCObject>& sharedCellRendererSlot() noexcept
+    {
+        return m_sharedRenderer;
+    }
+
 protected:
     bool setCell(const ModelIndex& index, const Variant& value, int role) override;
 
 private:
     std::vector<String> m_names;
+    RCPtr<RCObject> m_sharedRenderer;
 };
 
 } // namespace orvo
