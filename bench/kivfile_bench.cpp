@@ -75,6 +75,6 @@ void BM_LoadDefinition(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 // 20,000 objects, and as many as make a file of about 10 MB.
-BENCHMARK(BM_LoadDefinition)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDefinition)->Arg(20000)->Arg(31000)->Unit(benchmark::kMillisecond);
 
 } // namespace

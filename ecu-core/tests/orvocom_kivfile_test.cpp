@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -316,6 +317,36 @@ TEST(KivFile, LargeDefinitionRoundTrips)
     EXPECT_EQ(back->findParameter(L"object 19996")->getIndex(), 5000);
     const std::vector<std::uint8_t> again = save(*back, 35);
     EXPECT_EQ(save(*load(again), 35), again);
+}
+
+TEST(KivFile, IdentityOnlyReadingStopsAfterTheNameAndSkipsTheCode)
+{
+    auto source = sample();
+    const std::vector<std::uint8_t> plain = save(*source, 35);
+    KivArchive ar;
+    ar.startMemoryWrite();
+    ar.writeBytes(plain.data(), plain.size());
+    static const std::uint8_t key[] = {'k'};
+    KivArchive sealed;
+    sealed.fromPackageData(key, ar.toPackageData(key));
+    std::vector<std::uint8_t> bytes = sealed.content();
+    bytes.back() ^= 0x01;
+    char folder[] = "/tmp/kivfileXXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/d.kiv";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    {
+        KivArchive quick(orvo::FromUtf8(path), KivArchive::Reading | KivArchive::IdentityOnly);
+        Kiv kiv;
+        kiv.serialize(quick);
+        EXPECT_EQ(kiv.ecuName(), L"SPRINT  ");
+        EXPECT_EQ(kiv.filePath, orvo::FromUtf8(path));
+        EXPECT_EQ(kiv.table(orvocom::ParameterId)->count(), 0);
+        KivArchive full(orvo::FromUtf8(path), KivArchive::Reading);
+        Kiv other;
+        EXPECT_THROW(other.serialize(full), orvocom::KivArchiveSignatureException);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // Writes the seed corpus of the definition-file fuzz target into $KIV_CORPUS_DIR:
