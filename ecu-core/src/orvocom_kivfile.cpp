@@ -7,6 +7,7 @@
 #include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_eculogbuffer.h"
 #include "orvocom/orvocom_ecustring.h"
+#include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
@@ -275,12 +276,11 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     kiv.setHasChannelMapLinks(links != 0);
     if (scalars != 0)
         unsupportedKind("user scalar");
-    if (enumerations != 0)
-        unsupportedKind("enumeration");
     if (channelTables != 0)
         unsupportedKind("channel table");
 
     readObjects<Region>(kiv, ar, regions);
+    readObjects<Enumeration>(kiv, ar, enumerations);
     if (v >= FirstStringRecordVersion) {
         readObjects<EcuString>(kiv, ar, strings);
     } else {
@@ -377,7 +377,6 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
                 orvo::String(orvo::translate("Definition holds %1 records that cannot be written")).arg(orvo::String(kind)));
     };
     refuse(kiv.table(UserScalarId), "user scalar");
-    refuse(kiv.table(EnumerationId), "enumeration");
     refuse(kiv.table(ParameterTableId), "channel table");
     refuse(kiv.table(LogMapId), "log map");
 
@@ -392,7 +391,7 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     moveBuiltIns(kiv, ar);
     std::int32_t counts[] = {kiv.regions().count(),        kiv.table(ParameterId)->count(), kiv.table(OptionId)->count(),
                              kiv.table(TableId)->count(),  kiv.table(MapId)->count(),       0,
-                             kiv.table(StringId)->count(), 0};
+                             kiv.table(StringId)->count(), kiv.table(EnumerationId)->count()};
     for (std::int32_t& c : counts)
         moveCount16(ar, c);
     std::uint8_t links = kiv.hasChannelMapLinks() ? 1 : 0;
@@ -403,6 +402,7 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     moveCount16(ar, channelTables);
 
     writeObjects<Region>(kiv.regions(), ar);
+    writeObjects<Enumeration>(*kiv.table(EnumerationId), ar);
     if (v >= FirstStringRecordVersion) {
         writeObjects<EcuString>(*kiv.table(StringId), ar);
     } else {

@@ -5,6 +5,7 @@
 #include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_eculogbuffer.h"
 #include "orvocom/orvocom_ecustring.h"
+#include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_map.h"
@@ -67,6 +68,9 @@ std::unique_ptr<Kiv> sample()
     stream->setEntryCount(4);
     kiv->setDataStream(std::move(stream));
     kiv->addItem(std::make_unique<orvocom::Profile>(kiv.get(), L"base"));
+    auto* gears = static_cast<orvocom::Enumeration*>(kiv->addItem(std::make_unique<orvocom::Enumeration>(kiv.get(), L"gears")));
+    gears->addItem(L"neutral", orvocom::Var::fromInt32(0));
+    gears->addItem(L"first", orvocom::Var::fromInt32(1));
     auto* cat = static_cast<orvocom::Category*>(kiv->addItem(std::make_unique<orvocom::Category>(kiv.get())));
     cat->KivItem::setName(L"engine");
     kiv->headerFields = {1, 2, 3, 4};
@@ -137,6 +141,12 @@ TEST(KivFile, EveryCurrentVersionRoundTrips)
         ASSERT_NE(back->getDataStream(), nullptr);
         EXPECT_EQ(back->getDataStream()->entryCount(), 4);
         EXPECT_NE(back->findProfile(L"base"), nullptr);
+        ASSERT_EQ(back->table(orvocom::EnumerationId)->count(), 1);
+        const auto* gears = back->getEnumeration(0);
+        EXPECT_EQ(gears->getName(), v >= 19 ? L"gears" : L"");
+        ASSERT_EQ(gears->getItemCount(), 2);
+        EXPECT_EQ(gears->getItem(1).text, L"first");
+        EXPECT_EQ(gears->getItem(1).value.toInt(), 1);
         EXPECT_EQ(back->findCategory(L"engine") != nullptr, v >= 23);
         EXPECT_EQ(back->headerText, L"generated");
         EXPECT_EQ(back->logSize[0], v >= 19 ? 4096 : 0);

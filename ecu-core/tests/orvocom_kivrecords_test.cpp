@@ -1,4 +1,5 @@
 #include "orvocom/orvocom_datastream.h"
+#include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_functiontable.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
@@ -219,6 +220,43 @@ TEST(KivRecords, KindsEndWithTheConversionTableAfterTheirOwnFields)
         in.startMemoryRead(std::span(bytes.data(), cut), 35);
         orvocom::DataStream partial;
         EXPECT_THROW(partial.serialize(in), orvo::ArchiveException) << cut;
+    }
+}
+
+TEST(KivRecords, EnumerationsInTheirOldAndNamedFormsAndRanges)
+{
+    orvocom::Enumeration source(nullptr, L"state");
+    source.addItem(L"off", Var::fromInt32(0));
+    source.addItem(L"low", Var::fromInt32(1), Var::fromInt32(10));
+    source.setInvalidText(L"?");
+    struct Case { std::int32_t version; bool named; bool ranges; std::size_t warnings; };
+    const Case cases[] = {{18, false, false, 0}, {19, true, false, 2}, {33, true, true, 0}, {34, true, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        KivArchive out;
+        out.startMemoryWrite(c.version);
+        source.serialize(out);
+        EXPECT_EQ(out.warnings().size(), c.warnings);
+        orvocom::Enumeration back;
+        readBack(back, out.content(), c.version);
+        EXPECT_EQ(back.getName(), c.named ? L"state" : L"");
+        ASSERT_EQ(back.getItemCount(), 2);
+        EXPECT_EQ(back.getItem(1).text, L"low");
+        EXPECT_EQ(back.getItem(1).value.toInt(), 1);
+        EXPECT_EQ(back.getItem(1).value.type, std::uint32_t(c.named ? Var::Int32 : Var::Int16));
+        EXPECT_EQ(back.getItem(1).upperValue.isUndefined(), !c.ranges);
+        EXPECT_EQ(back.invalidText(), c.ranges ? L"?" : L"-"); // the built-in text otherwise
+    }
+    // A negative text length in the old form.
+    const std::vector<std::uint8_t> bad = {1, 0, 5, 0, 0xFF, 0xFF};
+    KivArchive in;
+    in.startMemoryRead(bad, 18);
+    orvocom::Enumeration e;
+    try {
+        e.serialize(in);
+        ADD_FAILURE();
+    } catch (const orvo::Exception& ex) {
+        EXPECT_STREQ(ex.what(), "Enumeration: Invalid length value");
     }
 }
 
