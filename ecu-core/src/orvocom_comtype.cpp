@@ -1303,6 +1303,300 @@ void ComType::setFunctionTable(const FunctionTable* table)
 
 void ComType::serialize(KivArchive& ar)
 {
+    serializeComType(ar);
+    serializeComTypeTrailer(ar);
+}
+
+namespace {
+
+// Scaled-object record fields by first version (code).
+constexpr std::int32_t FirstTypedScalingVersion = 31;
+constexpr std::int32_t FirstProfilesVersion = 17;
+constexpr std::int32_t FirstOldNamesVersion = 18;
+constexpr std::int32_t FirstAttributeNamesVersion = 22;
+constexpr std::int32_t FirstAttributeMapVersion = 24;
+constexpr std::int32_t FirstRecordCategoriesVersion = 23;
+constexpr std::int32_t FirstRecordDescriptionVersion = 24;
+constexpr std::int32_t FirstRecordHiddenVersion = 28;
+constexpr std::int32_t FirstRecordDynamicNameVersion = 29;
+constexpr std::int32_t FirstRecordLayoutVersion = 33;
+constexpr std::int32_t FirstRecordIdentifiersVersion = 35;
+constexpr std::size_t PaddedRecordSize = 124;
+constexpr std::int32_t FirstUtf8NameVersion = 24;
+
+void moveU8(KivArchive& ar, bool& value)
+{
+    moveByte(ar, value);
+}
+
+void moveIntList(KivArchive& ar, std::vector<std::int32_t>& values)
+{
+    std::vector<std::uint32_t> words(values.begin(), values.end());
+    serializeUInt32Vector(ar, words);
+    if (ar.isLoading())
+        values.assign(words.begin(), words.end());
+}
+
+} // namespace
+
+void ComType::warnLostFields(KivArchive& ar) const
+{
+    const std::int32_t v = ar.version();
+    const orvo::String name = getName();
+    const auto warn = [&](bool lost, const char* text) {
+        if (!lost)
+            return;
+        orvo::String t(orvo::translate(text));
+        t.Replace(L"%0", name);
+        t.Replace(L"%1", name);
+        ar.warn(t);
+    };
+    const auto cut = [&](const orvo::String& text, std::size_t n, const char* what) {
+        if (text.length() <= n)
+            return;
+        orvo::String t(L"\"");
+        t += text;
+        t += L"\"";
+        t += orvo::String(orvo::translate(what));
+        t += L"\"";
+        t += text.Left(n);
+        t += L"\"";
+        ar.warn(t);
+    };
+    if (v < FirstUtf8NameVersion)
+        cut(name, 20, " truncated to ");
+    if (v < FirstUnitQuantityVersion)
+        cut(m_units.unit, 6, " units truncated to ");
+    cut(m_formatText, 12, " format text truncated to ");
+    warn(v < FirstProfilesVersion && !profiles().empty(), "%1: Profiles cannot be stored in Kiv file versions < 3.16");
+    warn(v < FirstOldNamesVersion && (flags() & IgnoreInConversionFlag) != 0,
+         "%1: Ignore in conversion option cannot be stored in Kiv file versions < 3.17");
+    warn(v < FirstOldNamesVersion && !oldNames().empty(), "%1: Old names cannot be stored in Kiv file versions < 3.17");
+    warn(v < FirstAttributeNamesVersion && !attributes().empty(), "%1: Attributes cannot be stored in Kiv file versions < 3.21");
+    warn(v < FirstAttributeNamesVersion && !defaultValues().empty(),
+         "%1: Default values cannot be stored in Kiv file versions < 3.21");
+    warn(v < FirstAttributeNamesVersion && (hasValidMinimum() || hasValidMaximum()),
+         "%1: Valid range values cannot be stored in Kiv file versions < 3.21");
+    Var viewMin, viewMax;
+    getDefaultViewRangeRaw(&viewMin, &viewMax);
+    warn(v < FirstAttributeNamesVersion && (!viewMin.isUndefined() || !viewMax.isUndefined()),
+         "%1: Default view range values cannot be stored in Kiv file versions < 3.21");
+    warn(v < FirstRecordCategoriesVersion && !categories().empty(),
+         "%1: Categories cannot be stored in Kiv file versions < 3.22");
+    warn(v < FirstRecordHiddenVersion && (flags() & HiddenFlag) != 0,
+         "%1: Hidden flag cannot be stored in Kiv file versions < 3.27");
+    warn(v < FirstRecordDynamicNameVersion && dynamicNameOption() >= 0,
+         "%1: Dynamic name options cannot be stored in Kiv file versions < 3.28");
+    warn(v < FirstTypedScalingVersion && (flags() & FloatingPointRawFlag) != 0,
+         "%1: Floating point raw values cannot be used by Kiv file versions < 3.30");
+    warn(v < FirstTypedScalingVersion && !m_denominator.isUndefined(),
+         "%1: Scalar denominator cannot be stored in Kiv file versions < 3.30.  Scalar will be converted to a floating "
+         "point number.");
+    warn(v < FirstRecordLayoutVersion && ownEndianMode() != 0,
+         "%1: Per-object endian mode not supported by Kiv file versions < 3.32");
+    warn(v < FirstRecordLayoutVersion && bitShift() != 0, "%1: Bit shift not supported by Kiv file versions < 3.32");
+    warn(v < FirstRecordLayoutVersion && (flags() & DiscreteFlag) != 0,
+         "%0: DISCRETE specifier not supported in KIV verions < 3.32.");
+    warn(v < FirstRecordLayoutVersion && getElementPadding() != 0,
+         "%0: Inter-element padding is not supported in KIV verions < 3.32.");
+    warn(v < FirstRecordLayoutVersion && (flags() & StaticLayoutFlag) != 0,
+         "STATIC_LAYOUT is not supported in KIV verions < 3.32.");
+    warn(v < FirstRecordIdentifiersVersion && !identifier().empty(), "%0: IDENTIFIER not supported in KIV verions < 3.34.");
+    warn(v < FirstRecordIdentifiersVersion && !longIdentifier().empty(),
+         "%0: LONG_IDENTIFIER not supported in KIV verions < 3.34.");
+    warn(v < FirstRecordIdentifiersVersion && !displayIdentifier().empty(),
+         "%0: DISPLAY_IDENTIFIER not supported in KIV verions < 3.34.");
+}
+
+void ComType::serializeComType(KivArchive& ar)
+{
+    const std::int32_t v = ar.version();
+    const bool loading = ar.isLoading();
+    const std::size_t start = ar.position();
+    if (!loading)
+        warnLostFields(ar);
+
+    orvo::String name = getName();
+    ar.serializeTextOrFixed(name, 20);
+    if (loading)
+        KivItem::setName(name);
+    serializeUnits(ar, m_units);
+    serializeDataRef(ar);
+
+    if (v >= FirstTypedScalingVersion) {
+        serializeTyped(ar, m_multiplier);
+        serializeTyped(ar, m_offset);
+        serializeTyped(ar, m_denominator);
+    } else {
+        double multiplier = m_multiplier.toDouble();
+        if (!loading && !m_denominator.isUndefined() && m_denominator.toDouble() != 0)
+            multiplier /= m_denominator.toDouble();
+        double offset = m_offset.toDouble();
+        ar.serializeFloat(multiplier);
+        ar.serializeFloat(offset);
+        if (loading) {
+            m_multiplier = Var::fromDouble(multiplier);
+            m_offset = Var::fromDouble(offset);
+            m_denominator = Var();
+        }
+    }
+
+    bool readOnly = (flags() & ReadOnlyFlag) != 0;
+    bool isSignedObject = (flags() & SignedFlag) != 0;
+    moveU8(ar, readOnly);
+    moveU8(ar, m_hasMask);
+    moveU8(ar, isSignedObject);
+    moveU8(ar, m_fractional);
+    serializeInt16(ar, m_displayFormat);
+    std::uint64_t mask = loading ? 0 : bitMask();
+    if (v >= FirstTypedScalingVersion) {
+        std::uint8_t maskBytes[8];
+        for (int i = 0; i < 8; ++i)
+            maskBytes[i] = std::uint8_t(mask >> (8 * i));
+        ar.moveBytes(maskBytes, 8);
+        mask = 0;
+        for (int i = 0; i < 8; ++i)
+            mask |= std::uint64_t(maskBytes[i]) << (8 * i);
+    } else {
+        serializeBitMask32(ar, mask);
+    }
+    std::int32_t reserved = 0;
+    serializeInt32(ar, reserved);
+    m_tableFollows = loading ? false : m_functionTable.get() != nullptr;
+    moveU8(ar, m_tableFollows);
+    if (v >= FirstTypedScalingVersion) {
+        serializeTyped(ar, m_storedMinimum);
+        serializeTyped(ar, m_storedMaximum);
+    } else {
+        serializeLegacyDouble(ar, m_storedMinimum);
+        serializeLegacyDouble(ar, m_storedMaximum);
+    }
+    std::int16_t userScalar = m_userScalarIndex;
+    serializeInt16(ar, userScalar);
+    moveU8(ar, m_reciprocal);
+    std::int16_t enumeration = m_enumerationIndex;
+    serializeInt16(ar, enumeration);
+    ar.serializeFixedText(m_formatText, 12);
+    moveU8(ar, m_isPointer);
+
+    if (v < FirstProfilesVersion) {
+        const std::size_t used = ar.position() - start;
+        if (used < PaddedRecordSize) {
+            std::uint8_t padding[PaddedRecordSize] = {};
+            ar.moveBytes(padding, PaddedRecordSize - used);
+        }
+    } else {
+        std::vector<std::int32_t> profiles = this->profiles();
+        moveIntList(ar, profiles);
+        if (loading)
+            setProfiles(std::move(profiles));
+    }
+    bool ignore = (flags() & IgnoreInConversionFlag) != 0;
+    if (v >= FirstOldNamesVersion) {
+        moveU8(ar, ignore);
+        std::vector<orvo::String> names = oldNames();
+        serializeTextList(ar, names);
+        if (loading)
+            setOldNames(std::move(names));
+    }
+    if (v >= FirstAttributeNamesVersion && v < FirstAttributeMapVersion) {
+        std::vector<orvo::String> keys;
+        for (const auto& [key, value] : attributes())
+            keys.push_back(key);
+        serializeTextList(ar, keys);
+        if (loading)
+            for (const orvo::String& key : keys)
+                setAttribute(key, orvo::String());
+    } else if (v >= FirstAttributeMapVersion) {
+        StringPairs pairs = attributes();
+        serializeStringPairs(ar, pairs);
+        if (loading)
+            for (const auto& [key, value] : pairs)
+                setAttribute(key, value);
+    }
+    if (v >= FirstAttributeNamesVersion) {
+        std::vector<std::uint8_t> defaults = defaultValues();
+        serializeByteVector(ar, defaults);
+        if (loading)
+            setDefaultValues(std::move(defaults));
+        serializeLimits(ar);
+    }
+    if (v >= FirstRecordCategoriesVersion) {
+        std::vector<std::int32_t> cats = categories();
+        moveIntList(ar, cats);
+        if (loading) {
+            clearCategories();
+            for (std::int32_t c : cats)
+                addCategory(c);
+        }
+    }
+    if (v >= FirstRecordDescriptionVersion) {
+        orvo::String text = description();
+        ar.moveText(text);
+        if (loading)
+            setDescription(text);
+    }
+    bool hidden = (flags() & HiddenFlag) != 0;
+    if (v >= FirstRecordHiddenVersion)
+        moveU8(ar, hidden);
+    if (v >= FirstRecordDynamicNameVersion) {
+        std::int32_t option = dynamicNameOption();
+        serializeInt32(ar, option);
+        if (loading)
+            setDynamicNameOption(option);
+    }
+    bool floating = (flags() & FloatingPointRawFlag) != 0;
+    if (v >= FirstTypedScalingVersion)
+        moveU8(ar, floating);
+    if (v >= FirstRecordLayoutVersion)
+        serializeLayoutFields(ar);
+    if (v >= FirstRecordIdentifiersVersion) {
+        orvo::String ids[3] = {identifier(), longIdentifier(), displayIdentifier()};
+        for (orvo::String& t : ids)
+            ar.moveText(t);
+        if (loading) {
+            setIdentifier(ids[0]);
+            setLongIdentifier(ids[1]);
+            setDisplayIdentifier(ids[2]);
+        }
+    }
+
+    if (!loading)
+        return;
+    setReadOnly(readOnly);
+    setSigned(isSignedObject);
+    setIgnoreInConversion(ignore);
+    setHidden(hidden);
+    setFloatingPointRaw(floating);
+    const bool storedHasMask = m_hasMask;
+    setMask(mask);
+    m_hasMask = storedHasMask;
+    m_multiplierAsDouble = m_multiplier.toDouble();
+    m_offsetAsDouble = m_offset.toDouble();
+    m_userScalarIndex = userScalar;
+    m_enumerationIndex = enumeration;
+    completeAfterReading();
+}
+
+void ComType::serializeComTypeTrailer(KivArchive& ar)
+{
+    if (!ar.isLoading()) {
+        if (m_functionTable)
+            m_functionTable->writeArrays(ar);
+        return;
+    }
+    if (!m_tableFollows)
+        return;
+    m_tableFollows = false;
+    FunctionTableRef table = FunctionTable::readArrays(ar);
+    if (!table)
+        throw orvo::ArchiveReadFailException();
+    m_functionTable = table;
+    completeAfterReading();
+}
+
+void ComType::serializeObjectRecord(KivArchive& ar)
+{
     EcuObject::serialize(ar);
     serializeUnits(ar, m_units);
     serializeTyped(ar, m_multiplier);

@@ -35,11 +35,12 @@ void DataStream::setEntryCount(std::uint32_t count)
 
 void DataStream::serialize(KivArchive& ar)
 {
-    ComType::serialize(ar);
+    serializeComType(ar);
     std::uint16_t count = m_entryCount;
     serializeInt16(ar, count);
     if (ar.isLoading())
         setEntryCount(count);
+    serializeComTypeTrailer(ar);
 }
 
 } // namespace orvocom

@@ -24,41 +24,13 @@ namespace orvocom {
 namespace {
 
 // Record fields of the definition file by first version (code).
-constexpr std::int32_t LimitSentinelZeroVersion = 22;
 constexpr std::int32_t FirstHiddenVersion = 28;
-constexpr std::int32_t FirstTypedLimitVersion = 31;
 constexpr std::int32_t FirstLayoutVersion = 33;
-
-constexpr std::int32_t MinimumSentinel = std::int32_t(0x80000000u);
-constexpr std::int32_t MaximumSentinel = 0x7FFFFFFF;
 
 // The float and double forms of the -1e10 to 1e10 range of floating raw values.
 constexpr std::uint64_t FloatMinusTenToTheTen = 0xD01502F9u;
 constexpr std::uint64_t FloatTenToTheTen = 0x501502F9u;
 
-void serializeBool(KivArchive& ar, bool& value)
-{
-    std::uint8_t b = value ? 1 : 0;
-    ar.moveBytes(&b, 1);
-    if (ar.isLoading())
-        value = b != 0;
-}
-
-void serializeLimit(KivArchive& ar, Var& value, std::int32_t sentinel)
-{
-    if (ar.version() >= FirstTypedLimitVersion) {
-        serializeTyped(ar, value);
-        return;
-    }
-    std::int32_t n = value.isUndefined() ? sentinel : value.toInt();
-    serializeInt32(ar, n);
-    if (!ar.isLoading())
-        return;
-    if (n == sentinel || (ar.version() == LimitSentinelZeroVersion && n == 0))
-        value = Var();
-    else
-        value = Var::fromInt32(n);
-}
 
 const Var& larger(const Var& a, const Var& b)
 {
@@ -495,31 +467,18 @@ void EcuObject::serialize(KivArchive& ar)
                 setAttribute(key, value);
     }
     serializeByteVector(ar, m_defaultValues);
-    serializeLimit(ar, m_validMinimum, MinimumSentinel);
-    serializeLimit(ar, m_validMaximum, MaximumSentinel);
-    serializeLimit(ar, m_viewMinimum, MinimumSentinel);
-    serializeLimit(ar, m_viewMaximum, MaximumSentinel);
+    serializeLimits(ar);
 
     bool hidden = (m_flags & HiddenFlag) != 0;
     bool floating = (m_flags & FloatingPointRawFlag) != 0;
-    bool staticLayout = (m_flags & StaticLayoutFlag) != 0;
-    bool discrete = (m_flags & DiscreteFlag) != 0;
     if (ar.version() >= FirstHiddenVersion)
         serializeBool(ar, hidden);
     if (ar.version() >= FirstTypedLimitVersion)
         serializeBool(ar, floating);
-    std::int32_t byteOrder = m_endianMode;
-    if (ar.version() >= FirstLayoutVersion) {
-        serializeInt16(ar, m_elementPadding);
-        serializeBool(ar, staticLayout);
-        serializeBool(ar, discrete);
-        serializeInt16(ar, m_bitShift);
-        std::uint8_t order = std::uint8_t(byteOrder);
-        ar.moveBytes(&order, 1);
-        byteOrder = order;
-    } else if (!ar.isLoading() && discrete) {
+    if (ar.version() >= FirstLayoutVersion)
+        serializeLayoutFields(ar);
+    else if (!ar.isLoading() && (m_flags & DiscreteFlag) != 0)
         ar.warn(orvo::translate(orvo::String("DISCRETE specifier not supported in KIV verions < 3.32.")));
-    }
 
     if (ar.isLoading()) {
         m_profiles.assign(profiles.begin(), profiles.end());
@@ -530,12 +489,36 @@ void EcuObject::serialize(KivArchive& ar)
         flags |= ignore ? IgnoreInConversionFlag : 0;
         flags |= hidden ? HiddenFlag : 0;
         flags |= floating ? FloatingPointRawFlag : 0;
-        flags |= discrete ? DiscreteFlag : 0;
-        flags |= staticLayout ? StaticLayoutFlag : 0;
+        flags |= m_flags & (DiscreteFlag | StaticLayoutFlag);
         m_flags = flags;
-        m_endianMode = byteOrder;
         m_cachedRawType = 0;
     }
+}
+
+void EcuObject::serializeLimits(KivArchive& ar)
+{
+    serializeLimit(ar, m_validMinimum, MinimumSentinel);
+    serializeLimit(ar, m_validMaximum, MaximumSentinel);
+    serializeLimit(ar, m_viewMinimum, MinimumSentinel);
+    serializeLimit(ar, m_viewMaximum, MaximumSentinel);
+}
+
+void EcuObject::serializeLayoutFields(KivArchive& ar)
+{
+    bool staticLayout = (m_flags & StaticLayoutFlag) != 0;
+    bool discrete = (m_flags & DiscreteFlag) != 0;
+    serializeInt16(ar, m_elementPadding);
+    serializeBool(ar, staticLayout);
+    serializeBool(ar, discrete);
+    serializeInt16(ar, m_bitShift);
+    std::uint8_t order = std::uint8_t(m_endianMode);
+    ar.moveBytes(&order, 1);
+    if (!ar.isLoading())
+        return;
+    m_endianMode = order;
+    setFlagBits(StaticLayoutFlag, staticLayout);
+    setFlagBits(DiscreteFlag, discrete);
+    m_cachedRawType = 0;
 }
 
 void EcuObject::setFlagBits(std::uint16_t bits, bool on)

@@ -5,6 +5,8 @@
 #include "orvo/orvo_stringarg.h"
 #include "orvocom/orvocom_functionstring.h"
 #include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_kivarchive.h"
+#include "orvocom/orvocom_kivelements.h"
 
 #include <algorithm>
 
@@ -195,6 +197,90 @@ orvo::RCPtr<FunctionString> Enumeration::toFunctionString() const
 bool Enumeration::keysRawValues() const
 {
     return getKiv() && getKiv()->keepIdentityWidths();
+}
+
+namespace {
+
+// Enumeration record fields by first version (code).
+constexpr std::int32_t FirstNamedEnumerationVersion = 19;
+constexpr std::int32_t FirstRangeEnumerationVersion = 33;
+constexpr std::int32_t FirstEnumerationItemPartVersion = 34;
+
+} // namespace
+
+void Enumeration::serialize(KivArchive& ar)
+{
+    const std::int32_t v = ar.version();
+    const bool loading = ar.isLoading();
+    if (v < FirstNamedEnumerationVersion) {
+        std::int16_t count = std::int16_t(m_items.size());
+        serializeInt16(ar, count);
+        if (loading) {
+            if (count < 0 || !ar.canRead(std::uint64_t(count), 4))
+                throw orvo::ArchiveReadFailException();
+            m_items.assign(std::size_t(count), Item{});
+        }
+        for (Item& item : m_items) {
+            std::int16_t value = std::int16_t(item.value.toInt());
+            serializeInt16(ar, value);
+            std::string bytes = loading ? std::string() : orvo::ToAnsi(item.text);
+            std::int16_t length = std::int16_t(std::min<std::size_t>(bytes.size(), 0x7FFF));
+            serializeInt16(ar, length);
+            if (loading && length < 0)
+                throw orvo::Exception(orvo::translate("Enumeration: Invalid length value"));
+            bytes.resize(std::size_t(length));
+            ar.moveBytes(bytes.data(), bytes.size());
+            if (loading) {
+                item.value = Var(std::uint64_t(std::int64_t(value)), Var::Int16);
+                item.text = orvo::String(orvo::FromAnsi(bytes.data(), bytes.size()));
+            }
+        }
+        return;
+    }
+    if (!loading) {
+        bool ranges = false;
+        for (const Item& item : m_items)
+            ranges = ranges || !item.upperValue.isUndefined();
+        if (v < FirstRangeEnumerationVersion && ranges)
+            ar.warn(orvo::translate("Range based enumerations not supported in KIV versions prior to 3.32"));
+        if (v < FirstRangeEnumerationVersion && !m_invalid.text.empty())
+            ar.warn(orvo::translate("Enumeration: invalid string not supported in KIV versions prior to 3.32"));
+        if (v < FirstEnumerationItemPartVersion) {
+            if (!identifier().empty())
+                ar.warn(orvo::translate("Enumeration: 'Identifier' field not supported in KIV versions prior to 3.33"));
+            if (!longIdentifier().empty())
+                ar.warn(orvo::translate("Enumeration: 'LongIdentifier' field not supported in KIV versions prior to 3.33"));
+            if (!displayIdentifier().empty())
+                ar.warn(orvo::translate("Enumeration: 'DisplayIdentifier' field not supported in KIV versions prior to 3.33"));
+            if (!attributes().empty())
+                ar.warn(orvo::translate("Enumeration: Attributes not supported in Kiv file versions < 3.33"));
+        }
+    }
+    orvo::String name = getName();
+    ar.moveText(name);
+    if (loading)
+        KivItem::setName(name);
+    std::uint32_t count = std::uint32_t(m_items.size());
+    ar.moveCount(count);
+    if (loading) {
+        // Every item holds at least a text count and a value of four bytes or a type code.
+        if (!ar.canRead(count, 6))
+            throw orvo::ArchiveReadFailException();
+        m_items.assign(count, Item{});
+    }
+    for (Item& item : m_items) {
+        ar.moveText(item.text);
+        if (v >= FirstRangeEnumerationVersion) {
+            serializeTyped(ar, item.value);
+            serializeTyped(ar, item.upperValue);
+        } else {
+            serializeLegacyInt32(ar, item.value);
+        }
+    }
+    if (v >= FirstRangeEnumerationVersion)
+        ar.moveText(m_invalid.text);
+    if (v >= FirstEnumerationItemPartVersion)
+        serializeItemPart(ar);
 }
 
 } // namespace orvocom

@@ -116,6 +116,9 @@ Kiv::Kiv(const Kiv& other)
 {
     flags[0] = other.flags[0];
     flags[1] = other.flags[1];
+    filePath = other.filePath;
+    logSize = other.logSize;
+    userUnitsText = other.userUnitsText;
     for (std::size_t i = 0; i < RegisterCount; ++i) {
         m_registers[i].reset(other.m_registers[i]->clone());
         m_registers[i]->setKiv(this);

@@ -188,6 +188,30 @@ void serializeRawBytes(KivArchive& ar, Var& value)
     moveLittleEndian(ar, value.payload);
 }
 
+void serializeBool(KivArchive& ar, bool& value)
+{
+    std::uint8_t b = value ? 1 : 0;
+    ar.moveBytes(&b, 1);
+    if (ar.isLoading())
+        value = b != 0;
+}
+
+void serializeLimit(KivArchive& ar, Var& value, std::int32_t sentinel)
+{
+    if (ar.version() >= FirstTypedLimitVersion) {
+        serializeTyped(ar, value);
+        return;
+    }
+    std::int32_t n = value.isUndefined() ? sentinel : value.toInt();
+    serializeInt32(ar, n);
+    if (!ar.isLoading())
+        return;
+    if (n == sentinel || (ar.version() == LimitSentinelZeroVersion && n == 0))
+        value = Var();
+    else
+        value = Var::fromInt32(n);
+}
+
 void serializeBitMask32(KivArchive& ar, std::uint64_t& mask)
 {
     std::uint32_t low = std::uint32_t(mask);

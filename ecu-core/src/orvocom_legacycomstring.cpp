@@ -23,8 +23,9 @@ int ComString::accept(orvo::Visitor& visitor)
 void ComString::serialize(KivArchive& ar)
 {
     if (ar.version() > LastLengthInRecordVersion) {
-        ComType::serialize(ar);
+        serializeComType(ar);
         serializeInt16(ar, m_length);
+        serializeComTypeTrailer(ar);
         return;
     }
     if (!ar.isLoading()) {

@@ -59,7 +59,7 @@ MetaObject* Map::getAxisByIndex(std::int32_t index, ICalibration*) const
 
 void Map::serialize(KivArchive& ar)
 {
-    ComType::serialize(ar);
+    serializeComType(ar);
     m_xAxis.serializeLegacy32(ar);
     m_yAxis.serializeLegacy32(ar);
     for (std::int32_t& w : m_words)
@@ -75,6 +75,7 @@ void Map::serialize(KivArchive& ar)
         setXUserScalarIndex(xScalar);
         setYUserScalarIndex(yScalar);
     }
+    serializeComTypeTrailer(ar);
 }
 
 void Map::renumberUserScalar(std::int32_t oldIndex, std::int32_t newIndex)

@@ -34,12 +34,13 @@ void Parameter::clearCaches()
 
 void Parameter::serialize(KivArchive& ar)
 {
-    ComType::serialize(ar);
+    serializeComType(ar);
     std::int16_t number = std::int16_t(m_linkedMapNumber);
     serializeInt16(ar, number);
     ar.moveBytes(&m_linkedMapKind, 1);
     if (ar.isLoading())
         m_linkedMapNumber = std::uint16_t(number);
+    serializeComTypeTrailer(ar);
 }
 
 Map* Parameter::getLinkedMap() const

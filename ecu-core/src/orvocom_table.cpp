@@ -95,12 +95,13 @@ void Table::setKiv(Kiv* kiv)
 
 void Table::serialize(KivArchive& ar)
 {
-    ComType::serialize(ar);
+    serializeComType(ar);
     m_axis.serializeLegacy16(ar);
     std::int16_t scalar = std::int16_t(m_axis.userScalarIndex());
     serializeInt16(ar, scalar);
     if (ar.isLoading())
         setAxisUserScalarIndex(scalar);
+    serializeComTypeTrailer(ar);
 }
 
 void Table::resetConversion()

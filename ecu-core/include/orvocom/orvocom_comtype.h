@@ -81,8 +81,16 @@ public:
     Var getOffset() const override { return m_offset; }
     void getDefaultViewRange(Var* minimum, Var* maximum, ICalibration* cal = nullptr) const override;
     void clearCaches() override;
-    /// The memory-object record followed by the scaling.
+    /// The scaled-object record, then the trailer.
     void serialize(KivArchive& ar) override;
+    /// The scaled-object record that begins the record of every scaled kind; fields a version
+    /// lacks keep their values.
+    void serializeComType(KivArchive& ar);
+    /// Ends a scaled kind's record: the conversion table when the object has one (writing), or
+    /// when the record said one follows (reading).
+    void serializeComTypeTrailer(KivArchive& ar);
+    /// The memory-object record followed by the scaling and the versioned conversion table.
+    void serializeObjectRecord(KivArchive& ar);
     std::int32_t getEnumerationIndex(ICalibration* cal = nullptr) const override { return m_enumerationIndex; }
 
     // Appended after EcuObject's operations.
@@ -173,6 +181,8 @@ private:
     Var finishRaw(const Var& raw) const;
     bool pinKind(std::int32_t& cache, const wchar_t* attribute, std::size_t group) const;
     void completeAfterReading();
+    /// The save warnings for the fields the stream's version cannot hold.
+    void warnLostFields(KivArchive& ar) const;
 
     std::unique_ptr<Formater> m_format;
     mutable const EcuObject* m_pointedObject = nullptr;
@@ -197,6 +207,8 @@ private:
     std::int16_t m_enumerationIndex = -1;
     bool m_reciprocal = false;
     bool m_isPointer = false;
+    // What the record read last said about a conversion table after the kind's own fields.
+    bool m_tableFollows = false;
     bool m_hasFormat = false;
     orvo::String m_formatText;
 

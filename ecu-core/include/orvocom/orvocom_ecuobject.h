@@ -188,6 +188,10 @@ protected:
     /// The raw type derived from the fields (pointer, floating, bool, size and sign).
     std::uint32_t deriveRawType() const;
     void clearRawTypeCache() { m_cachedRawType = 0; }
+    /// Valid and view minimum and maximum, in that order.
+    void serializeLimits(KivArchive& ar);
+    /// Element padding, static layout, discrete, bit shift and byte order.
+    void serializeLayoutFields(KivArchive& ar);
 
 private:
     const orvo::FieldCodec& codec() const;

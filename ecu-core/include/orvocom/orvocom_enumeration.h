@@ -18,6 +18,7 @@ class EnumerationItemList;
 namespace orvocom {
 
 class FunctionString;
+class KivArchive;
 
 class Enumeration : public KivItem
 {
@@ -92,6 +93,9 @@ public:
     /// The text of a value no item holds; "-" by default.
     const orvo::String& invalidText() const { return m_invalid.text; }
     void setInvalidText(const orvo::String& text) { m_invalid.text = text; }
+
+    /// The definition-file record: from V3.17 the named form, before it the bare item list.
+    void serialize(KivArchive& ar);
 
 private:
     std::vector<Item> m_items;

@@ -40,6 +40,7 @@ class EcuString;
 class Enumeration;
 class ICalibration;
 class KivAddressIndex;
+class KivArchive;
 class LogMap;
 class LogMapTarget;
 class Map;
@@ -282,8 +283,18 @@ public:
     orvo::String headerText;
     std::uint8_t flags[2] = {0, 0};
     std::int32_t fileVersion = NewestFileVersion;
+    /// The file the definition was read from; empty for one read from memory.
+    orvo::String filePath;
+    /// The log size of the file body, as its two 32-bit halves.
+    std::array<std::int32_t, 2> logSize{};
+    /// The user units of the file, as the text it holds them in.
+    orvo::String userUnitsText;
     std::array<std::int32_t, 7> timings{500, 500, 500, 500, 500, 500, 500};
     std::vector<Blob> blobs;
+
+    /// Reads (the version found in the file) or writes (the stream's version) the whole
+    /// definition; a failure leaves a partly filled definition that the caller discards.
+    void serialize(KivArchive& ar);
 
     // --- the application's loader ---
     static void setLoader(Loader loader);

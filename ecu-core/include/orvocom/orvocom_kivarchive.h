@@ -3,8 +3,10 @@
 // the stream's direction; every read is bounds-checked against the data actually held.
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "orvo/orvo_archive.h"
@@ -23,7 +25,25 @@ public:
     /// First version whose texts are UTF-8 with a byte count.
     static constexpr std::int32_t FirstUtf8Version = 24;
 
+    /// First version whose files carry the 32-byte verification code after the header.
+    static constexpr std::int32_t FirstVerifiedVersion = 32;
+    static constexpr std::size_t HeaderSize = 64;
+    static constexpr std::size_t VerificationSize = 32;
+
     KivArchive() = default;
+    KivArchive(const orvo::String& path, std::uint32_t mode, std::int32_t version = NewestVersion);
+    /// Closes; a pending file is written unless an exception is unwinding through the owner.
+    ~KivArchive();
+    KivArchive(const KivArchive&) = delete;
+    KivArchive& operator=(const KivArchive&) = delete;
+
+    /// Reading loads the whole file into memory before anything is parsed. Writing keeps
+    /// everything in memory until `close`, which replaces the file in one step.
+    void open(const orvo::String& path, std::uint32_t mode, std::int32_t version = NewestVersion);
+    /// Writes a pending file (throws orvo::ArchiveWriteFailException when that fails), then
+    /// forgets the content.
+    void close();
+    const orvo::String& path() const { return m_path; }
 
     void startMemoryWrite(std::int32_t version = NewestVersion);
     /// Copies the bytes; the archive reads only from its own copy.
@@ -31,6 +51,7 @@ public:
 
     bool isLoading() const { return (m_mode & Reading) != 0; }
     bool isSaving() const { return (m_mode & Writing) != 0; }
+    bool isIdentityOnly() const { return (m_mode & IdentityOnly) != 0; }
     std::int32_t version() const { return m_version; }
     void setVersion(std::int32_t version);
     bool utf8Text() const { return m_version >= FirstUtf8Version; }
@@ -49,6 +70,30 @@ public:
     bool canRead(std::uint64_t count, std::size_t elementSize) const;
     std::size_t remaining() const { return m_buffer.size() - m_position; }
 
+    /// N bytes of 8-bit text: cut to N and padded with zero bytes, read up to the first zero.
+    void serializeFixedText(orvo::String& text, std::size_t n);
+    /// The fixed form before the UTF-8 versions, a counted text from them on.
+    void serializeTextOrFixed(orvo::String& text, std::size_t n);
+
+    /// Finds the version from the first 64 bytes and checks the verification code of the
+    /// versions that carry one (not when reading the identity only); leaves the position at 64.
+    void readHeader();
+    void writeHeader();
+    /// The first 64 bytes held, as they are (for messages).
+    std::string headerText() const;
+    /// True when the stored verification code matches the one computed over the content.
+    bool verify() const;
+
+    /// After a complete memory write: stores the verification code, pads to whole 8-byte
+    /// blocks and enciphers under `key`.
+    std::vector<std::uint8_t> toPackageData(std::span<const std::uint8_t> key);
+    /// Deciphers package data for reading. The length of the original content travels in the
+    /// cipher frame, so the padding never reaches the reader or the verification.
+    void fromPackageData(std::span<const std::uint8_t> key, std::span<const std::uint8_t> bytes);
+
+    std::int32_t byteOrder() const { return m_byteOrder; }
+    void setByteOrder(std::int32_t order) { m_byteOrder = order; }
+
     /// A double field moved as an IEEE single.
     void serializeFloat(double& value);
     /// Reading makes a new table and hands it to `table` only once it is read whole. Writing a null
@@ -62,8 +107,14 @@ public:
     const std::vector<orvo::String>& warnings() const { return m_warnings; }
 
 private:
+    void reset();
+
     std::int32_t m_version = NewestVersion;
     std::uint32_t m_mode = 0;
+    orvo::String m_path;
+    bool m_fileOpen = false;
+    int m_uncaught = 0;
+    std::int32_t m_byteOrder = 1;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_position = 0;
     std::vector<orvo::String> m_warnings;
@@ -71,6 +122,13 @@ private:
 
 /// The version's header text ("ORVO INI File V3.34"), empty for a code without one.
 orvo::String kivVersionName(std::int32_t version);
+/// The readable code after `version`: -1 after the newest, 16 after 14 and 15.
+std::int32_t nextKivVersion(std::int32_t version);
+/// The code whose header text begins the header, -2 for the older data-file kind, else -1.
+std::int32_t findKivVersion(std::span<const std::uint8_t> header);
+/// The keyed code stored after the header of the verified versions: over the header and
+/// everything after the code field.
+std::array<std::uint8_t, 32> kivVerificationCode(std::span<const std::uint8_t> content);
 
 class KivArchiveVersionNotSupportedException : public orvo::ArchiveException
 {
@@ -82,6 +140,12 @@ class KivArchiveCorvaneNotSupportedException : public orvo::ArchiveException
 {
 public:
     KivArchiveCorvaneNotSupportedException();
+};
+
+class KivArchiveSignatureException : public orvo::ArchiveException
+{
+public:
+    KivArchiveSignatureException();
 };
 
 } // namespace orvocom

@@ -54,6 +54,15 @@ void serializeLegacyDouble(KivArchive& ar, Var& value);
 void serializeLegacyInt32(KivArchive& ar, Var& value);
 void serializeRawBytes(KivArchive& ar, Var& value);
 void serializeBitMask32(KivArchive& ar, std::uint64_t& mask);
+/// One byte, 0 or 1 when written, true for any non-zero byte when read.
+void serializeBool(KivArchive& ar, bool& value);
+/// First version whose limits are typed values; before it an int32 with the field's sentinel
+/// for undefined (in V3.21 files a stored 0 is undefined too).
+constexpr std::int32_t FirstTypedLimitVersion = 31;
+constexpr std::int32_t LimitSentinelZeroVersion = 22;
+constexpr std::int32_t MinimumSentinel = std::int32_t(0x80000000u);
+constexpr std::int32_t MaximumSentinel = 0x7FFFFFFF;
+void serializeLimit(KivArchive& ar, Var& value, std::int32_t sentinel);
 /// First version whose units hold a quantity as well.
 constexpr std::int32_t FirstUnitQuantityVersion = 25;
 /// From V3.24 the unit and quantity texts, before a fixed six-byte unit text (reading clears

@@ -92,6 +92,7 @@ public:
     const std::vector<std::int32_t>& categories() const { return m_categories; }
     /// A negative or already present index is ignored.
     void addCategory(std::int32_t index);
+    void clearCategories() { m_categories.clear(); }
     /// -1 outside the list.
     std::int32_t getCategoryIndex(std::int32_t i) const;
     void renumberCategory(std::int32_t oldIndex, std::int32_t newIndex);
