@@ -24,12 +24,14 @@ bool inRange(int index, int count)
     return index >= 0 && index < count;
 }
 
-void appendRegistryGroups(std::vector<RCPtr<ColourModelGroup>>& groups)
+std::vector<RCPtr<ChoiceGroup>> registryGroups()
 {
+    std::vector<RCPtr<ChoiceGroup>> groups;
     ColourGroupRegistry& registry = ColourGroupRegistry::instance();
     for (int i = 0; i < registry.count(); ++i)
         if (ColourGroup* group = registry.at(i))
             groups.emplace_back(new ColourModelGroupGeneric(group));
+    return groups;
 }
 
 struct Hsv
@@ -217,181 +219,52 @@ void ClearRecentColours()
     recentList().clear();
 }
 
-// ---- the tree of all groups ------------------------------------------------------------------
+// ---- the models over the groups --------------------------------------------------------------
 
 ColourModel::ColourModel()
-    : m_picker(new ColourModelGroupPicker), m_default(new ColourModelGroupDefault), m_recent(new ColourModelGroupRecent)
+    : ChoiceTreeModel(new ColourModelGroupPicker, new ColourModelGroupDefault, new ColourModelGroupRecent,
+                      registryGroups())
 {
-    m_groups = {m_picker, m_default, m_recent};
-    appendRegistryGroups(m_groups);
 }
 
 ColourModel::~ColourModel() = default;
 
-ColourModelGroup* ColourModel::groupOf(const ModelIndex& index) const
-{
-    if (index.node())
-        return static_cast<ColourModelGroup*>(index.node());
-    return inRange(index.row(), int(m_groups.size())) ? m_groups[std::size_t(index.row())].get() : nullptr;
-}
-
-String ColourModel::text(const ModelIndex& index, int role) const
-{
-    if (role != RoleDisplay)
-        return String();
-    ColourModelGroup* group = groupOf(index);
-    if (!group)
-        return String();
-    return index.node() ? group->itemText(index.row()) : group->title();
-}
-
-int ColourModel::rowCount(const ModelIndex& parent) const
-{
-    if (parent.row() < 0)
-        return int(m_groups.size());
-    if (parent.node())
-        return 0;
-    ColourModelGroup* group = groupOf(parent);
-    return group ? group->count() : 0;
-}
-
-ModelIndex ColourModel::createIndex(int row, int column, const ModelIndex& parent) const
-{
-    if (parent.row() < 0)
-        return inRange(row, int(m_groups.size())) ? ModelIndex(row, column) : ModelIndex::invalid();
-    if (parent.node())
-        return ModelIndex::invalid();
-    ColourModelGroup* group = groupOf(parent);
-    return group && inRange(row, group->count()) ? ModelIndex(row, column, group) : ModelIndex::invalid();
-}
-
-ModelIndex ColourModel::parent(const ModelIndex& index) const
-{
-    if (!index.node())
-        return ModelIndex::invalid();
-    for (std::size_t i = 0; i < m_groups.size(); ++i)
-        if (m_groups[i].get() == index.node())
-            return ModelIndex(int(i), 0);
-    return ModelIndex::invalid();
-}
-
-bool ColourModel::hasChildren(const ModelIndex& index) const
-{
-    if (index.row() < 0)
-        return true;
-    if (index.node())
-        return false;
-    ColourModelGroup* group = groupOf(index);
-    return group && group->count() > 0;
-}
-
-std::uint32_t ColourModel::flags(const ModelIndex&) const
-{
-    return 5;
-}
-
-bool ColourModel::isGroupRow(const ModelIndex& index) const
-{
-    return !index.node() && inRange(index.row(), int(m_groups.size()));
-}
-
-bool ColourModel::isRecentEntry(const ModelIndex& index) const
-{
-    return index.node() && index.node() == m_recent.get();
-}
-
 ModelIndex ColourModel::addRecent(const SmartColour& colour)
 {
     AddRecentColour(colour);
-    notifyChanged();
-    for (std::size_t i = 0; i < m_groups.size(); ++i)
-        if (m_groups[i].get() == m_recent.get())
-            return createIndex(0, 0, ModelIndex(int(i), 0));
-    return ModelIndex::invalid();
+    return recentChanged();
 }
 
-// ---- one group -------------------------------------------------------------------------------
-
-ColourModelGroupModel::ColourModelGroupModel(const RCPtr<ColourModelGroup>& group) : m_group(group) {}
+ColourModelGroupModel::ColourModelGroupModel(const RCPtr<ColourModelGroup>& group)
+    : ChoiceGroupModel(RCPtr<ChoiceGroup>(group.get()))
+{
+}
 
 ColourModelGroupModel::~ColourModelGroupModel() = default;
 
-String ColourModelGroupModel::text(const ModelIndex& index, int role) const
-{
-    if (role != RoleDisplay || !inRange(index.row(), m_group->count()))
-        return String();
-    return m_group->itemText(index.row());
-}
-
-int ColourModelGroupModel::rowCount(const ModelIndex& parent) const
-{
-    return parent.row() < 0 ? m_group->count() : 0;
-}
-
 SmartColour ColourModelGroupModel::colourAt(const ModelIndex& index) const
 {
-    return inRange(index.row(), m_group->count()) ? m_group->colourAt(index.row()) : SmartColour();
+    return inRange(index.row(), group().count()) ? group().colourAt(index.row()) : SmartColour();
 }
 
 ModelIndex ColourModelGroupModel::indexOf(const SmartColour& colour) const
 {
-    for (int i = 0; i < m_group->count(); ++i)
-        if (m_group->colourAt(i) == colour)
+    for (int i = 0; i < group().count(); ++i)
+        if (group().colourAt(i) == colour)
             return ModelIndex(i, 0);
     return ModelIndex::invalid();
 }
 
-// ---- auto-completion -------------------------------------------------------------------------
-
-ColourModelAutoComplete::ColourModelAutoComplete()
+ColourModelAutoComplete::ColourModelAutoComplete() : ChoiceAutoCompleteModel(new ColourModelGroupRecent, registryGroups())
 {
-    m_groups.emplace_back(new ColourModelGroupRecent);
-    appendRegistryGroups(m_groups);
 }
 
 ColourModelAutoComplete::~ColourModelAutoComplete() = default;
 
-ColourModelGroup* ColourModelAutoComplete::locate(int row, int& item) const
-{
-    if (row < 0)
-        return nullptr;
-    for (const auto& group : m_groups) {
-        const int n = group->count();
-        if (row < n) {
-            item = row;
-            return group.get();
-        }
-        row -= n;
-    }
-    return nullptr;
-}
-
-String ColourModelAutoComplete::text(const ModelIndex& index, int role) const
-{
-    int item = 0;
-    ColourModelGroup* group = role == RoleDisplay ? locate(index.row(), item) : nullptr;
-    return group ? group->itemText(item) : String();
-}
-
-int ColourModelAutoComplete::rowCount(const ModelIndex& parent) const
-{
-    if (parent.row() >= 0)
-        return 0;
-    int n = 0;
-    for (const auto& group : m_groups)
-        n += group->count();
-    return n;
-}
-
-std::uint32_t ColourModelAutoComplete::flags(const ModelIndex&) const
-{
-    return 5;
-}
-
 SmartColour ColourModelAutoComplete::colourAt(const ModelIndex& index) const
 {
     int item = 0;
-    ColourModelGroup* group = locate(index.row(), item);
+    auto* group = static_cast<ColourModelGroup*>(locate(index.row(), item));
     return group ? group->colourAt(item) : SmartColour();
 }
 

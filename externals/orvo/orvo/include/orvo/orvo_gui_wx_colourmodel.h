@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "orvo/orvo_gui_wx_choicemodel.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_model.h"
 #include "orvo/orvo_modelindex.h"
@@ -18,18 +19,26 @@ namespace orvo::gui::wx {
 
 class ColourGroup;
 
-class ColourModelGroup : public ModelPrivate
+class ColourModelGroup : public ChoiceGroup
 {
 public:
     ~ColourModelGroup() override;
     virtual String title() const = 0;
-    virtual int count() const = 0;
     virtual String itemText(int index) const = 0;
     /// The default smart colour outside the items.
     virtual SmartColour colourAt(int index) const = 0;
     /// True when the target took the item's colour.
     virtual bool apply(wxWindow* host, int index, SmartColour& target) = 0;
     virtual bool isRecent() const;
+
+    String choiceTitle() const final
+    {
+        return title();
+    }
+    String choiceText(int index) const final
+    {
+        return itemText(index);
+    }
 };
 
 class ColourModelGroupGeneric : public ColourModelGroup
@@ -91,68 +100,43 @@ void AddRecentColour(const SmartColour& colour);
 void ClearRecentColours();
 
 /// Top-level rows "Custom...", "Default", "Recent", then the registered groups; flags 5.
-class ColourModel : public Model
+class ColourModel : public ChoiceTreeModel
 {
 public:
     ColourModel();
     ~ColourModel() override;
 
-    String text(const ModelIndex& index, int role = RoleDisplay) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
-    ModelIndex createIndex(int row, int column, const ModelIndex& parent = ModelIndex::invalid()) const override;
-    ModelIndex parent(const ModelIndex& index) const override;
-    bool hasChildren(const ModelIndex& index) const override;
-    std::uint32_t flags(const ModelIndex& index) const override;
-
-    bool isGroupRow(const ModelIndex& index) const;
-    bool isRecentEntry(const ModelIndex& index) const;
-    ColourModelGroup* groupOf(const ModelIndex& index) const;
+    ColourModelGroup* groupOf(const ModelIndex& index) const
+    {
+        return static_cast<ColourModelGroup*>(choiceGroupOf(index));
+    }
     /// Adds to the recent list, announces the change and returns the Recent group's first row.
     ModelIndex addRecent(const SmartColour& colour);
-
-private:
-    std::vector<RCPtr<ColourModelGroup>> m_groups;
-    RCPtr<ColourModelGroup> m_picker;
-    RCPtr<ColourModelGroup> m_default;
-    RCPtr<ColourModelGroup> m_recent;
 };
 
-class ColourModelGroupModel : public Model
+class ColourModelGroupModel : public ChoiceGroupModel
 {
 public:
     explicit ColourModelGroupModel(const RCPtr<ColourModelGroup>& group);
     ~ColourModelGroupModel() override;
 
-    String text(const ModelIndex& index, int role = RoleDisplay) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
     SmartColour colourAt(const ModelIndex& index) const;
     /// The first row with an equal colour, else the invalid index.
     ModelIndex indexOf(const SmartColour& colour) const;
     ColourModelGroup& group() const
     {
-        return *m_group;
+        return static_cast<ColourModelGroup&>(choiceGroup());
     }
-
-private:
-    RCPtr<ColourModelGroup> m_group;
 };
 
 /// The Recent items, then those of every registered group; flags 5.
-class ColourModelAutoComplete : public Model
+class ColourModelAutoComplete : public ChoiceAutoCompleteModel
 {
 public:
     ColourModelAutoComplete();
     ~ColourModelAutoComplete() override;
 
-    String text(const ModelIndex& index, int role = RoleDisplay) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
-    std::uint32_t flags(const ModelIndex& index) const override;
     SmartColour colourAt(const ModelIndex& index) const;
-
-private:
-    ColourModelGroup* locate(int row, int& item) const;
-
-    std::vector<RCPtr<ColourModelGroup>> m_groups;
 };
 
 /// The named colours, 16 to a row (a short last row is dropped), in order of saturation, then

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "orvo/orvo_gui_wx_choicemodel.h"
 #include "orvo/orvo_gui_wx_smartgradient.h"
 #include "orvo/orvo_model.h"
 #include "orvo/orvo_modelindex.h"
@@ -18,12 +19,11 @@ namespace orvo::gui::wx {
 
 class GradientGroup;
 
-class GradientModelGroup : public ModelPrivate
+class GradientModelGroup : public ChoiceGroup
 {
 public:
     ~GradientModelGroup() override;
     virtual String groupName() const = 0;
-    virtual int count() const = 0;
     virtual String entryText(int index) const = 0;
     /// A default smart gradient outside the entries.
     virtual SmartGradient entryGradient(int index) const = 0;
@@ -31,6 +31,15 @@ public:
     virtual bool apply(wxWindow* parent, int index, SmartGradient& target) = 0;
     /// The recent list: pickers skip it when they look for the group of a gradient.
     virtual bool isHistory() const;
+
+    String choiceTitle() const final
+    {
+        return groupName();
+    }
+    String choiceText(int index) const final
+    {
+        return entryText(index);
+    }
 };
 
 /// The members of a registered gradient group; the group lives as long as the process.
@@ -98,70 +107,44 @@ void ClearRecentGradients();
 
 /// Top-level rows: "Custom...", "Default", "Recent", then the registered groups as they are
 /// when the model is made; an entry's index holds its group as the node. Flags 5 everywhere.
-class GradientModel : public Model
+class GradientModel : public ChoiceTreeModel
 {
 public:
     GradientModel();
     ~GradientModel() override;
 
-    String text(const ModelIndex& index, int role = RoleDisplay) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
-    ModelIndex createIndex(int row, int column, const ModelIndex& parent = ModelIndex::invalid()) const override;
-    ModelIndex parent(const ModelIndex& index) const override;
-    bool hasChildren(const ModelIndex& index) const override;
-    std::uint32_t flags(const ModelIndex& index) const override;
-
-    bool isGroupRow(const ModelIndex& index) const;
-    bool isRecentEntry(const ModelIndex& index) const;
     /// The group of a top-level row or of an entry; null otherwise.
-    GradientModelGroup* groupOf(const ModelIndex& index) const;
+    GradientModelGroup* groupOf(const ModelIndex& index) const
+    {
+        return static_cast<GradientModelGroup*>(choiceGroupOf(index));
+    }
     /// Adds to the recent list, announces the change and returns the recent group's row 0.
     ModelIndex addRecent(const SmartGradient& gradient);
-
-private:
-    std::vector<RCPtr<GradientModelGroup>> m_groups;
-    RCPtr<GradientModelGroup> m_default;
-    RCPtr<GradientModelGroup> m_picker;
-    RCPtr<GradientModelGroup> m_recent;
 };
 
-class GradientModelGroupModel : public Model
+class GradientModelGroupModel : public ChoiceGroupModel
 {
 public:
     explicit GradientModelGroupModel(const RCPtr<GradientModelGroup>& group);
     ~GradientModelGroupModel() override;
 
-    String text(const ModelIndex& index, int role = RoleDisplay) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
     SmartGradient entryGradient(const ModelIndex& index) const;
     /// Column 0 of the first entry equal to the gradient, else the invalid index.
     ModelIndex find(const SmartGradient& gradient) const;
     GradientModelGroup& group() const
     {
-        return *m_group;
+        return static_cast<GradientModelGroup&>(choiceGroup());
     }
-
-private:
-    RCPtr<GradientModelGroup> m_group;
 };
 
 /// The entries of the recent group and then of every registered group, one after the other.
-class GradientModelAutoComplete : public Model
+class GradientModelAutoComplete : public ChoiceAutoCompleteModel
 {
 public:
     GradientModelAutoComplete();
     ~GradientModelAutoComplete() override;
 
-    String text(const ModelIndex& index, int role = RoleDisplay) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
-    std::uint32_t flags(const ModelIndex& index) const override;
     SmartGradient entryGradient(const ModelIndex& index) const;
-
-private:
-    /// The group holding the row and the entry number in it; null past the rows.
-    GradientModelGroup* locate(int row, int& entry) const;
-
-    std::vector<RCPtr<GradientModelGroup>> m_groups;
 };
 
 /// The pickers' lists: the recent group first, then one per registered group.
