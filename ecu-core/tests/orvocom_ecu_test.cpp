@@ -178,11 +178,14 @@ TEST_F(EcuFixture, DescriptionNamesTheTimeAndUnspecifiedObject)
 TEST_F(EcuFixture, BindingTheBoundCalibrationEmitsNothing)
 {
     int notices = 0;
-    ecu->calibrationChanged.connect([&] { ++notices; });
-    ecu->calibrationAboutToChange.connect([&] { ++notices; });
+    // Disconnected before the count goes: the fixture's teardown changes the calibration.
+    const auto changed = ecu->calibrationChanged.connect([&] { ++notices; });
+    const auto aboutToChange = ecu->calibrationAboutToChange.connect([&] { ++notices; });
     ecu->setCalibration(calibration.get());
     ecu->setCalibration(ecu.get());
     EXPECT_EQ(0, notices);
+    ecu->calibrationChanged.disconnect(changed);
+    ecu->calibrationAboutToChange.disconnect(aboutToChange);
     EXPECT_FALSE(ecu->setKiv(kiv.get(), true)) << "already in use";
     EXPECT_EQ(calibration.get(), ecu->boundCalibration().get());
     EXPECT_EQ(0u, ecu->secure()) << "no secstat object";

@@ -239,7 +239,8 @@ TEST(JsonValueConformance, WrittenFormsReadBackBitForBit)
     list.back().setInt(std::numeric_limits<std::int64_t>::min());
     list.emplace_back();
     list.back().setUInt(std::numeric_limits<std::uint64_t>::max());
-    doc.asObject()["text"].setString(std::string_view("nul\0inside\x01\x1f\x7f \xC3\xA9 \xF0\x9F\x98\x80 \"\\", 28));
+    static constexpr char kText[] = "nul\0inside\x01\x1f\x7f \xC3\xA9 \xF0\x9F\x98\x80 \"\\";
+    doc.asObject()["text"].setString(std::string_view(kText, sizeof kText - 1));
     doc.asObject()[std::string_view("key\0with nul", 13)].setBool(false);
     for (const bool styled : {false, true})
     {
