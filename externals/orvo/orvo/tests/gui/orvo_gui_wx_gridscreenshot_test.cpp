@@ -21,6 +21,7 @@
 #include "orvo/orvo_randomaccessmodel.h"
 #include "orvo/orvo_ttreemodel.h"
 #include "orvo_test_gridhelpers.h"
+#include "orvo_test_screenshot.h"
 
 namespace {
 
@@ -114,12 +115,8 @@ wxImage capture(wxWindow* frame, const std::string& name)
         wxMemoryDC memory(shot);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    const std::filesystem::path dir(ORVO_SCREENSHOT_DIR);
-    std::filesystem::create_directories(dir);
     const wxImage image = shot.ConvertToImage();
-    EXPECT_TRUE(image.SaveFile((dir / name).string(), wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(orvo::test::writeScreenshot(image, std::filesystem::path(name).stem().string())) << name;
     return image;
 }
 

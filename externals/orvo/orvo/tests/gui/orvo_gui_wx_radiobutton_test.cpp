@@ -19,6 +19,7 @@
 #include "orvo/orvo_gui_wx_renderwindow.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo_test_guiapp.h"
+#include "orvo_test_screenshot.h"
 
 namespace {
 
@@ -115,12 +116,8 @@ wxImage shoot(wxWindow* window, const std::string& name)
 {
     wxBitmap bitmap;
     orvo::gui::wx::RenderWindowToBitmap(window, bitmap, 24);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    const std::filesystem::path dir(ORVO_SCREENSHOT_DIR);
-    std::filesystem::create_directories(dir);
     const wxImage image = bitmap.ConvertToImage();
-    EXPECT_TRUE(image.SaveFile((dir / name).string(), wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(orvo::test::writeScreenshot(image, std::filesystem::path(name).stem().string())) << name;
     return image;
 }
 

@@ -22,6 +22,7 @@
 #include "orvo/orvo_settingsproperties.h"
 #include "orvo/orvo_variant.h"
 #include "orvo_test_guiapp.h"
+#include "orvo_test_screenshot.h"
 
 namespace {
 
@@ -280,10 +281,8 @@ void shoot(bool dark)
     wxBitmap shot;
     RenderWindowToBitmap(root, shot, 24);
     ASSERT_TRUE(shot.IsOk());
-    std::filesystem::create_directories(ORVO_SCREENSHOT_DIR);
-    const std::string path = std::string(ORVO_SCREENSHOT_DIR) + (dark ? "/splitter_dark.png" : "/splitter_light.png");
     const wxImage image = shot.ConvertToImage();
-    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(orvo::test::writeScreenshot(image, dark ? "splitter_dark" : "splitter_light"));
     // The first swatch shows Sunset's first colour at its left end, in both themes.
     const wxPoint swatch = swatches->GetPosition() + splitter->GetPosition() + wxPoint(92, 14);
     EXPECT_EQ(0x36, image.GetRed(swatch.x, swatch.y));

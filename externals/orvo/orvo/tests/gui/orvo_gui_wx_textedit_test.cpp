@@ -17,6 +17,7 @@
 
 #include "orvo/orvo_validators.h"
 #include "orvo_test_gridhelpers.h"
+#include "orvo_test_screenshot.h"
 
 namespace {
 
@@ -335,11 +336,7 @@ void shoot(bool dark)
         wxMemoryDC mem(shot);
         mem.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    const std::filesystem::path dir = std::filesystem::path(ORVO_SCREENSHOT_DIR);
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(shot.SaveFile((dir / (dark ? "textedit-dark.png" : "textedit-light.png")).string(), wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(orvo::test::writeScreenshot(shot.ConvertToImage(), dark ? "textedit-dark" : "textedit-light"));
     orvo::gui::wx::App::setThemeMode(0);
 }
 

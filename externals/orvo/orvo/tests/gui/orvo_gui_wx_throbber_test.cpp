@@ -20,6 +20,7 @@
 #include "orvo/orvo_gui_wx_renderwindow.h"
 #include "orvo/orvo_gui_wx_rawsurface.h"
 #include "orvo_test_guiapp.h"
+#include "orvo_test_screenshot.h"
 
 namespace {
 
@@ -201,9 +202,7 @@ void shoot(bool dark)
     wxBitmap shot;
     RenderWindowToBitmap(root, shot, 24);
     ASSERT_TRUE(shot.IsOk());
-    std::filesystem::create_directories(ORVO_SCREENSHOT_DIR);
-    const std::string path = std::string(ORVO_SCREENSHOT_DIR) + (dark ? "/throbber_dark.png" : "/throbber_light.png");
-    EXPECT_TRUE(shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(orvo::test::writeScreenshot(shot.ConvertToImage(), dark ? "throbber_dark" : "throbber_light"));
     frame->Destroy();
     pumpPending();
     for (int index : {int(wxSYS_COLOUR_BTNFACE), int(wxSYS_COLOUR_HIGHLIGHT)})

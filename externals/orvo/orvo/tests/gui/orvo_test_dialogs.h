@@ -31,6 +31,8 @@
 #include "orvo/orvo_logging.h"
 #include "orvo_test_icofile.h"
 
+#include "orvo_test_screenshot.h"
+
 namespace orvo::test {
 
 /// The modal dialog of the library that is on screen, or null.
@@ -129,12 +131,6 @@ inline std::unique_ptr<WhenShown> whenNativeBox(std::function<void(GtkWidget*)> 
                                            if (GtkWidget* w = shownNativeMessageBox())
                                                gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
                                        });
-}
-
-inline std::filesystem::path screenshotPath(const std::string& name)
-{
-    std::filesystem::create_directories(ORVO_SCREENSHOT_DIR);
-    return std::filesystem::path(ORVO_SCREENSHOT_DIR) / (name + ".png");
 }
 
 /// Photographs a mapped GTK window from the screen into build/screenshots/<name>.png.

@@ -23,6 +23,8 @@
 #include "orvo/orvo_gui_wx_app.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 
+#include "orvo_test_screenshot.h"
+
 namespace orvo::test {
 
 inline const std::pair<int, ColourRgba> kDarkColours[] = {
@@ -72,12 +74,8 @@ inline const char* themeName(bool dark)
 /// Writes build/screenshots/<name>-<light|dark>.png and checks it reads back.
 inline void saveScreenshot(const wxBitmap& bitmap, const std::string& name, bool dark)
 {
-    std::filesystem::create_directories(ORVO_SCREENSHOT_DIR);
-    const std::string path = std::string(ORVO_SCREENSHOT_DIR) + "/" + name + "-" + themeName(dark) + ".png";
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-    ASSERT_TRUE(wxImage(path, wxBITMAP_TYPE_PNG).IsOk()) << path;
+    const std::string file = name + "-" + themeName(dark);
+    ASSERT_TRUE(writeScreenshot(bitmap.ConvertToImage(), file)) << file;
 }
 
 /// A bitmap of the size given, filled with the colour, for a painter to draw on.
