@@ -112,10 +112,19 @@ function(orvo_add_tests)
     set(_lock RESOURCE_LOCK display)
   endif()
   if(ORVO_SANITIZE)
-    # An instrumented test program takes about two seconds to start: one run per program, not
-    # one per test.
-    add_test(NAME ${A_NAME} COMMAND ${A_NAME})
-    set_tests_properties(${A_NAME} PROPERTIES LABELS "${_labels}" TIMEOUT 1200)
+    # An instrumented test program takes about two seconds to start: a few runs per program, not
+    # one per test. Each run takes one shard of the program's tests, so one long program does not
+    # hold up the end of the run on a machine of few cores.
+    set(_shards ${ORVO_SANITIZE_SHARDS})
+    if(NOT _shards OR _shards LESS 1)
+      set(_shards 1)
+    endif()
+    math(EXPR _last "${_shards} - 1")
+    foreach(_i RANGE ${_last})
+      add_test(NAME ${A_NAME}.${_i} COMMAND ${A_NAME})
+      set_tests_properties(${A_NAME}.${_i} PROPERTIES LABELS "${_labels}" TIMEOUT 1200 ${_lock}
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}")
+    endforeach()
     return()
   endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -7,6 +7,7 @@
 
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_gui_wx_abstractgrid.h"
+#include "orvo/orvo_gui_wx_gridtextcache.h"
 #include "orvo/orvo_gui_wx_windowhelpers.h"
 
 namespace orvo::gui::wx {
@@ -14,6 +15,13 @@ namespace orvo::gui::wx {
 namespace {
 
 const wchar_t kEllipsis = L'\u2026';
+
+/// Setting the text colour costs the toolkit a new font object each time, even when unchanged.
+void setTextColour(wxDC& dc, const wxColour& colour)
+{
+    if (dc.GetTextForeground() != colour)
+        dc.SetTextForeground(colour);
+}
 
 bool hasNewline(const String& text)
 {
@@ -34,7 +42,9 @@ void drawAligned(wxDC& dc, const String& text, const wxRect& r, int horizontal, 
     int x = r.x;
     int y = r.y;
     if (horizontal != 0 || vertical != 0) {
-        const wxSize extent = dc.GetTextExtent(text);
+        wxSize extent;
+        if (!GridTextCache::instance().textExtent(dc, text, extent))
+            extent = dc.GetTextExtent(text);
         if (horizontal == 1)
             x = r.x + (r.width - extent.x) / 2;
         else if (horizontal == 2)
@@ -44,7 +54,8 @@ void drawAligned(wxDC& dc, const String& text, const wxRect& r, int horizontal, 
         else if (vertical == 2)
             y = r.y + r.height - extent.y;
     }
-    dc.DrawText(text, x, y);
+    if (!GridTextCache::instance().drawText(dc, text, x, y))
+        dc.DrawText(text, x, y);
 }
 
 wxSize textExtent(wxDC& dc, const String& text)
@@ -55,6 +66,9 @@ wxSize textExtent(wxDC& dc, const String& text)
         dc.GetMultiLineTextExtent(text, &w, &h);
         return wxSize(w, h);
     }
+    wxSize extent;
+    if (GridTextCache::instance().textExtent(dc, text, extent))
+        return extent;
     return dc.GetTextExtent(text);
 }
 
@@ -111,7 +125,7 @@ void GridPrepareDC(GridCellRenderInfo& info)
         grid->cellColours(info, info.backgroundColour, info.textColour);
     }
     if (info.dc)
-        info.dc->SetTextForeground(info.textColour);
+        setTextColour(*info.dc, info.textColour);
 }
 
 String ShortenText(wxDC& dc, const String& text, int width)
@@ -217,7 +231,7 @@ void BasicGridCellRenderPolicy::drawText(GridCellRenderInfo& info, int horizonta
         dc.SetFont(BoldFontOf(previous));
     dc.SetPen(style.pen);
     dc.SetTextBackground(info.backgroundColour);
-    dc.SetTextForeground(info.textColour);
+    setTextColour(dc, info.textColour);
 
     const bool ellipsize = info.grid && info.grid->ellipsizesText();
     wxRect r = info.innerRect;

@@ -34,9 +34,12 @@ protected:
         return std::make_unique<OrvSBThread>(nullptr, std::make_unique<orvo::test::FakeOrvSBDevice>(box, GetParam()));
     }
     /// Returns once every report the box sent so far is queued: they came before the marker.
+    /// Leaves the read time-out long: a short one set by the test could end the wait before the
+    /// marker comes on a loaded machine.
     void settle()
     {
         box->push({0, 0, 'm', 'k'});
+        link->setReadTimeout(unsigned(std::chrono::milliseconds(kBound).count()));
         char marker[2];
         ASSERT_EQ(CommsErrors(), link->receive(0, marker, 2, nullptr));
     }

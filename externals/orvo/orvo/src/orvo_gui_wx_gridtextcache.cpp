@@ -1,0 +1,264 @@
+#include "orvo/orvo_gui_wx_gridtextcache.h"
+
+#include <pango/pangocairo.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/dc.h>
+#include <wx/font.h>
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
+
+namespace orvo::gui::wx {
+
+namespace {
+
+// Bounds keep a grid of ever new texts (a scrolled log, live values) from growing the cache.
+constexpr std::size_t kLayoutsPerFont = 4096;
+constexpr std::size_t kFonts = 16;
+
+struct ViewHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view text) const noexcept
+    {
+        return std::hash<std::wstring_view>{}(text);
+    }
+};
+
+struct ViewEqual
+{
+    using is_transparent = void;
+    bool operator()(std::wstring_view a, std::wstring_view b) const noexcept
+    {
+        return a == b;
+    }
+};
+
+struct Shaped
+{
+    PangoLayout* layout = nullptr;
+    int width = 0;
+    int height = 0;
+    /// The context's serial when measured: font options or resolution may change later.
+    guint serial = 0;
+};
+
+struct FontLayouts
+{
+    PangoFontDescription* description = nullptr;
+    std::unordered_map<std::wstring, Shaped, ViewHash, ViewEqual> layouts;
+};
+
+void release(FontLayouts& font)
+{
+    for (auto& [text, shaped] : font.layouts)
+        g_object_unref(shaped.layout);
+    font.layouts.clear();
+}
+
+cairo_t* cairoOf(wxDC& dc)
+{
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
+        return nullptr;
+    return static_cast<cairo_t*>(gc->GetNativeContext());
+}
+
+} // namespace
+
+struct GridTextCache::Impl
+{
+    PangoContext* context = nullptr;
+    std::vector<FontLayouts> fonts;
+    // What the context was last brought up to date with. Pango's own update marks the context
+    // changed on every call, which would shape every kept layout again at each draw.
+    cairo_font_options_t* surfaceOptions = nullptr;
+    cairo_font_options_t* drawOptions = nullptr;
+    cairo_font_options_t* scratch = nullptr;
+    double matrix[4] = {0, 0, 0, 0};
+
+    ~Impl()
+    {
+        reset();
+    }
+
+    void follow(cairo_t* cr)
+    {
+        if (!context) {
+            context = pango_cairo_create_context(cr);
+            surfaceOptions = cairo_font_options_create();
+            drawOptions = cairo_font_options_create();
+            scratch = cairo_font_options_create();
+            remember(cr);
+            return;
+        }
+        bool changed = false;
+        cairo_surface_get_font_options(cairo_get_target(cr), scratch);
+        changed = changed || !cairo_font_options_equal(scratch, surfaceOptions);
+        cairo_get_font_options(cr, scratch);
+        changed = changed || !cairo_font_options_equal(scratch, drawOptions);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        changed = changed || m.xx != matrix[0] || m.yx != matrix[1] || m.xy != matrix[2] || m.yy != matrix[3];
+        if (!changed)
+            return;
+        pango_cairo_update_context(cr, context);
+        remember(cr);
+    }
+
+    void remember(cairo_t* cr)
+    {
+        cairo_surface_get_font_options(cairo_get_target(cr), surfaceOptions);
+        cairo_get_font_options(cr, drawOptions);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        matrix[0] = m.xx;
+        matrix[1] = m.yx;
+        matrix[2] = m.xy;
+        matrix[3] = m.yy;
+    }
+
+    void reset()
+    {
+        for (FontLayouts& f : fonts) {
+            release(f);
+            pango_font_description_free(f.description);
+        }
+        fonts.clear();
+        if (context)
+            g_object_unref(context);
+        context = nullptr;
+        for (cairo_font_options_t** o : {&surfaceOptions, &drawOptions, &scratch})
+            if (*o) {
+                cairo_font_options_destroy(*o);
+                *o = nullptr;
+            }
+    }
+
+    FontLayouts* fontFor(const wxFont& font)
+    {
+        const wxNativeFontInfo* info = font.IsOk() ? font.GetNativeFontInfo() : nullptr;
+        if (!info || !info->description)
+            return nullptr;
+        for (FontLayouts& f : fonts)
+            if (pango_font_description_equal(f.description, info->description))
+                return &f;
+        if (fonts.size() >= kFonts) {
+            for (FontLayouts& f : fonts) {
+                release(f);
+                pango_font_description_free(f.description);
+            }
+            fonts.clear();
+        }
+        fonts.push_back(FontLayouts{pango_font_description_copy(info->description), {}});
+        return &fonts.back();
+    }
+
+    void measure(Shaped& s)
+    {
+        // The toolkit's extent: the logical rectangle rounded to pixels.
+        PangoRectangle logical;
+        pango_layout_get_extents(s.layout, nullptr, &logical);
+        s.width = PANGO_PIXELS(logical.width);
+        s.height = PANGO_PIXELS(logical.height);
+        s.serial = pango_context_get_serial(context);
+    }
+
+    /// The shaped text, or null when the DC must draw it itself.
+    const Shaped* shaped(wxDC& dc, cairo_t* cr, const wxString& text)
+    {
+        const wxFont& font = dc.GetFont();
+        if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough())
+            return nullptr;
+        if (text.find(L'\n') != wxString::npos || text.find(L'\r') != wxString::npos)
+            return nullptr;
+        follow(cr);
+        FontLayouts* f = fontFor(font);
+        if (!f)
+            return nullptr;
+        const std::wstring_view key(text.wc_str(), text.length());
+        if (auto it = f->layouts.find(key); it != f->layouts.end()) {
+            if (it->second.serial != pango_context_get_serial(context))
+                measure(it->second);
+            return &it->second;
+        }
+        if (f->layouts.size() >= kLayoutsPerFont)
+            release(*f);
+        Shaped s;
+        s.layout = pango_layout_new(context);
+        pango_layout_set_font_description(s.layout, f->description);
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        pango_layout_set_text(s.layout, utf8.data(), int(utf8.length()));
+        measure(s);
+        return &f->layouts.emplace(std::wstring(key), s).first->second;
+    }
+};
+
+GridTextCache& GridTextCache::instance()
+{
+    static GridTextCache cache;
+    return cache;
+}
+
+GridTextCache::GridTextCache() : m(std::make_unique<Impl>())
+{
+}
+
+GridTextCache::~GridTextCache() = default;
+
+bool GridTextCache::drawText(wxDC& dc, const wxString& text, int x, int y)
+{
+    if (text.empty())
+        return true;
+    if (dc.GetBackgroundMode() == wxBRUSHSTYLE_SOLID)
+        return false;
+    cairo_t* cr = cairoOf(dc);
+    if (!cr)
+        return false;
+    const Shaped* s = m->shaped(dc, cr, text);
+    if (!s)
+        return false;
+    const wxColour colour = dc.GetTextForeground();
+    if (colour.IsOk())
+        cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
+                              colour.Alpha() / 255.0);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, s->layout);
+    return true;
+}
+
+bool GridTextCache::textExtent(wxDC& dc, const wxString& text, wxSize& extent)
+{
+    // The toolkit measures nothing as nothing, not as an empty line.
+    if (text.empty()) {
+        extent = wxSize(0, 0);
+        return true;
+    }
+    cairo_t* cr = cairoOf(dc);
+    if (!cr)
+        return false;
+    const Shaped* s = m->shaped(dc, cr, text);
+    if (!s)
+        return false;
+    extent = wxSize(s->width, s->height);
+    return true;
+}
+
+std::size_t GridTextCache::size() const
+{
+    std::size_t n = 0;
+    for (const FontLayouts& f : m->fonts)
+        n += f.layouts.size();
+    return n;
+}
+
+void GridTextCache::clear()
+{
+    m->reset();
+}
+
+} // namespace orvo::gui::wx
