@@ -1,5 +1,5 @@
 // Binary definition files from arbitrary bytes: the header, the verification code, package data
-// and the whole body at the file's version. Every input ends in a definition or an archive error;
+// and the whole body at the file's version. Every input ends in a definition or a reading error;
 // nothing else may escape, and no read allocates more than the input can hold.
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orvo/orvo_archive.h"
+#include "orvo/orvo_exception.h"
 #include "orvocom/orvocom_invalidprotocolexception.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
@@ -26,6 +27,8 @@ void load(orvocom::KivArchive& ar)
         kiv.serialize(out);
     } catch (const orvo::ArchiveException&) {
     } catch (const orvocom::InvalidProtocolException&) {
+    } catch (const orvo::Exception&) {
+        // The records' own errors ("Enumeration: Invalid length value", ...).
     } catch (const std::exception&) {
         std::abort();
     }

@@ -165,7 +165,15 @@ Var FunctionTable::realToRaw(const Var& y) const
 
 void FunctionTable::sortByRaw()
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.raw < b.raw; });
+    // Raw values that are no number go last: compared as they are, they would leave the order to
+    // where they stood, and a table read back would no longer match the one written.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const bool aNaN = a.raw.isNaN();
+        const bool bNaN = b.raw.isNaN();
+        if (aNaN || bNaN)
+            return !aNaN;
+        return a.raw < b.raw;
+    });
 }
 
 void FunctionTable::tidy()

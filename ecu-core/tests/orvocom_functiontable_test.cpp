@@ -152,6 +152,26 @@ TEST(FunctionTable, TidySortsAndKeepsTheFirstOfEqualEntries)
     EXPECT_EQ(t.highReal.type, Var::Undefined);
 }
 
+TEST(FunctionTable, RawsThatAreNoNumberSortLastWhereverTheyStood)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FunctionTable t;
+    t.entries = {{dbl(3.0), dbl(3.0)}, {dbl(nan), dbl(9.0)}, {i32(1), dbl(1.0)}, {Var(), dbl(8.0)}, {dbl(2.0), dbl(2.0)}};
+    t.tidy();
+    ASSERT_EQ(t.entries.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(orvocom::toDouble(t.entries[i].real), double(i + 1));
+    EXPECT_TRUE(t.entries[3].raw.isNaN());
+    EXPECT_TRUE(t.entries[4].raw.isNaN());
+    // Sorting what is sorted changes nothing: a table read back keeps the order it was written in.
+    const auto once = t.entries;
+    t.sortByRaw();
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        EXPECT_EQ(t.entries[i].raw.type, once[i].raw.type);
+        EXPECT_EQ(t.entries[i].raw.payload, once[i].raw.payload);
+    }
+}
+
 TEST(FunctionTable, CountedReferencesShareTheTableAndTheLastOneDeletesIt)
 {
     struct Probe : FunctionTable
