@@ -11,7 +11,6 @@
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_hextext.h"
 #include "orvo/orvo_units_unitsystem.h"
-#include "orvo/orvo_visitor.h"
 #include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_comtype.h"
 #include "orvocom/orvocom_ecuidentity.h"
@@ -312,37 +311,6 @@ Category* LoaderA2L::categoryFor(std::string_view name)
     return c;
 }
 
-// --- removing a half-made object ---
-
-class LoaderA2L::DeleteVisitor final : public orvo::Visitor, public orvo::VTarget<KivItem>
-{
-public:
-    explicit DeleteVisitor(Kiv& kiv) : m_kiv(kiv) {}
-    int visit(KivItem& item) override
-    {
-        const KivObjectId kind = item.getObjectType();
-        switch (kind) {
-        case OptionId:
-        case ParameterId:
-        case TableId:
-        case MapId:
-        case ParameterTableId:
-        case LogMapId:
-        case UserScalarId: m_kiv.table(kind)->removeAt(item.getIndex()); return 0;
-        default: throw orvo::InternalException(orvo::String("DeleteVisitor: unhandled type"));
-        }
-    }
-
-private:
-    Kiv& m_kiv;
-};
-
-void LoaderA2L::removeObject(KivItem* item)
-{
-    DeleteVisitor visitor(*m_def);
-    item->accept(visitor);
-}
-
 // --- MEASUREMENT ---
 
 EcuObject* LoaderA2L::importMeasurement(const A2L::MEASUREMENT& m)
@@ -362,27 +330,28 @@ EcuObject* LoaderA2L::importMeasurement(const A2L::MEASUREMENT& m)
         reportAt(kNotSupported, tr1("%0: Could not determine object address/size, expected at least ECU_ADDRESS", name), &m);
         return nullptr;
     }
-    ComType* object = nullptr;
+    // Made apart and added once its axes stand: removing a failed object would move the
+    // indexes of the objects its axis references imported meanwhile.
+    std::unique_ptr<ComType> made;
     switch (matrixDimensions(m.MATRIX_DIM.pointer())) {
     case 0:
         if (m.ARRAY_SIZE)
-            object = m_def->createTable();
+            made = std::make_unique<Table>(m_def);
         else
-            object = m_def->createParameter();
+            made = std::make_unique<Parameter>(m_def);
         break;
-    case 1: object = m_def->createTable(); break;
-    case 2: object = static_cast<Map*>(m_def->addItem(std::make_unique<Map>(m_def))); break;
+    case 1: made = std::make_unique<Table>(m_def); break;
+    case 2: made = std::make_unique<Map>(m_def); break;
     default:
         reportAt(kNotSupported, tr1("%0: MEASUREMENTs with > 2 dimensions", name), &m);
         return nullptr;
     }
-    setSourceLocation(*object, m);
-    setAddress(*object, address);
+    setSourceLocation(*made, m);
+    setAddress(*made, address);
     const std::uint32_t rawType = a2lRawType(m.DataType);
-    if (!importAxes(*object, m)) {
-        removeObject(object);
+    if (!importAxes(*made, m))
         return nullptr;
-    }
+    ComType* object = static_cast<ComType*>(m_def->addItem(std::move(made)));
     m_measurements[name] = object;
     setNames(*object, m.Name, m.LongIdentifier, m.DISPLAY_IDENTIFIER.pointer());
     setRawType(*object, rawType);
@@ -456,23 +425,23 @@ EcuObject* LoaderA2L::importCharacteristic(const A2L::CHARACTERISTIC& c)
     }
 
     const std::string type(c.Type.valueName());
-    EcuObject* object = nullptr;
+    std::unique_ptr<EcuObject> made;
     if (type == "ASCII")
-        object = static_cast<EcuObject*>(m_def->addItem(std::make_unique<EcuString>(m_def)));
+        made = std::make_unique<EcuString>(m_def);
     else if (type == "CURVE")
-        object = m_def->createTable();
+        made = std::make_unique<Table>(m_def);
     else if (type == "MAP")
-        object = static_cast<EcuObject*>(m_def->addItem(std::make_unique<Map>(m_def)));
+        made = std::make_unique<Map>(m_def);
     else if (type == "VALUE")
-        object = static_cast<EcuObject*>(m_def->addItem(std::make_unique<Option>(m_def)));
+        made = std::make_unique<Option>(m_def);
     else if (type == "VAL_BLK") {
         int dims = std::max<int>(int(c.AXIS_DESCR.size()), matrixDimensions(c.MATRIX_DIM.pointer()));
-        if (dims == 0 && matrixDimensions(c.MATRIX_DIM.pointer()) == 0 && c.NUMBER && c.NUMBER->Number.value() != 0)
+        if (dims == 0 && c.NUMBER && c.NUMBER->Number.value() != 0)
             dims = 1;
         if (dims == 1)
-            object = m_def->createTable();
+            made = std::make_unique<Table>(m_def);
         else if (dims == 2)
-            object = static_cast<EcuObject*>(m_def->addItem(std::make_unique<Map>(m_def)));
+            made = std::make_unique<Map>(m_def);
         else {
             reportAt(kNotSupported, tr2("%0: %1 CHARACTERISTIC - only dimensions of 1 or 2 are supported", name, type), &c);
             return nullptr;
@@ -481,15 +450,15 @@ EcuObject* LoaderA2L::importCharacteristic(const A2L::CHARACTERISTIC& c)
         reportAt(kNotSupported, tr2("%0: %1 CHARACTERISTIC not implemented", name, type), &c);
         return nullptr;
     }
-    object->setIndexMode(columnOrder ? 1 : 0);
+    made->setIndexMode(columnOrder ? 1 : 0);
     const std::uint32_t rawType = a2lRawType(values->DataType);
-    setAddress(*object, address);
-    setSourceLocation(*object, c);
-    ComType* scaled = object->asComType();
-    if (scaled && !importCharacteristicAxes(*scaled, c, *layout)) {
-        removeObject(object);
+    setAddress(*made, address);
+    setSourceLocation(*made, c);
+    // Added once its axes stand, as for measurements.
+    if (ComType* scaled = made->asComType(); scaled && !importCharacteristicAxes(*scaled, c, *layout))
         return nullptr;
-    }
+    EcuObject* object = static_cast<EcuObject*>(m_def->addItem(std::move(made)));
+    ComType* scaled = object->asComType();
     m_characteristics[name] = object;
     setNames(*object, c.Name, c.LongIdentifier, c.DISPLAY_IDENTIFIER.pointer());
     setRawType(*object, rawType);

@@ -78,11 +78,7 @@ public:
     EcuObject* findAxisPts(std::string_view name);
     Category* categoryFor(std::string_view name);
 
-    /// Removes a half-made object from its table.
-    class DeleteVisitor;
-
 private:
-    friend class DeleteVisitor;
 
     // Passes.
     void loadProject(const A2L::PROJECT& project);
@@ -92,7 +88,6 @@ private:
     EcuObject* importAxisPts(const A2L::AXIS_PTS& a);
     void importFunction(const A2L::FUNCTION& f);
     void importGroup(const A2L::GROUP& g);
-    void removeObject(KivItem* item);
 
     // Attributes every object gets.
     void setSourceLocation(KivItem& item, const A2L::Object& element);

@@ -148,8 +148,14 @@ void readOptional(const A2L::DynamicBlock& block, std::string_view tag, F reader
     field = reader(taggedValue(block, tag));
 }
 
-/// The identifier is present and something follows it.
-bool flag(const A2L::DynamicBlock& block, std::string_view tag) { return taggedValue(block, tag) != nullptr; }
+/// A tag without a value (MAX_DLC_REQUIRED, VARIABLE): its presence, also as a block's last item.
+bool flag(const A2L::DynamicBlock& block, std::string_view tag)
+{
+    for (std::size_t i = 0; i < block.items.size(); ++i)
+        if (const A2L::Identifier* id = block.asIdentifier(i); id && id->text() == tag)
+            return true;
+    return false;
+}
 
 void readCan(const A2L::DynamicBlock& b, XcpOnCanSettings& s)
 {
