@@ -230,9 +230,33 @@ void LoaderA2L::loadProject(const A2L::PROJECT& project)
     m_def->notifyKivChanged();
 }
 
+namespace {
+
+template <class T>
+void indexList(std::unordered_map<std::string_view, const T*>& index, const A2L::List<T>& list)
+{
+    index.reserve(list.size());
+    for (const T& element : list)
+        index.emplace(element.Name.text(), &element);
+}
+
+template <class T>
+const T* lookup(const std::unordered_map<std::string_view, const T*>& index, std::string_view name)
+{
+    auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
+}
+
+} // namespace
+
 void LoaderA2L::loadModule(const A2L::MODULE& module)
 {
     m_module = &module;
+    indexList(m_measurementIndex, module.MEASUREMENT);
+    indexList(m_characteristicIndex, module.CHARACTERISTIC);
+    indexList(m_axisPtsIndex, module.AXIS_PTS);
+    indexList(m_compuMethodIndex, module.COMPU_METHOD);
+    indexList(m_recordLayoutIndex, module.RECORD_LAYOUT);
     for (const A2L::UNIT& unit : module.UNIT)
         m_unitMap[std::string(unit.Name.text())] = &unit;
     readXcpIfData(module.IF_DATA);
@@ -272,7 +296,7 @@ EcuObject* LoaderA2L::findMeasurement(std::string_view name)
 {
     if (auto it = m_measurements.find(name); it != m_measurements.end())
         return it->second;
-    const A2L::MEASUREMENT* m = m_module ? m_module->MEASUREMENT.findByName(name) : nullptr;
+    const A2L::MEASUREMENT* m = lookup(m_measurementIndex, name);
     if (!m)
         return nullptr;
     m_measurements.emplace(std::string(name), nullptr);
@@ -283,7 +307,7 @@ EcuObject* LoaderA2L::findCharacteristic(std::string_view name)
 {
     if (auto it = m_characteristics.find(name); it != m_characteristics.end())
         return it->second;
-    const A2L::CHARACTERISTIC* c = m_module ? m_module->CHARACTERISTIC.findByName(name) : nullptr;
+    const A2L::CHARACTERISTIC* c = lookup(m_characteristicIndex, name);
     if (!c)
         return nullptr;
     m_characteristics.emplace(std::string(name), nullptr);
@@ -294,7 +318,7 @@ EcuObject* LoaderA2L::findAxisPts(std::string_view name)
 {
     if (auto it = m_axisPts.find(name); it != m_axisPts.end())
         return it->second;
-    const A2L::AXIS_PTS* a = m_module ? m_module->AXIS_PTS.findByName(name) : nullptr;
+    const A2L::AXIS_PTS* a = lookup(m_axisPtsIndex, name);
     if (!a)
         return nullptr;
     m_axisPts.emplace(std::string(name), nullptr);

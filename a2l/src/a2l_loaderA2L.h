@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "a2l/a2l_errors.h"
@@ -156,6 +157,16 @@ private:
     std::map<orvo::String, orvo::units::UnitID> m_unitScalarNames;
     std::map<std::string, const A2L::UNIT*, std::less<>> m_unitMap;
     A2L::Message m_lastMessage;
+
+    /// Name lookups in the MODULE's lists, the first element of a name winning as a walk of the
+    /// list would find it; built once so that references cost no walk of a long list.
+    template <class T>
+    using NameIndex = std::unordered_map<std::string_view, const T*>;
+    NameIndex<A2L::MEASUREMENT> m_measurementIndex;
+    NameIndex<A2L::CHARACTERISTIC> m_characteristicIndex;
+    NameIndex<A2L::AXIS_PTS> m_axisPtsIndex;
+    NameIndex<A2L::COMPU_METHOD> m_compuMethodIndex;
+    NameIndex<A2L::RECORD_LAYOUT> m_recordLayoutIndex;
 };
 
 } // namespace orvocom

@@ -192,8 +192,8 @@ const A2L::COMPU_METHOD* LoaderA2L::compuMethod(const A2L::Identifier& conversio
     const std::string_view name = conversion.text();
     if (name == "NO_COMPU_METHOD" || !m_module)
         return nullptr;
-    if (const A2L::COMPU_METHOD* method = m_module->COMPU_METHOD.findByName(name))
-        return method;
+    if (auto it = m_compuMethodIndex.find(name); it != m_compuMethodIndex.end())
+        return it->second;
     A2L::Location location;
     if (const A2L::Token* token = conversion.ownToken())
         location = m_file.tokens().locate(token);
@@ -204,9 +204,8 @@ const A2L::COMPU_METHOD* LoaderA2L::compuMethod(const A2L::Identifier& conversio
 const A2L::RECORD_LAYOUT* LoaderA2L::recordLayout(const A2L::Identifier& deposit)
 {
     const std::string_view name = deposit.text();
-    if (m_module)
-        if (const A2L::RECORD_LAYOUT* layout = m_module->RECORD_LAYOUT.findByName(name))
-            return layout;
+    if (auto it = m_recordLayoutIndex.find(name); it != m_recordLayoutIndex.end())
+        return it->second;
     A2L::Location location;
     if (const A2L::Token* token = deposit.ownToken())
         location = m_file.tokens().locate(token);
