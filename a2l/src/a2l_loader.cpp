@@ -308,10 +308,15 @@ EcuObject* LoaderA2L::findCharacteristic(std::string_view name)
     if (auto it = m_characteristics.find(name); it != m_characteristics.end())
         return it->second;
     const A2L::CHARACTERISTIC* c = lookup(m_characteristicIndex, name);
-    if (!c)
+    // Curves whose axes are curves nest imports; a chain this deep is refused like a missing
+    // reference (and its element imported later by its own pass) rather than run out of stack.
+    if (!c || m_importDepth >= kMaxImportDepth)
         return nullptr;
     m_characteristics.emplace(std::string(name), nullptr);
-    return importCharacteristic(*c);
+    ++m_importDepth;
+    EcuObject* object = importCharacteristic(*c);
+    --m_importDepth;
+    return object;
 }
 
 EcuObject* LoaderA2L::findAxisPts(std::string_view name)

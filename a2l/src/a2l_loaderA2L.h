@@ -157,6 +157,8 @@ private:
     std::map<orvo::String, orvo::units::UnitID> m_unitScalarNames;
     std::map<std::string, const A2L::UNIT*, std::less<>> m_unitMap;
     A2L::Message m_lastMessage;
+    static constexpr int kMaxImportDepth = 64;
+    int m_importDepth = 0;
 
     /// Name lookups in the MODULE's lists, the first element of a name winning as a walk of the
     /// list would find it; built once so that references cost no walk of a long list.
