@@ -240,8 +240,11 @@ TEST(A2lLoader, ConversionsReachTheObjects)
     EXPECT_DOUBLE_EQ(lin->rawToReal(orvocom::Var::fromInt32(500), orvocom::Axes::empty()).toDouble(), 10.0);
     EXPECT_EQ(lin->formatText(), orvo::String("#####.999"));
     EXPECT_EQ(lin->ownUnits().unit, orvo::String("degC"));
-    // The lower limit -40 is raw 0 under the conversion.
-    EXPECT_DOUBLE_EQ(lin->getRawMinimum().toDouble(), 0.0);
+    // The limits -40 and 100 are raw 0 and 1400 under the conversion.
+    orvocom::Var low, high;
+    lin->getDefinedValidRange(&low, &high);
+    EXPECT_DOUBLE_EQ(low.toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(high.toDouble(), 1400.0);
 
     struct Warned {
         const char* text;
@@ -511,6 +514,21 @@ TEST(A2lLoader, IdentityAndXcpSettingsFromTheModule)
     EXPECT_EQ(*constants, (Kiv::MetaEntry{orvo::String("SYSTEM_CONSTANTS"), orvo::String("A"), orvo::String("3"),
                                           orvo::String("B"), orvo::String("2")}));
 
+    // The port settings read the same blocks from a parsed file.
+    A2L::File file;
+    CollectingReporter r;
+    a2ltest::parse(file, inModule(body), &r);
+    orvocom::XcpOnCanSettings can2;
+    ASSERT_TRUE(orvocom::readXcpOnCan(file, can2));
+    EXPECT_EQ(can2, can);
+    orvocom::XcpOnIpSettings udp;
+    ASSERT_TRUE(orvocom::readXcpOnUdpIp(file, udp));
+    EXPECT_EQ(udp, kiv.xcp.udp);
+    A2L::File bare;
+    a2ltest::parse(bare, inModule(""), &r);
+    EXPECT_FALSE(orvocom::readXcpOnCan(bare, can2));
+    EXPECT_FALSE(orvocom::readXcpOnTcpIp(bare, udp));
+
     // Without XCP blocks: the empty definition's settings.
     auto plain = load("");
     EXPECT_EQ(plain->kiv->timings, (std::array<std::int32_t, 7>{500, 500, 500, 500, 500, 500, 500}));
@@ -686,6 +704,22 @@ TEST(A2lLoader, FailuresAndWarningsOfTheWholeLoad)
         const std::string none = "ASAP2_VERSION 1 71\n";
         EXPECT_THROW(orvocom::importA2LBuffer(orvo::String("t.a2l"), none.data(), none.size(), options), std::exception);
     }
+}
+
+TEST(A2lLoader, LongChainsOfCurveAxesEndInRefusalsNotInDeepRecursion)
+{
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += "/begin CHARACTERISTIC k" + std::to_string(i) + " \"\" CURVE " + std::to_string(0x1000 + 8 * i) +
+                " RL_W 0 NO_COMPU_METHOD 0 1 /begin AXIS_DESCR CURVE_AXIS NO_INPUT_QUANTITY NO_COMPU_METHOD 4 0 1"
+                " CURVE_AXIS_REF k" + std::to_string(i + 1) + " /end AXIS_DESCR /end CHARACTERISTIC\n";
+    body += "/begin CHARACTERISTIC k200 \"\" VAL_BLK 0x9000 RL_W 0 NO_COMPU_METHOD 0 1 NUMBER 4 /end CHARACTERISTIC\n";
+    auto l = load(body);
+    Kiv& kiv = *l->kiv;
+    // The first import runs out of depth and fails back to k0; the pass then loads the rest.
+    EXPECT_EQ(kiv.findTable(orvo::String("k0")), nullptr);
+    ASSERT_NE(kiv.findTable(orvo::String("k199")), nullptr);
+    EXPECT_EQ(kiv.findTable(orvo::String("k199"))->axis().getTable(), kiv.findTable(orvo::String("k200")));
 }
 
 TEST(A2lLoader, ObjectsOfOneUnitShareTheirUserScalar)
