@@ -594,11 +594,8 @@ bool LoaderA2L::importAxisDescr(ComType&, Axis& axis, const A2L::AXIS_DESCR& d)
     if (inputName != "NO_INPUT_QUANTITY") {
         EcuObject* found = findMeasurement(inputName);
         if (!found) {
-            A2L::Location location;
-            if (const A2L::Token* token = d.InputQuantity.ownToken())
-                location = m_file.tokens().locate(token);
-            report(A2L::Message(orvo::ToUtf8(orvo::translate(orvo::String("Input Quantity: "))) + inputName,
-                                kUndeclared, location));
+            reportAt(kUndeclared, orvo::translate(orvo::String("Input Quantity: ")) + orvo::FromUtf8(inputName),
+                     &d.InputQuantity);
         } else if (!(input = found->asParameter())) {
             reportAt(kRequired, tr1("Referenced Input Quantity %0 was not mapped to a measurement", inputName),
                      &d.InputQuantity);
@@ -639,10 +636,7 @@ bool LoaderA2L::importAxisDescr(ComType&, Axis& axis, const A2L::AXIS_DESCR& d)
         }
         EcuObject* found = findAxisPts(ref->AxisPoints.text());
         if (!found) {
-            A2L::Location location;
-            if (const A2L::Token* token = ref->ownToken())
-                location = m_file.tokens().locate(token);
-            report(A2L::Message(std::string(ref->AxisPoints.text()), kUndeclared, location));
+            reportAt(kUndeclared, std::string(ref->AxisPoints.text()), ref);
             return false;
         }
         if (!breakpointTable(found, *ref, "Referenced object is not a table"))
@@ -651,10 +645,7 @@ bool LoaderA2L::importAxisDescr(ComType&, Axis& axis, const A2L::AXIS_DESCR& d)
         if (const A2L::CURVE_AXIS_REF* ref = d.CURVE_AXIS_REF.pointer()) {
             EcuObject* found = findCharacteristic(ref->CurveAxis.text());
             if (!found) {
-                A2L::Location location;
-                if (const A2L::Token* token = ref->ownToken())
-                    location = m_file.tokens().locate(token);
-                report(A2L::Message(std::string(ref->CurveAxis.text()), kUndeclared, location));
+                reportAt(kUndeclared, std::string(ref->CurveAxis.text()), ref);
                 return false;
             }
             if (!breakpointTable(found, *ref, "Referenced object is not a curve"))

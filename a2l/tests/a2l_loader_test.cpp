@@ -8,6 +8,7 @@
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_units_unit.h"
 #include "orvo/orvo_units_unitquantity.h"
+#include "orvo/orvo_units_unitsmodel.h"
 #include "orvo/orvo_units_unitsystem.h"
 #include "orvocom/orvocom_axes.h"
 #include "orvocom/orvocom_category.h"
@@ -240,11 +241,11 @@ TEST(A2lLoader, ConversionsReachTheObjects)
     EXPECT_DOUBLE_EQ(lin->rawToReal(orvocom::Var::fromInt32(500), orvocom::Axes::empty()).toDouble(), 10.0);
     EXPECT_EQ(lin->formatText(), orvo::String("#####.999"));
     EXPECT_EQ(lin->ownUnits().unit, orvo::String("degC"));
-    // The limits -40 and 100 are raw 0 and 1400 under the conversion.
+    // The limits are kept as raw values through the conversion and read back as -40 and 100.
     orvocom::Var low, high;
     lin->getDefinedValidRange(&low, &high);
-    EXPECT_DOUBLE_EQ(low.toDouble(), 0.0);
-    EXPECT_DOUBLE_EQ(high.toDouble(), 1400.0);
+    EXPECT_DOUBLE_EQ(low.toDouble(), -40.0);
+    EXPECT_DOUBLE_EQ(high.toDouble(), 100.0);
 
     struct Warned {
         const char* text;
@@ -553,7 +554,7 @@ TEST(A2lLoader, MemorySegmentsBecomeRegions)
       /begin MEMORY_SEGMENT CODE1 "" CODE FLASH INTERN 0x90000000 0x100 -1 -1 -1 -1 -1 /end MEMORY_SEGMENT
       /begin MEMORY_SEGMENT BSW_Cals "" DATA RAM INTERN 0x70000000 0x100 -1 -1 -1 -1 -1 /end MEMORY_SEGMENT
     /end MOD_PAR
-    /begin CHARACTERISTIC in_cal "" VALUE 0x80000FFE RL_W 0 NO_COMPU_METHOD 0 100 /end CHARACTERISTIC
+    /begin CHARACTERISTIC in_cal "" VALUE 0x80000FFE RL_W 0 NO_COMPU_METHOD 0 100 ECU_ADDRESS_EXTENSION 3 /end CHARACTERISTIC
 )";
     {
         orvocom::A2LLoadOptions options;
@@ -725,16 +726,22 @@ TEST(A2lLoader, LongChainsOfCurveAxesEndInRefusalsNotInDeepRecursion)
 TEST(A2lLoader, ObjectsOfOneUnitShareTheirUserScalar)
 {
     auto units = std::make_shared<orvo::units::UnitSystem>();
-    orvo::units::UnitQuantity speed(orvo::String("speed"), orvo::String("Engine Speed"));
-    speed.units.push_back(orvo::units::Unit(orvo::String("revs"), orvo::String("rpm"), orvo::String("rpm"), 1, 0));
-    speed.units.push_back(orvo::units::Unit(orvo::String("revs alt"), orvo::String("rpm"), orvo::String("rpm2"), 2, 0));
-    units->addPredefinedQuantity(speed);
+    orvo::units::UnitQuantity speed(orvo::String("enginespeed"), orvo::String("Engine Speed"));
+    for (const char* id : {"rpm", "rpm2"}) {
+        // Two units of one quantity sharing the symbol rpm.
+        orvo::units::Unit unit(orvo::String(id), orvo::String("rpm"), orvo::String(id), 1, 0);
+        unit.id.quantity = speed.id;
+        speed.units.push_back(unit);
+    }
+    orvo::units::UnitsModel builtin(units->builtin());
+    builtin.appendQuantity(speed);
+    units->setBuiltinUnits(builtin);
     orvocom::A2LLoadOptions options;
     options.unitSystem = units;
     auto l = load(R"(
-    /begin MEASUREMENT s1 "" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x10 PHYS_UNIT "speed:rpm" /end MEASUREMENT
-    /begin MEASUREMENT s2 "" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x12 PHYS_UNIT "speed:rpm" /end MEASUREMENT
-    /begin MEASUREMENT s3 "" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x14 PHYS_UNIT "speed:rpm2" /end MEASUREMENT
+    /begin MEASUREMENT s1 "" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x10 PHYS_UNIT "enginespeed:rpm" /end MEASUREMENT
+    /begin MEASUREMENT s2 "" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x12 PHYS_UNIT "enginespeed:rpm" /end MEASUREMENT
+    /begin MEASUREMENT s3 "" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x14 PHYS_UNIT "enginespeed:rpm2" /end MEASUREMENT
     /begin MEASUREMENT s4 "" UWORD NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x16 PHYS_UNIT "nothing" /end MEASUREMENT
 )", options);
     Kiv& kiv = *l->kiv;
