@@ -1,5 +1,5 @@
 // Parse speed and memory of a large description: one module of typical content repeated with
-// renamed identifiers up to 40 MB.
+// renamed identifiers up to 40 MB; and the load of one 40 MB module into a definition.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "a2l/a2l_file.h"
+#include "a2l/a2l_loader.h"
+#include "orvocom/orvocom_kiv.h"
 
 namespace {
 
@@ -96,5 +98,62 @@ void BM_ParseDescription(benchmark::State& state)
     state.counters["resident_per_file_byte"] = heap / static_cast<double>(text.size());
 }
 BENCHMARK(BM_ParseDescription)->Arg(40)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One MODULE whose content repeats with renamed identifiers: the loader reads the first MODULE
+// only, so the load is measured on a single module of the full size.
+std::string loadBlock(int k)
+{
+    const std::string s = "_" + std::to_string(k);
+    std::string m = "    /begin COMPU_METHOD CM" + s + " \"speed\" LINEAR \"%6.1\" \"rpm\" COEFFS_LINEAR 0.25 0 /end COMPU_METHOD\n";
+    m += "    /begin AXIS_PTS AX" + s + " \"axis\" 0x" + std::to_string(100000 + k) + "0 signal_0" + s +
+         " RL_AX 0 CM" + s + " 8 0 8000 /end AXIS_PTS\n";
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::to_string(i) + s;
+        m += "    /begin MEASUREMENT signal_" + n + " \"Measured signal number " + n + "\" UWORD CM" + s +
+             " 1 100 0 8000\n      ECU_ADDRESS 0x" + std::to_string(200000 + k * 20 + i) +
+             "\n      FORMAT \"%6.1\"\n      /begin FUNCTION_LIST F" + s + " /end FUNCTION_LIST\n    /end MEASUREMENT\n";
+        m += "    /begin CHARACTERISTIC map_" + n + " \"Calibration map number " + n + "\" MAP 0x" +
+             std::to_string(300000 + k * 20 + i) + "0 RL_W 0 CM" + s + " -10.0 60.0\n" +
+             "      /begin AXIS_DESCR COM_AXIS signal_0" + s + " CM" + s + " 8 0 8000 AXIS_PTS_REF AX" + s +
+             " /end AXIS_DESCR\n      /begin AXIS_DESCR FIX_AXIS NO_INPUT_QUANTITY NO_COMPU_METHOD 4 0 3"
+             " FIX_AXIS_PAR_DIST 0 1 4 /end AXIS_DESCR\n      FORMAT \"%4.1\"\n      /begin ANNOTATION ANNOTATION_LABEL \"note\"\n"
+             "        /begin ANNOTATION_TEXT \"A line of text describing this map.\" /end ANNOTATION_TEXT\n"
+             "      /end ANNOTATION\n    /end CHARACTERISTIC\n";
+    }
+    m += "    /begin FUNCTION F" + s + " \"function\" /end FUNCTION\n";
+    m += "    /begin GROUP G" + s + " \"group\" /begin REF_CHARACTERISTIC map_0" + s + " /end REF_CHARACTERISTIC /end GROUP\n";
+    return m;
+}
+
+const std::string& singleModule()
+{
+    static const std::string text = [] {
+        std::string t = "ASAP2_VERSION 1 71\n/begin PROJECT Bench \"benchmark\"\n  /begin MODULE Engine \"\"\n"
+                        "    /begin RECORD_LAYOUT RL_W FNC_VALUES 1 UWORD ROW_DIR DIRECT /end RECORD_LAYOUT\n"
+                        "    /begin RECORD_LAYOUT RL_AX AXIS_PTS_X 1 UWORD INDEX_INCR DIRECT /end RECORD_LAYOUT\n";
+        for (int k = 0; t.size() < 40u * 1024 * 1024; ++k)
+            t += loadBlock(k);
+        return t + "  /end MODULE\n/end PROJECT\n";
+    }();
+    return text;
+}
+
+void BM_LoadDescription(benchmark::State& state)
+{
+    const std::string& text = singleModule();
+    double heap = 0;
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        const double before = residentBytes();
+        auto kiv = orvocom::importA2LBuffer(orvo::String("bench.a2l"), text.data(), text.size(), {});
+        heap = std::max(heap, residentBytes() - before);
+        objects = std::size_t(kiv->table(orvocom::MapId)->count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+    state.counters["maps"] = static_cast<double>(objects);
+    state.counters["resident_MB"] = heap / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LoadDescription)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -103,7 +103,7 @@ void Kiv::buildBuiltIns()
 
 Kiv::Kiv(const Kiv& other)
     : orvo::RefCountedGuardedObject(), headerFields(other.headerFields), headerText(other.headerText),
-      fileVersion(other.fileVersion), timings(other.timings), blobs(other.blobs), m_ecuName(other.m_ecuName),
+      fileVersion(other.fileVersion), timings(other.timings), xcp(other.xcp), blobs(other.blobs), m_ecuName(other.m_ecuName),
       m_ecuVersion(other.m_ecuVersion), m_versionText(other.m_versionText), m_identity(other.m_identity),
       m_keepIdentityWidths(other.m_keepIdentityWidths), m_endianMode(other.m_endianMode),
       m_descriptionsPath(other.m_descriptionsPath), m_defaultProtocol(other.m_defaultProtocol),

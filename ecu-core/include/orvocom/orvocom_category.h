@@ -24,6 +24,9 @@ public:
     /// The category's own text, stored apart from the item's description.
     const orvo::String& description() const { return m_description; }
     void setDescription(const orvo::String& text) { m_description = text; }
+    /// The text shown for the category; its name when empty.
+    orvo::String caption() const { return m_caption.empty() ? getName() : m_caption; }
+    void setCaption(const orvo::String& text) { m_caption = text; }
     std::int32_t parentIndex() const { return m_parent; }
     /// Below -1, or (with a definition) beyond its categories, stores -1.
     void setParent(std::int32_t index);
@@ -32,6 +35,7 @@ public:
 
 private:
     orvo::String m_description;
+    orvo::String m_caption;
     std::int32_t m_parent = -1;
 };
 

@@ -19,6 +19,7 @@
 #include "orvocom/orvocom_ecucomcode.h"
 #include "orvocom/orvocom_ecuidentity.h"
 #include "orvocom/orvocom_ecuitemcollection.h"
+#include "orvocom/orvocom_kivxcpsettings.h"
 #include "orvocom/orvocom_protocolselection.h"
 
 namespace orvo::units {
@@ -290,6 +291,8 @@ public:
     /// The user units of the file, as the text it holds them in.
     orvo::String userUnitsText;
     std::array<std::int32_t, 7> timings{500, 500, 500, 500, 500, 500, 500};
+    /// XCP transport settings of a definition made from a description (time-outs: timings).
+    KivXcpSettings xcp;
     std::vector<Blob> blobs;
 
     /// Reads (the version found in the file) or writes (the stream's version) the whole

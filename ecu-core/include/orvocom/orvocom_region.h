@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "orvocom/orvocom_kivitem.h"
+#include "orvocom/orvocom_kivxcpsettings.h"
 
 namespace orvocom {
 
@@ -69,6 +70,9 @@ public:
 
     /// The definition-file record; fields an older version cannot hold are dropped with a warning.
     void serialize(KivArchive& ar);
+
+    /// The XCP segment and pages of a region made from a description; not stored in the file.
+    XcpSegmentInfo xcpSegment;
 
 private:
     std::uint32_t m_length = 0;
