@@ -22,6 +22,7 @@
 #include "orvocom/orvocom_table.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace orvocom::kivfile {
@@ -29,6 +30,10 @@ namespace orvocom::kivfile {
 namespace {
 
 // Body sections by first version (code).
+constexpr std::int32_t FirstRecordReaderVersion = 10;
+constexpr std::int32_t FirstProtocolVariantVersion = 11;
+constexpr std::int32_t LastDerivedMapKindVersion = 12;
+constexpr std::int32_t FirstByteOrderVersion = 14;
 constexpr std::int32_t FirstCurrentVersion = 16;
 constexpr std::int32_t FirstLogSizeVersion = 19;
 constexpr std::int32_t FirstCategoryListVersion = 23;
@@ -146,12 +151,16 @@ void moveBuiltIns(Kiv& kiv, KivArchive& ar)
     ProtocolSelection& protocol = kiv.defaultProtocol();
     std::uint8_t variant = protocol.index() == 0 && protocol.maxWriteLength == 2 ? 1 : 0;
     std::uint8_t bigEndian = kiv.endianMode() == 2 ? 1 : 0;
-    moveU8(ar, variant);
-    moveU8(ar, bigEndian);
-    if (ar.isLoading()) {
-        if (protocol.index() == 0)
+    if (v >= FirstProtocolVariantVersion) {
+        moveU8(ar, variant);
+        if (ar.isLoading() && protocol.index() == 0)
             protocol.maxWriteLength = 1 + (variant != 0 ? 1 : 0);
-        kiv.setEndianMode(bigEndian != 0 ? 2 : 1);
+    }
+    // Files without the flag keep the definition's default, big-endian.
+    if (v >= FirstByteOrderVersion) {
+        moveU8(ar, bigEndian);
+        if (ar.isLoading())
+            kiv.setEndianMode(bigEndian != 0 ? 2 : 1);
     }
 }
 
@@ -223,7 +232,9 @@ bool placed(const EcuObject& object)
     return a != 0 && a != 0xFFFFFFFFu;
 }
 
-void warnLostSections(const Kiv& kiv, KivArchive& ar)
+} // namespace
+
+void warnLostDefinitionSections(const Kiv& kiv, KivArchive& ar)
 {
     const std::int32_t v = ar.version();
     if (v < FirstStringRecordVersion) {
@@ -243,7 +254,24 @@ void warnLostSections(const Kiv& kiv, KivArchive& ar)
         ar.warn(orvo::translate("User defined units can't be stored in KIV file versions prior to 3.33"));
 }
 
+namespace {
+
 } // namespace
+
+void deriveLinkedMapKinds(Kiv& kiv)
+{
+    if (!kiv.hasChannelMapLinks())
+        return;
+    const EcuItemCollection& maps = *kiv.table(MapId);
+    for (std::int32_t i = 0; i < kiv.table(ParameterId)->count(); ++i) {
+        Parameter* channel = kiv.getParameter(i);
+        const std::int32_t n = channel->linkedMapNumber();
+        if (n < 1 || n > maps.count())
+            continue;
+        const orvo::String name = maps.at(n - 1)->getDisplayName(nullptr);
+        channel->setLinkedMapKind(name == L"Fuel" || name == L"Fuel throttle" ? 1 : 2);
+    }
+}
 
 bool readCurrent(Kiv& kiv, KivArchive& ar)
 {
@@ -272,7 +300,8 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     std::uint8_t links = 0, hasStream = 0;
     moveU8(ar, links);
     moveU8(ar, hasStream);
-    moveCount16(ar, channelTables);
+    if (v >= FirstByteOrderVersion)
+        moveCount16(ar, channelTables);
     kiv.setHasChannelMapLinks(links != 0);
     if (scalars != 0)
         unsupportedKind("user scalar");
@@ -306,6 +335,12 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     moveU8(ar, logMaps);
     if (logMaps != 0)
         unsupportedKind("log map");
+    if (v < FirstCurrentVersion) {
+        if (v <= LastDerivedMapKindVersion)
+            deriveLinkedMapKinds(kiv);
+        completeAfterRead(kiv);
+        return true;
+    }
 
     move8(ar, kiv.headerFields[0], kiv.headerFields[1]);
     move8(ar, kiv.headerFields[2], kiv.headerFields[3]);
@@ -380,7 +415,7 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     refuse(kiv.table(ParameterTableId), "channel table");
     refuse(kiv.table(LogMapId), "log map");
 
-    warnLostSections(kiv, ar);
+    warnLostDefinitionSections(kiv, ar);
     moveNameAndVersion(kiv, ar);
     if (v >= FirstAccessListVersion) {
         for (int list = 0; list < 2; ++list) {
@@ -399,7 +434,8 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     moveU8(ar, links);
     moveU8(ar, hasStream);
     std::int32_t channelTables = 0;
-    moveCount16(ar, channelTables);
+    if (v >= FirstByteOrderVersion)
+        moveCount16(ar, channelTables);
 
     writeObjects<Region>(kiv.regions(), ar);
     writeObjects<Enumeration>(*kiv.table(EnumerationId), ar);
@@ -421,6 +457,8 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     moveSecurity(kiv, ar);
     std::uint8_t logMaps = 0;
     moveU8(ar, logMaps);
+    if (v < FirstCurrentVersion)
+        return true;
 
     move8(ar, kiv.headerFields[0], kiv.headerFields[1]);
     move8(ar, kiv.headerFields[2], kiv.headerFields[3]);
@@ -470,6 +508,59 @@ void completeAfterRead(Kiv& kiv)
     kiv.notifyKivChanged();
 }
 
+bool readV3_13(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_12(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_11(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_10(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_09(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_08(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_07(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_06(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_05(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_04(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_03(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_02(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_01(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_00(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV2_00(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool writeV3_06(const Kiv& kiv, KivArchive& ar) { return writeFixedRecords(kiv, ar); }
+bool writeV3_09(const Kiv& kiv, KivArchive& ar) { return writeCurrent(kiv, ar); }
+bool writeV3_10(const Kiv& kiv, KivArchive& ar) { return writeCurrent(kiv, ar); }
+bool writeV3_11(const Kiv& kiv, KivArchive& ar) { return writeCurrent(kiv, ar); }
+bool writeV3_12(const Kiv& kiv, KivArchive& ar) { return writeCurrent(kiv, ar); }
+
+namespace {
+
+using Reader = bool (*)(Kiv&, KivArchive&);
+using Writer = bool (*)(const Kiv&, KivArchive&);
+
+// By version code; V3.14 (15) never existed.
+Reader readerOf(std::int32_t v)
+{
+    static constexpr Reader older[] = {readV2_00, readV3_00, readV3_01, readV3_02, readV3_03, readV3_04, readV3_05, readV3_06,
+                                       readV3_07, readV3_08, readV3_09, readV3_10, readV3_11, readV3_12, readV3_13};
+    if (v >= 0 && v < std::int32_t(std::size(older)))
+        return older[v];
+    if (v >= FirstCurrentVersion && v <= KivArchive::NewestVersion)
+        return readCurrent;
+    return nullptr;
+}
+
+Writer writerOf(std::int32_t v)
+{
+    switch (v) {
+    case 7: return writeV3_06;
+    case 10: return writeV3_09;
+    case 11: return writeV3_10;
+    case 12: return writeV3_11;
+    case 13: return writeV3_12;
+    case 14: return writeCurrent;
+    default: return v >= FirstCurrentVersion && v <= KivArchive::NewestVersion ? writeCurrent : nullptr;
+    }
+}
+
+} // namespace
+
 void serialize(Kiv& kiv, KivArchive& ar)
 {
     if (ar.isLoading()) {
@@ -479,23 +570,24 @@ void serialize(Kiv& kiv, KivArchive& ar)
         const std::int32_t v = ar.version();
         if (v == -2)
             throw KivArchiveCorvaneNotSupportedException();
-        if (v < FirstCurrentVersion || v > KivArchive::NewestVersion) {
+        const Reader reader = readerOf(v);
+        if (!reader) {
             std::string header = ar.headerText();
             for (char& c : header)
                 if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
                     c = ' ';
             throw KivArchiveVersionNotSupportedException(orvo::FromUtf8(header));
         }
-        if (!readCurrent(kiv, ar))
+        if (!reader(kiv, ar))
             throw orvo::ArchiveReadFailException();
         return;
     }
-    const std::int32_t v = ar.version();
-    if (v != 14 && (v < FirstCurrentVersion || v > KivArchive::NewestVersion)) {
+    const Writer writer = writerOf(ar.version());
+    if (!writer) {
         ar.writeHeader();
-        throw KivArchiveVersionNotSupportedException(kivVersionName(v));
+        throw KivArchiveVersionNotSupportedException(kivVersionName(ar.version()));
     }
-    if (!writeCurrent(kiv, ar))
+    if (!writer(kiv, ar))
         throw orvo::ArchiveWriteFailException();
 }
 
