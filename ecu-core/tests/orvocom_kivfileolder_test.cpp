@@ -410,4 +410,17 @@ TEST(KivFileOlder, CutFilesFailAtEveryLength)
     }
 }
 
+// Adds the older fixtures to the seed corpus of the definition-file fuzz target in $KIV_CORPUS_DIR:
+// ./ecu_core_tests --gtest_also_run_disabled_tests --gtest_filter=KivFileOlder.DISABLED_WriteFuzzCorpus
+TEST(KivFileOlder, DISABLED_WriteFuzzCorpus)
+{
+    const char* dir = std::getenv("KIV_CORPUS_DIR");
+    ASSERT_NE(dir, nullptr);
+    for (std::int32_t v = 0; v <= 14; ++v) {
+        const std::vector<std::uint8_t> bytes = v == 0 ? v2Fixture() : fixture(v);
+        std::ofstream(std::string(dir) + "/old" + std::to_string(v) + ".kiv", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+}
+
 } // namespace
