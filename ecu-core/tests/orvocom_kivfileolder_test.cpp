@@ -410,6 +410,83 @@ TEST(KivFileOlder, CutFilesFailAtEveryLength)
     }
 }
 
+TEST(KivFileOlder, OlderWritersLeaveOutWhatTheVersionCannotHoldWithWarnings)
+{
+    Kiv kiv;
+    kiv.setEcuName(L"NEWER");
+    kiv.getRegister(5)->setDataRef(EcuDataRef{0xF010, 2, 0});
+    kiv.getFixedString(orvocom::FeatureStatId)->setDataRef(EcuDataRef{0x300, 1, 0});
+    kiv.getFixedString(orvocom::FeatureStatId)->setLength(4);
+    kiv.logSize = {4096, 0};
+    kiv.userUnitsText = L"<units/>";
+    auto* cat = static_cast<orvocom::Category*>(kiv.addItem(std::make_unique<orvocom::Category>(&kiv)));
+    cat->KivItem::setName(L"engine");
+    kiv.addItem(std::make_unique<orvocom::Enumeration>(&kiv, L"gears"));
+    kiv.security().securable = true;
+    orvocom::Parameter* rpm = kiv.createParameter();
+    rpm->KivItem::setName(L"an rpm channel with a long name");
+    rpm->setDataRef(EcuDataRef{0x1000, 2, 0});
+    rpm->setMultiplier(orvocom::Var::fromDouble(1.5));
+    rpm->setDenominator(orvocom::Var::fromInt32(3));
+    rpm->setHidden(true);
+
+    const std::vector<orvo::String> common = {
+        L"ProdID cannot be saved in kiv files before version 3.26",
+        L"FeatureStat cannot be saved in kiv files before version 3.26",
+        L"Logging size cannot be saved in kiv files before version 3.18",
+        L"Categories cannot be saved in kiv files before version 3.22",
+        L"User defined units can't be stored in KIV file versions prior to 3.33",
+        L"\"an rpm channel with a long name\" truncated to \"an rpm channel with \"",
+        L"an rpm channel with a long name: Hidden flag cannot be stored in Kiv file versions < 3.27",
+        L"an rpm channel with a long name: Scalar denominator cannot be stored in Kiv file versions < 3.30.  Scalar will "
+        L"be converted to a floating point number.",
+    };
+    for (std::int32_t v : {7, 10, 11, 12, 13, 14}) {
+        SCOPED_TRACE(v);
+        std::vector<orvo::String> warnings;
+        const std::vector<std::uint8_t> bytes = save(kiv, v, &warnings);
+        for (const orvo::String& w : common)
+            EXPECT_NE(std::find(warnings.begin(), warnings.end(), w), warnings.end()) << w.ToStdString();
+        const bool enumerationsLost = std::find(warnings.begin(), warnings.end(),
+                                                orvo::String(L"Enumerations cannot be saved in kiv files before version 3.09")) !=
+                                      warnings.end();
+        EXPECT_EQ(enumerationsLost, v == 7);
+
+        auto back = load(bytes);
+        const orvocom::Parameter* channel = back->findParameter(L"an rpm channel with ");
+        ASSERT_NE(channel, nullptr);
+        EXPECT_DOUBLE_EQ(channel->getMultiplier().toDouble(), 0.5);
+        EXPECT_TRUE(channel->denominator().isUndefined());
+        EXPECT_FALSE(channel->isHidden());
+        EXPECT_EQ(back->getRegister(5)->dataRef().address, 0xFFFFFFFFu);
+        EXPECT_EQ(back->table(orvocom::CategoryId)->count(), 0);
+        EXPECT_EQ(back->security().securable, v != 7);
+        EXPECT_EQ(back->table(orvocom::EnumerationId)->count(), v == 7 ? 0 : 1);
+        // Reading completes the stored limits; from then on a file comes back byte for byte.
+        const std::vector<std::uint8_t> again = save(*back, v);
+        EXPECT_EQ(firstDifference(save(*load(again), v), again), -1);
+    }
+
+    // An old-form code holds at most two bytes.
+    rpm->setDataRef(EcuDataRef{0x1000, 4, 0});
+    for (std::int32_t v : {7, 12}) {
+        KivArchive ar;
+        ar.startMemoryWrite(v);
+        try {
+            kiv.serialize(ar);
+            ADD_FAILURE() << v;
+        } catch (const orvo::ArchiveException& e) {
+            EXPECT_STREQ(e.what(), "Cannot write old style com code for data references that are larger than 2 bytes");
+        }
+    }
+    // Versions without a writer.
+    for (std::int32_t v : {0, 5, 8, 9, 15}) {
+        KivArchive ar;
+        ar.startMemoryWrite(v);
+        EXPECT_THROW(kiv.serialize(ar), orvocom::KivArchiveVersionNotSupportedException) << v;
+    }
+}
+
 // Adds the older fixtures to the seed corpus of the definition-file fuzz target in $KIV_CORPUS_DIR:
 // ./ecu_core_tests --gtest_also_run_disabled_tests --gtest_filter=KivFileOlder.DISABLED_WriteFuzzCorpus
 TEST(KivFileOlder, DISABLED_WriteFuzzCorpus)
