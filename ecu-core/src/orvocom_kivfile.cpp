@@ -20,6 +20,7 @@
 #include "orvocom/orvocom_security.h"
 #include "orvocom/orvocom_securitychar.h"
 #include "orvocom/orvocom_table.h"
+#include "orvocom/orvocom_userscalar.h"
 
 #include <cstring>
 #include <iterator>
@@ -303,12 +304,11 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     if (v >= FirstByteOrderVersion)
         moveCount16(ar, channelTables);
     kiv.setHasChannelMapLinks(links != 0);
-    if (scalars != 0)
-        unsupportedKind("user scalar");
     if (channelTables != 0)
         unsupportedKind("channel table");
 
     readObjects<Region>(kiv, ar, regions);
+    readObjects<UserScalar>(kiv, ar, scalars);
     readObjects<Enumeration>(kiv, ar, enumerations);
     if (v >= FirstStringRecordVersion) {
         readObjects<EcuString>(kiv, ar, strings);
@@ -411,7 +411,6 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
             throw orvo::ArchiveWriteFailException(
                 orvo::String(orvo::translate("Definition holds %1 records that cannot be written")).arg(orvo::String(kind)));
     };
-    refuse(kiv.table(UserScalarId), "user scalar");
     refuse(kiv.table(ParameterTableId), "channel table");
     refuse(kiv.table(LogMapId), "log map");
 
@@ -425,7 +424,7 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     }
     moveBuiltIns(kiv, ar);
     std::int32_t counts[] = {kiv.regions().count(),        kiv.table(ParameterId)->count(), kiv.table(OptionId)->count(),
-                             kiv.table(TableId)->count(),  kiv.table(MapId)->count(),       0,
+                             kiv.table(TableId)->count(),  kiv.table(MapId)->count(),       kiv.table(UserScalarId)->count(),
                              kiv.table(StringId)->count(), kiv.table(EnumerationId)->count()};
     for (std::int32_t& c : counts)
         moveCount16(ar, c);
@@ -438,6 +437,7 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
         moveCount16(ar, channelTables);
 
     writeObjects<Region>(kiv.regions(), ar);
+    writeObjects<UserScalar>(*kiv.table(UserScalarId), ar);
     writeObjects<Enumeration>(*kiv.table(EnumerationId), ar);
     if (v >= FirstStringRecordVersion) {
         writeObjects<EcuString>(*kiv.table(StringId), ar);
@@ -504,6 +504,9 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
 void completeAfterRead(Kiv& kiv)
 {
     kiv.reindexAll();
+    // Whatever the record said, a user scalar that was read is in use.
+    for (std::int32_t i = 0; i < kiv.table(UserScalarId)->count(); ++i)
+        static_cast<UserScalar*>(kiv.table(UserScalarId)->at(i))->setActive(true);
     kiv.clearAddressIndex();
     kiv.notifyKivChanged();
 }

@@ -20,6 +20,7 @@
 #include "orvocom/orvocom_security.h"
 #include "orvocom/orvocom_securitychar.h"
 #include "orvocom/orvocom_table.h"
+#include "orvocom/orvocom_userscalar.h"
 
 #include <cstring>
 #include <memory>
@@ -459,11 +460,16 @@ bool readFixedRecords(Kiv& kiv, KivArchive& ar)
     if (v >= FirstDataStreamVersion)
         moveU8(ar, hasStream);
     kiv.setHasChannelMapLinks(links != 0);
-    if (scalars != 0)
-        unsupportedKind("user scalar");
 
     for (std::int32_t i = 0; i < regions; ++i)
         newObject<Region>(kiv, ar)->serializeOldRegion(ar);
+    for (std::int32_t i = 0; i < scalars; ++i) {
+        auto* scalar = newObject<UserScalar>(kiv, ar);
+        if (v >= FirstSecurityVersion)
+            scalar->serialize(ar);
+        else
+            scalar->serializeLegacyRecord(ar);
+    }
     for (std::int32_t i = 0; i < strings; ++i)
         moveString(ar, *newObject<EcuString>(kiv, ar));
     for (std::int32_t i = 0; i < channels; ++i)
@@ -511,7 +517,6 @@ bool writeFixedRecords(const Kiv& constKiv, KivArchive& ar)
             throw orvo::ArchiveWriteFailException(
                 orvo::String(orvo::translate("Definition holds %1 records that cannot be written")).arg(orvo::String(kind)));
     };
-    refuse(kiv.table(UserScalarId), "user scalar");
     refuse(kiv.table(ParameterTableId), "channel table");
     refuse(kiv.table(LogMapId), "log map");
     warnLostDefinitionSections(kiv, ar);
@@ -523,7 +528,7 @@ bool writeFixedRecords(const Kiv& constKiv, KivArchive& ar)
     moveNameAndVersion(kiv, ar);
     moveHeaderBlock(kiv, ar);
     std::int32_t counts[] = {kiv.regions().count(), kiv.table(ParameterId)->count(), kiv.table(OptionId)->count(),
-                             kiv.table(TableId)->count(), kiv.table(MapId)->count(), 0,
+                             kiv.table(TableId)->count(), kiv.table(MapId)->count(), kiv.table(UserScalarId)->count(),
                              kiv.table(StringId)->count()};
     for (std::int32_t& c : counts)
         moveCount(ar, c);
@@ -533,6 +538,8 @@ bool writeFixedRecords(const Kiv& constKiv, KivArchive& ar)
     moveU8(ar, hasStream);
     for (std::int32_t i = 0; i < kiv.regions().count(); ++i)
         static_cast<Region*>(kiv.regions().at(i))->serializeOldRegion(ar);
+    for (std::int32_t i = 0; i < kiv.table(UserScalarId)->count(); ++i)
+        static_cast<UserScalar*>(kiv.table(UserScalarId)->at(i))->serializeLegacyRecord(ar);
     for (std::int32_t i = 0; i < kiv.table(StringId)->count(); ++i)
         moveString(ar, *static_cast<EcuString*>(kiv.table(StringId)->at(i)));
     for (std::int32_t i = 0; i < kiv.table(ParameterId)->count(); ++i)

@@ -18,6 +18,7 @@
 #include "orvocom/orvocom_security.h"
 #include "orvocom/orvocom_securitychar.h"
 #include "orvocom/orvocom_table.h"
+#include "orvocom/orvocom_userscalar.h"
 
 #include "orvo/orvo_archive.h"
 
@@ -133,7 +134,7 @@ std::vector<std::uint8_t> fixture(std::int32_t v)
         f.u8(0); // little-endian
     f.i16(1).i16(1).i16(1).i16(1).i16(1);
     if (v >= 6)
-        f.i16(0);
+        f.i16(1);
     if (v >= 7)
         f.i16(1);
     if (v >= 10)
@@ -145,6 +146,16 @@ std::vector<std::uint8_t> fixture(std::int32_t v)
     if (v >= 14)
         f.i16(0);
     f.i16(0x100).fixed("main", 20).code(0x4000, false).code(0, false).u8(3);
+    if (v >= 9) {
+        const std::size_t start = f.b.size();
+        f.fixed("lambda", 20).fixed("AFR", 6).f32(14.7f).f32(0).u8(1).u8(1).u8(1);
+        f.f64(1).f64(0).u8(1).i32(-1).f64(1).f64(0).u8(1).i32(-1).i32(-1);
+        f.zeros(207 - (f.b.size() - start));
+        conversionTable(f);
+    } else if (v >= 6) {
+        f.fixed("lambda", 20).fixed("AFR", 6).f32(14.7f).f32(0).u8(0).u8(1).u8(1);
+        conversionTable(f);
+    }
     if (v >= 10)
         f.i16(2).i16(0).i16(3).fixed("off", 3).i16(1).i16(2).fixed("on", 2);
     if (v >= 7) {
@@ -306,6 +317,17 @@ TEST(KivFileOlder, EveryOlderVersionReadsFieldByField)
         EXPECT_EQ(fuel->mapCode(), 5);
         EXPECT_EQ(fuel->words(), (std::array<std::int32_t, 3>{1, 2, 3}));
 
+        ASSERT_EQ(kiv->table(orvocom::UserScalarId)->count(), v >= 6 ? 1 : 0);
+        if (v >= 6) {
+            const auto* lambda = static_cast<const orvocom::UserScalar*>(kiv->table(orvocom::UserScalarId)->at(0));
+            EXPECT_EQ(lambda->getName(), L"lambda");
+            EXPECT_EQ(lambda->units().unit, L"AFR");
+            EXPECT_FLOAT_EQ(float(lambda->fixedScalar().toDouble()), 14.7f);
+            EXPECT_TRUE(lambda->isActive());
+            EXPECT_TRUE(lambda->fractional());
+            ASSERT_NE(lambda->getFunctionTable(), nullptr);
+            EXPECT_EQ(lambda->getFunctionTable()->entries.size(), 1u);
+        }
         ASSERT_EQ(kiv->getDataStream() != nullptr, v >= 4);
         if (v >= 4)
             EXPECT_EQ(kiv->getDataStream()->entryCount(), 16);
