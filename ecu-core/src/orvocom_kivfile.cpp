@@ -19,6 +19,8 @@
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_security.h"
 #include "orvocom/orvocom_securitychar.h"
+#include "orvocom/orvocom_logmap.h"
+#include "orvocom/orvocom_parametertable.h"
 #include "orvocom/orvocom_table.h"
 #include "orvocom/orvocom_userscalar.h"
 
@@ -259,6 +261,14 @@ namespace {
 
 } // namespace
 
+void checkLogMapCount(const Kiv& kiv)
+{
+    // The file counts log maps in one byte.
+    if (kiv.table(LogMapId)->count() > 0xFF)
+        throw orvo::ArchiveWriteFailException(
+            orvo::String(orvo::translate("Too many log maps for the file (%1, at most 255)")).arg(int(kiv.table(LogMapId)->count())));
+}
+
 void deriveLinkedMapKinds(Kiv& kiv)
 {
     if (!kiv.hasChannelMapLinks())
@@ -304,8 +314,6 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     if (v >= FirstByteOrderVersion)
         moveCount16(ar, channelTables);
     kiv.setHasChannelMapLinks(links != 0);
-    if (channelTables != 0)
-        unsupportedKind("channel table");
 
     readObjects<Region>(kiv, ar, regions);
     readObjects<UserScalar>(kiv, ar, scalars);
@@ -333,8 +341,8 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     moveSecurity(kiv, ar);
     std::uint8_t logMaps = 0;
     moveU8(ar, logMaps);
-    if (logMaps != 0)
-        unsupportedKind("log map");
+    readObjects<LogMap>(kiv, ar, logMaps);
+    readObjects<ParameterTable>(kiv, ar, channelTables);
     if (v < FirstCurrentVersion) {
         if (v <= LastDerivedMapKindVersion)
             deriveLinkedMapKinds(kiv);
@@ -406,13 +414,9 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
         const std::uint8_t zeros[KivArchive::VerificationSize] = {};
         ar.writeBytes(zeros, sizeof zeros);
     }
-    const auto refuse = [](const EcuItemCollection* t, const char* kind) {
-        if (t->count() != 0)
-            throw orvo::ArchiveWriteFailException(
-                orvo::String(orvo::translate("Definition holds %1 records that cannot be written")).arg(orvo::String(kind)));
-    };
-    refuse(kiv.table(ParameterTableId), "channel table");
-    refuse(kiv.table(LogMapId), "log map");
+    checkLogMapCount(kiv);
+    if (v < FirstByteOrderVersion && kiv.table(ParameterTableId)->count() != 0)
+        ar.warn(orvo::translate("Channel tables cannot be saved in kiv files before version 3.13"));
 
     warnLostDefinitionSections(kiv, ar);
     moveNameAndVersion(kiv, ar);
@@ -432,7 +436,7 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     std::uint8_t hasStream = kiv.getDataStream() ? 1 : 0;
     moveU8(ar, links);
     moveU8(ar, hasStream);
-    std::int32_t channelTables = 0;
+    std::int32_t channelTables = kiv.table(ParameterTableId)->count();
     if (v >= FirstByteOrderVersion)
         moveCount16(ar, channelTables);
 
@@ -455,8 +459,11 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     if (DataStream* stream = kiv.getDataStream())
         stream->serialize(ar);
     moveSecurity(kiv, ar);
-    std::uint8_t logMaps = 0;
+    std::uint8_t logMaps = std::uint8_t(kiv.table(LogMapId)->count());
     moveU8(ar, logMaps);
+    writeObjects<LogMap>(*kiv.table(LogMapId), ar);
+    if (v >= FirstByteOrderVersion)
+        writeObjects<ParameterTable>(*kiv.table(ParameterTableId), ar);
     if (v < FirstCurrentVersion)
         return true;
 

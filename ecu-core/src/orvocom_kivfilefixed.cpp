@@ -19,6 +19,7 @@
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_security.h"
 #include "orvocom/orvocom_securitychar.h"
+#include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_table.h"
 #include "orvocom/orvocom_userscalar.h"
 
@@ -42,11 +43,6 @@ constexpr std::int32_t V3_06 = 7;
 
 constexpr KivObjectId StringOrder[] = {TitleId, AuthorId, SerialNumberId, CalibrationNameId};
 
-[[noreturn]] void unsupportedKind(const char* kind)
-{
-    throw orvo::ArchiveException(orvo::String(orvo::translate("Definition file holds %1 records that cannot be read"))
-                                     .arg(orvo::String(kind)));
-}
 
 void moveU8(KivArchive& ar, std::uint8_t& value)
 {
@@ -494,8 +490,8 @@ bool readFixedRecords(Kiv& kiv, KivArchive& ar)
                 kiv.getSecurityChar(i)->serializeDataRef(ar);
         std::uint8_t logMaps = 0;
         moveU8(ar, logMaps);
-        if (logMaps != 0)
-            unsupportedKind("log map");
+        for (std::uint8_t i = 0; i < logMaps; ++i)
+            newObject<LogMap>(kiv, ar)->serialize(ar);
     }
     if (v >= FirstStringObjectVersion)
         deriveLinkedMapKinds(kiv);
@@ -512,13 +508,10 @@ bool writeFixedRecords(const Kiv& constKiv, KivArchive& ar)
     }
     ar.setByteOrder(kiv.endianMode());
     ar.writeHeader();
-    const auto refuse = [](const EcuItemCollection* t, const char* kind) {
-        if (t->count() != 0)
-            throw orvo::ArchiveWriteFailException(
-                orvo::String(orvo::translate("Definition holds %1 records that cannot be written")).arg(orvo::String(kind)));
-    };
-    refuse(kiv.table(ParameterTableId), "channel table");
-    refuse(kiv.table(LogMapId), "log map");
+    if (kiv.table(ParameterTableId)->count() != 0)
+        ar.warn(orvo::translate("Channel tables cannot be saved in kiv files before version 3.13"));
+    if (kiv.table(LogMapId)->count() != 0)
+        ar.warn(orvo::translate("Log maps cannot be saved in kiv files before version 3.08"));
     warnLostDefinitionSections(kiv, ar);
     if (kiv.table(EnumerationId)->count() != 0)
         ar.warn(orvo::translate("Enumerations cannot be saved in kiv files before version 3.09"));

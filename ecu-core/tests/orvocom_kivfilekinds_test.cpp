@@ -5,7 +5,10 @@
 
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
+#include "orvocom/orvocom_logmap.h"
+#include "orvocom/orvocom_map.h"
 #include "orvocom/orvocom_option.h"
+#include "orvocom/orvocom_parametertable.h"
 #include "orvocom/orvocom_parameter.h"
 #include "orvocom/orvocom_userscalar.h"
 
@@ -99,6 +102,79 @@ TEST(KivFileKinds, UserScalarsMoveInTheFormOfTheirVersion)
                   v < 30);
         EXPECT_EQ(holds(warnings, L"User Scalar Hidden flag not supported in Kiv file versions < 3.33"), v < 34);
     }
+}
+
+TEST(KivFileKinds, LogMapsAndChannelTablesFromTheirFirstVersions)
+{
+    Kiv kiv;
+    for (const wchar_t* name : {L"rpm", L"load", L"lambda"}) {
+        orvocom::Parameter* p = kiv.createParameter();
+        p->KivItem::setName(name);
+    }
+    kiv.addItem(std::make_unique<orvocom::Map>(&kiv, L"Fuel", EcuDataRef{0x1300, 1, 0}));
+    auto* log = static_cast<orvocom::LogMap*>(kiv.addItem(std::make_unique<orvocom::LogMap>(&kiv, L"fuel trim")));
+    log->setMapBaseIndex(0);
+    log->setLogParamIndex(2);
+    log->setRemoveTimeMs(150);
+    log->setSecondaryParamIndex(1);
+    log->setSecondaryWindow(10, 90);
+    log->setSiteAccuracyPercent(60);
+    log->setFilterType(orvocom::LogMapFilterType::BellShaped);
+    log->setMaxPercentChangeNegative(12.5);
+    auto* plain = static_cast<orvocom::LogMap*>(kiv.addItem(std::make_unique<orvocom::LogMap>(&kiv, L"no secondary")));
+    plain->setLogParamIndex(0);
+    auto* group = static_cast<orvocom::ParameterTable*>(
+        kiv.addItem(std::make_unique<orvocom::ParameterTable>(&kiv, L"sensors")));
+    const std::int16_t indices[] = {2, -1, 0};
+    group->setChannels(3, indices);
+    group->axis().setStepValue(orvocom::Var::fromDouble(1.0));
+
+    for (std::int32_t v : {7, 10, 13, 14, 16, 23, 24, 35}) {
+        SCOPED_TRACE(v);
+        std::vector<orvo::String> warnings;
+        auto back = roundTrip(kiv, v, warnings);
+        const bool logMaps = v >= 9;
+        const bool tables = v >= 14;
+        ASSERT_EQ(back->table(orvocom::LogMapId)->count(), logMaps ? 2 : 0);
+        EXPECT_EQ(holds(warnings, L"Log maps cannot be saved in kiv files before version 3.08"), !logMaps);
+        EXPECT_EQ(holds(warnings, L"Channel tables cannot be saved in kiv files before version 3.13"), !tables);
+        if (logMaps) {
+            const orvocom::LogMap* l = back->getLogMap(0);
+            EXPECT_EQ(l->getName(), L"fuel trim");
+            EXPECT_EQ(l->logParamIndex(), 2);
+            EXPECT_EQ(l->removeTimeMs(), 150);
+            EXPECT_TRUE(l->secondaryEnabled());
+            EXPECT_EQ(l->secondaryParamIndex(), 1);
+            EXPECT_DOUBLE_EQ(l->secondaryMaximum(), 90.0);
+            EXPECT_EQ(l->siteAccuracyPercent(), 60);
+            EXPECT_EQ(l->filterType(), orvocom::LogMapFilterType::BellShaped);
+            EXPECT_DOUBLE_EQ(l->maxPercentChangeNegative(), 12.5);
+            EXPECT_FALSE(back->getLogMap(1)->secondaryEnabled());
+            EXPECT_EQ(back->getLogMap(1)->secondaryParamIndex(), -1);
+        }
+        ASSERT_EQ(back->table(orvocom::ParameterTableId)->count(), tables ? 1 : 0);
+        if (tables) {
+            const orvocom::ParameterTable* t = back->getParameterTable(0);
+            EXPECT_EQ(t->getName(), L"sensors");
+            EXPECT_EQ(t->channelIndices(), (std::vector<std::int16_t>{2, -1, 0}));
+            EXPECT_EQ(t->channelAt(2), back->getParameter(0));
+            EXPECT_EQ(t->axis().getPointCount(), 3);
+            EXPECT_DOUBLE_EQ(t->axis().getFixedStep().toDouble(), 1.0);
+        }
+    }
+
+    // A V3.22 channel table: fixed name, start, step, count, wide channel word, the indexes.
+    KivArchive ar;
+    ar.startMemoryWrite(23);
+    group->serialize(ar);
+    EXPECT_EQ(ar.content().size(), 64u + 8 + 8 + 2 + 4 + 6);
+
+    // One byte counts the log maps.
+    for (int i = 0; i < 255; ++i)
+        kiv.addItem(std::make_unique<orvocom::LogMap>(&kiv, orvo::String::Format(L"more %d", i)));
+    KivArchive out;
+    out.startMemoryWrite(35);
+    EXPECT_THROW(kiv.serialize(out), orvo::ArchiveWriteFailException);
 }
 
 } // namespace

@@ -43,6 +43,8 @@ bool readFixedRecords(Kiv& kiv, KivArchive& ar);
 bool writeFixedRecords(const Kiv& kiv, KivArchive& ar);
 /// The warnings for the definition-level sections the stream's version cannot hold.
 void warnLostDefinitionSections(const Kiv& kiv, KivArchive& ar);
+/// Refuses a definition whose log maps one count byte cannot hold.
+void checkLogMapCount(const Kiv& kiv);
 /// Channels naming their map by number get the map's kind: 1 for the fuel maps, else 2.
 void deriveLinkedMapKinds(Kiv& kiv);
 /// Ties the objects that were read to each other and to the definition.
