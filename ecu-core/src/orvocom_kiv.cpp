@@ -119,6 +119,7 @@ Kiv::Kiv(const Kiv& other)
     filePath = other.filePath;
     logSize = other.logSize;
     userUnitsText = other.userUnitsText;
+    accessLists = other.accessLists;
     for (std::size_t i = 0; i < RegisterCount; ++i) {
         m_registers[i].reset(other.m_registers[i]->clone());
         m_registers[i]->setKiv(this);

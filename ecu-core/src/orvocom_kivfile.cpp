@@ -49,13 +49,6 @@ constexpr std::int32_t FirstUserUnitsVersion = 34;
 // The built-in strings in file order: 1, 3, 4, 2, then 5 and 6.
 constexpr KivObjectId StringOrder[] = {TitleId, AuthorId, SerialNumberId, CalibrationNameId, FeatureStatId, FeatureCtrlId};
 
-// The kinds whose records this reader does not hold yet: a file with any of them is refused
-// rather than loaded without them.
-[[noreturn]] void unsupportedKind(const char* kind)
-{
-    throw orvo::ArchiveException(orvo::String(orvo::translate("Definition file holds %1 records that cannot be read"))
-                                     .arg(orvo::String(kind)));
-}
 
 void moveU8(KivArchive& ar, std::uint8_t& value)
 {
@@ -294,14 +287,9 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     moveNameAndVersion(kiv, ar);
     if (ar.isIdentityOnly())
         return true;
-    if (v >= FirstAccessListVersion) {
-        for (int list = 0; list < 2; ++list) {
-            std::uint32_t entries = 0;
-            ar.moveCount(entries);
-            if (entries != 0)
-                unsupportedKind("access-control");
-        }
-    }
+    if (v >= FirstAccessListVersion)
+        for (auto& list : kiv.accessLists)
+            serializeAccessList(ar, list);
     moveBuiltIns(kiv, ar);
 
     std::int32_t regions = 0, channels = 0, options = 0, tables = 0, maps = 0, scalars = 0, strings = 0,
@@ -420,12 +408,9 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
 
     warnLostDefinitionSections(kiv, ar);
     moveNameAndVersion(kiv, ar);
-    if (v >= FirstAccessListVersion) {
-        for (int list = 0; list < 2; ++list) {
-            std::uint32_t entries = 0;
-            ar.moveCount(entries);
-        }
-    }
+    if (v >= FirstAccessListVersion)
+        for (auto& list : kiv.accessLists)
+            serializeAccessList(ar, list);
     moveBuiltIns(kiv, ar);
     std::int32_t counts[] = {kiv.regions().count(),        kiv.table(ParameterId)->count(), kiv.table(OptionId)->count(),
                              kiv.table(TableId)->count(),  kiv.table(MapId)->count(),       kiv.table(UserScalarId)->count(),

@@ -3,6 +3,7 @@
 
 #include "orvocom/orvocom_kivfile.h"
 
+#include "orvocom/orvocom_accesscontrol.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_logmap.h"
@@ -175,6 +176,93 @@ TEST(KivFileKinds, LogMapsAndChannelTablesFromTheirFirstVersions)
     KivArchive out;
     out.startMemoryWrite(35);
     EXPECT_THROW(kiv.serialize(out), orvo::ArchiveWriteFailException);
+}
+
+TEST(KivFileKinds, AccessListsKeepTheirEntriesUnderFreshIdentifiers)
+{
+    Kiv kiv;
+    orvocom::AccessControlEntry a;
+    a.timeStamp = 1700000000123;
+    a.accountNumber = 42;
+    a.staff = true;
+    a.text = "licence \xC3\xA9";
+    orvocom::AccessControlEntry b;
+    kiv.accessLists[0] = {a, b};
+    kiv.accessLists[1] = {b};
+    std::vector<orvo::String> warnings;
+    std::vector<std::uint8_t> first, second;
+    for (std::vector<std::uint8_t>* bytes : {&first, &second}) {
+        KivArchive out;
+        out.startMemoryWrite(35);
+        kiv.serialize(out);
+        *bytes = out.content();
+        auto back = roundTrip(kiv, 35, warnings);
+        EXPECT_EQ(back->accessLists, kiv.accessLists);
+        EXPECT_EQ(Kiv(*back).accessLists, kiv.accessLists);
+    }
+    EXPECT_NE(first, second);
+
+    // Stored form: the count, a 32-digit identifier, the JSON text padded to 16 bytes.
+    KivArchive ar;
+    ar.startMemoryWrite(35);
+    std::vector<orvocom::AccessControlEntry> one = {b};
+    serializeAccessList(ar, one);
+    const std::string json = orvocom::toJson(b);
+    const std::size_t padded = (json.size() + 15) / 16 * 16;
+    ASSERT_EQ(ar.content().size(), 4u + 4 + 32 + 4 + padded);
+    const std::string stored(ar.content().end() - std::ptrdiff_t(padded), ar.content().end());
+    EXPECT_EQ(stored.substr(0, json.size()), json);
+    EXPECT_EQ(stored.find_first_not_of(' ', json.size()), std::string::npos);
+
+    struct Case { std::string json; bool ok; };
+    const Case cases[] = {
+        {R"({"ts":"5","cid":7,"staff":false,"lk":"x"})", true},
+        {R"({"ts":"5","cid":7,"staff":false,"lk":"x"}      )", true},
+        {R"({"ts":"5","cid":7,"lk":"x"})", false},
+        {R"({"ts":5,"cid":7,"staff":false,"lk":"x"})", false},
+        {R"({"ts":"5x","cid":7,"staff":false,"lk":"x"})", false},
+        {R"(["ts"])", false},
+        {"{", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        orvocom::AccessControlEntry e;
+        EXPECT_EQ(orvocom::fromJson(c.json, e), c.ok);
+        // As the file holds it: a good entry reads, a bad one is a corrupted list.
+        KivArchive w;
+        w.startMemoryWrite(35);
+        std::uint32_t count = 1;
+        w.moveCount(count);
+        const std::string id(32, 'A');
+        for (const std::string* t : {&id, &c.json}) {
+            std::uint32_t n = std::uint32_t(t->size());
+            w.moveCount(n);
+            w.writeBytes(t->data(), t->size());
+        }
+        KivArchive r;
+        r.startMemoryRead(w.content(), 35);
+        std::vector<orvocom::AccessControlEntry> list;
+        if (c.ok) {
+            serializeAccessList(r, list);
+            EXPECT_EQ(list.size(), 1u);
+        } else {
+            try {
+                serializeAccessList(r, list);
+                ADD_FAILURE();
+            } catch (const orvo::ArchiveException& e) {
+                EXPECT_STREQ(e.what(), "Corrupted access control list");
+            }
+        }
+    }
+    // A count beyond the limit is refused before any entry.
+    KivArchive w;
+    w.startMemoryWrite(35);
+    std::uint32_t count = 0x100001;
+    w.moveCount(count);
+    KivArchive r;
+    r.startMemoryRead(w.content(), 35);
+    std::vector<orvocom::AccessControlEntry> list;
+    EXPECT_THROW(serializeAccessList(r, list), orvo::ArchiveException);
 }
 
 } // namespace

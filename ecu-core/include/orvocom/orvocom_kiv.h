@@ -16,6 +16,7 @@
 #include "orvo/orvo_signal.h"
 #include "orvo/orvo_string.h"
 #include "orvo/orvocom_ecudataref.h"
+#include "orvocom/orvocom_accesscontrol.h"
 #include "orvocom/orvocom_ecucomcode.h"
 #include "orvocom/orvocom_ecuidentity.h"
 #include "orvocom/orvocom_ecuitemcollection.h"
@@ -289,6 +290,8 @@ public:
     std::array<std::int32_t, 2> logSize{};
     /// The user units of the file, as the text it holds them in.
     orvo::String userUnitsText;
+    /// The first and the second access-control list.
+    std::array<std::vector<AccessControlEntry>, 2> accessLists;
     std::array<std::int32_t, 7> timings{500, 500, 500, 500, 500, 500, 500};
     std::vector<Blob> blobs;
 
