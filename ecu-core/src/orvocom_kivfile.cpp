@@ -495,12 +495,15 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
 
 void completeAfterRead(Kiv& kiv)
 {
+    kiv.completeIdentity();
     kiv.reindexAll();
+    kiv.rebuildUnsecurePages();
     // Whatever the record said, a user scalar that was read is in use.
     for (std::int32_t i = 0; i < kiv.table(UserScalarId)->count(); ++i)
         static_cast<UserScalar*>(kiv.table(UserScalarId)->at(i))->setActive(true);
     kiv.clearAddressIndex();
     kiv.notifyKivChanged();
+    kiv.applyVyk94Fixups();
 }
 
 bool readV3_13(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
@@ -575,6 +578,10 @@ void serialize(Kiv& kiv, KivArchive& ar)
         }
         if (!reader(kiv, ar))
             throw orvo::ArchiveReadFailException();
+        if (ar.isIdentityOnly()) {
+            kiv.completeIdentity();
+            kiv.scanIdentity(ar);
+        }
         return;
     }
     const Writer writer = writerOf(ar.version());
