@@ -2,6 +2,7 @@
 
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_stringarg.h"
+#include "orvo/orvo_units_unitsmodel.h"
 #include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_datastream.h"
 #include "orvocom/orvocom_ecuregister.h"
@@ -386,6 +387,21 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
         orvo::String units;
         ar.moveText(units);
         kiv.userUnitsText = units;
+        // Units the model cannot read leave the definition without user units; the text is
+        // kept and written back as it was.
+        orvo::units::UnitsModel model;
+        try {
+            if (!units.empty())
+                model.fromXmlString(units);
+            // The empty units element is what a definition without user units stores.
+            orvo::String none;
+            orvo::units::UnitsModel().toXmlString(none);
+            if (units == none)
+                kiv.userUnitsText.clear();
+        } catch (const std::exception&) {
+            model = orvo::units::UnitsModel();
+        }
+        kiv.setUserUnits(model);
     }
     completeAfterRead(kiv);
     return true;
@@ -488,6 +504,8 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     }
     if (v >= FirstUserUnitsVersion) {
         orvo::String units = kiv.userUnitsText;
+        if (units.empty())
+            orvo::units::UnitsModel().toXmlString(units);
         ar.moveText(units);
     }
     return true;

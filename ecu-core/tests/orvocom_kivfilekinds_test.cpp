@@ -265,4 +265,25 @@ TEST(KivFileKinds, AccessListsKeepTheirEntriesUnderFreshIdentifiers)
     EXPECT_THROW(serializeAccessList(r, list), orvo::ArchiveException);
 }
 
+TEST(KivFileKinds, UserUnitsTextIsTheUnitsElement)
+{
+    Kiv kiv;
+    std::vector<orvo::String> warnings;
+    KivArchive out;
+    out.startMemoryWrite(34);
+    kiv.serialize(out);
+    const std::string bytes(out.content().begin(), out.content().end());
+    EXPECT_NE(bytes.find("units"), std::string::npos) << "an empty model is an empty units element";
+    // Read back it is no user units at all: an older version loses nothing.
+    auto back = roundTrip(kiv, 34, warnings);
+    EXPECT_TRUE(back->userUnitsText.empty());
+    roundTrip(*back, 33, warnings);
+    EXPECT_FALSE(holds(warnings, L"User defined units can't be stored in KIV file versions prior to 3.33"));
+    // A text the units model cannot read is carried as it is.
+    back->userUnitsText = L"not xml";
+    EXPECT_EQ(roundTrip(*back, 35, warnings)->userUnitsText, L"not xml");
+    roundTrip(*back, 33, warnings);
+    EXPECT_TRUE(holds(warnings, L"User defined units can't be stored in KIV file versions prior to 3.33"));
+}
+
 } // namespace
