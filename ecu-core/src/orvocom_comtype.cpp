@@ -1644,6 +1644,73 @@ void ComType::serializeObjectRecord(KivArchive& ar)
     completeAfterReading();
 }
 
+void ComType::assignFromFixedRecord(const FixedScaledRecord& record, const FunctionTable* table)
+{
+    setReadOnly(record.readOnly);
+    setHidden(false);
+    setFloatingPointRaw(false);
+    setSigned(record.isSigned);
+    setMask(record.hasMask ? record.mask : 0);
+    m_hasMask = record.hasMask;
+    // A multiplier of zero in these files means the field was never filled in.
+    m_multiplier = Var::fromDouble(record.multiplier == 0.0 ? 1.0 : record.multiplier);
+    m_offset = Var::fromDouble(record.offset);
+    m_denominator = Var();
+    m_multiplierAsDouble = m_multiplier.toDouble();
+    m_offsetAsDouble = m_offset.toDouble();
+    m_fractional = record.fractional;
+    m_displayFormat = record.displayFormat < 0 || record.displayFormat > 3 ? 0 : record.displayFormat;
+    m_reciprocal = record.reciprocal;
+    m_isPointer = record.isPointer;
+    setDataRef(record.code);
+    setEndianMode(0);
+    clearRawTypeCache();
+    setDefaultValues({});
+    m_functionTable = nullptr;
+    if (table)
+        m_functionTable = new FunctionTable(*table);
+    m_pointedObject = nullptr;
+    KivItem::setName(orvo::String(record.name.Left(20)));
+    m_units = orvo::units::UnitID();
+    m_units.unit = orvo::String(record.units.Left(5));
+    setUserScalarIndex(record.userScalarIndex);
+    setEnumerationIndex(record.enumerationIndex);
+    setFormatText(record.formatText);
+    m_storedMinimum = Var::fromDouble(record.storedMinimum);
+    m_storedMaximum = Var::fromDouble(record.storedMaximum);
+    clearCaches();
+    setStoredMaximum(getRealMaximum(nullptr));
+    setStoredMinimum(getRealMinimum(nullptr));
+    clearCaches();
+}
+
+FixedScaledRecord ComType::fixedRecord() const
+{
+    FixedScaledRecord r;
+    r.name = getName();
+    r.units = m_units.unit;
+    r.code = dataRef();
+    r.multiplier = m_multiplier.toDouble();
+    if (!m_denominator.isUndefined() && m_denominator.toDouble() != 0)
+        r.multiplier /= m_denominator.toDouble();
+    r.offset = m_offset.toDouble();
+    r.readOnly = (flags() & ReadOnlyFlag) != 0;
+    r.hasMask = m_hasMask;
+    r.isSigned = (flags() & SignedFlag) != 0;
+    r.fractional = m_fractional;
+    r.displayFormat = m_displayFormat;
+    r.mask = std::uint32_t(bitMask());
+    r.tableFollows = m_functionTable.get() != nullptr;
+    r.storedMinimum = m_storedMinimum.toDouble();
+    r.storedMaximum = m_storedMaximum.toDouble();
+    r.userScalarIndex = m_userScalarIndex;
+    r.reciprocal = m_reciprocal;
+    r.enumerationIndex = m_enumerationIndex;
+    r.formatText = m_formatText;
+    r.isPointer = m_isPointer;
+    return r;
+}
+
 void ComType::completeAfterReading()
 {
     if (m_displayFormat < 0 || m_displayFormat > 3)

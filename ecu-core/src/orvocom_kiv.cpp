@@ -119,6 +119,7 @@ Kiv::Kiv(const Kiv& other)
     filePath = other.filePath;
     logSize = other.logSize;
     userUnitsText = other.userUnitsText;
+    accessLists = other.accessLists;
     for (std::size_t i = 0; i < RegisterCount; ++i) {
         m_registers[i].reset(other.m_registers[i]->clone());
         m_registers[i]->setKiv(this);
@@ -168,18 +169,24 @@ void Kiv::padIdentityTexts()
 
 void Kiv::setEcuName(const orvo::String& name)
 {
-    m_ecuName = m_keepIdentityWidths ? name : padded(name, 8);
+    m_ecuName = name;
+    padIdentityTexts();
+    m_identity.setString("Name", m_ecuName);
 }
 
 void Kiv::setEcuVersion(const orvo::String& version)
 {
-    m_ecuVersion = m_keepIdentityWidths ? version : padded(version, 5);
+    m_ecuVersion = version;
+    m_versionText.clear();
+    padIdentityTexts();
+    m_identity.setString("Version", m_ecuVersion);
 }
 
 void Kiv::setIdentity(const EcuIdentity& identity)
 {
     m_identity = identity;
     m_versionText.clear();
+    setMetaValue(L"IDENTITY", orvo::FromUtf8(m_identity.toJson()));
 }
 
 const orvo::String& Kiv::getVersion() const

@@ -2,6 +2,7 @@
 
 #include "orvo/orvo_blowfish.h"
 #include "orvo/orvo_digest.h"
+#include "orvo/orvo_isettings.h"
 #include "orvo/orvo_logging.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvocom/orvocom_functiontable.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -39,9 +41,9 @@ void writeU32(KivArchive& ar, std::uint32_t v)
 constexpr char CorvaneMagic[] = "CORVANE";
 constexpr std::size_t HeaderTextLength = 19;
 
-// The verification key is a format constant shared by every reader and writer, so it is mixed
-// at run time rather than lying in the binary as one block.
-std::array<std::uint8_t, 16> verificationKey()
+// The built-in verification key is shared by every reader and writer, so it is mixed at run
+// time rather than lying in the binary as one block. A setting may replace it.
+std::array<std::uint8_t, 16> builtInVerificationKey()
 {
     static constexpr std::uint32_t seeds[4] = {0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au};
     std::array<std::uint8_t, 16> key{};
@@ -51,6 +53,18 @@ std::array<std::uint8_t, 16> verificationKey()
         carry = std::uint8_t((carry * 31u) ^ b ^ std::uint8_t(i * 0x3B));
         key[i] = carry;
     }
+    return key;
+}
+
+std::mutex& keyMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::array<std::uint8_t, 16>& currentKey()
+{
+    static std::array<std::uint8_t, 16> key = builtInVerificationKey();
     return key;
 }
 
@@ -436,7 +450,7 @@ std::int32_t findKivVersion(std::span<const std::uint8_t> header)
 
 std::array<std::uint8_t, 32> kivVerificationCode(std::span<const std::uint8_t> content)
 {
-    const std::array<std::uint8_t, 16> key = verificationKey();
+    const std::array<std::uint8_t, 16> key = kivVerificationKey();
     orvo::HmacSha256 ctx;
     orvo::HmacSha256::setKey(ctx, key.data(), key.size());
     const std::size_t head = std::min(content.size(), KivArchive::HeaderSize);
@@ -447,6 +461,48 @@ std::array<std::uint8_t, 32> kivVerificationCode(std::span<const std::uint8_t> c
     std::array<std::uint8_t, 32> code{};
     orvo::HmacSha256::finish(ctx, code.data());
     return code;
+}
+
+std::array<std::uint8_t, 16> kivVerificationKey()
+{
+    std::lock_guard lock(keyMutex());
+    return currentKey();
+}
+
+void setKivVerificationKey(const std::array<std::uint8_t, 16>& key)
+{
+    std::lock_guard lock(keyMutex());
+    currentKey() = key;
+}
+
+bool loadKivVerificationKey(const orvo::ISettings& settings)
+{
+    const orvo::Variant value = settings.valueForKey(orvo::String("definitions/verification_key"), orvo::Variant::null());
+    if (value.type() == orvo::Variant::Type::Null || value.isEmpty()) {
+        setKivVerificationKey(builtInVerificationKey());
+        return true;
+    }
+    const std::string text = orvo::ToUtf8(value.toString());
+    std::array<std::uint8_t, 16> key{};
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (text.size() != 2 * key.size())
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const int hi = digit(text[2 * i]), lo = digit(text[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        key[i] = std::uint8_t(hi << 4 | lo);
+    }
+    setKivVerificationKey(key);
+    return true;
 }
 
 KivArchiveSignatureException::KivArchiveSignatureException()

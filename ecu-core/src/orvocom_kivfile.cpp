@@ -2,6 +2,7 @@
 
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_stringarg.h"
+#include "orvo/orvo_units_unitsmodel.h"
 #include "orvocom/orvocom_category.h"
 #include "orvocom/orvocom_datastream.h"
 #include "orvocom/orvocom_ecuregister.h"
@@ -19,9 +20,13 @@
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_security.h"
 #include "orvocom/orvocom_securitychar.h"
+#include "orvocom/orvocom_logmap.h"
+#include "orvocom/orvocom_parametertable.h"
 #include "orvocom/orvocom_table.h"
+#include "orvocom/orvocom_userscalar.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace orvocom::kivfile {
@@ -29,6 +34,10 @@ namespace orvocom::kivfile {
 namespace {
 
 // Body sections by first version (code).
+constexpr std::int32_t FirstRecordReaderVersion = 10;
+constexpr std::int32_t FirstProtocolVariantVersion = 11;
+constexpr std::int32_t LastDerivedMapKindVersion = 12;
+constexpr std::int32_t FirstByteOrderVersion = 14;
 constexpr std::int32_t FirstCurrentVersion = 16;
 constexpr std::int32_t FirstLogSizeVersion = 19;
 constexpr std::int32_t FirstCategoryListVersion = 23;
@@ -41,13 +50,6 @@ constexpr std::int32_t FirstUserUnitsVersion = 34;
 // The built-in strings in file order: 1, 3, 4, 2, then 5 and 6.
 constexpr KivObjectId StringOrder[] = {TitleId, AuthorId, SerialNumberId, CalibrationNameId, FeatureStatId, FeatureCtrlId};
 
-// The kinds whose records this reader does not hold yet: a file with any of them is refused
-// rather than loaded without them.
-[[noreturn]] void unsupportedKind(const char* kind)
-{
-    throw orvo::ArchiveException(orvo::String(orvo::translate("Definition file holds %1 records that cannot be read"))
-                                     .arg(orvo::String(kind)));
-}
 
 void moveU8(KivArchive& ar, std::uint8_t& value)
 {
@@ -146,12 +148,16 @@ void moveBuiltIns(Kiv& kiv, KivArchive& ar)
     ProtocolSelection& protocol = kiv.defaultProtocol();
     std::uint8_t variant = protocol.index() == 0 && protocol.maxWriteLength == 2 ? 1 : 0;
     std::uint8_t bigEndian = kiv.endianMode() == 2 ? 1 : 0;
-    moveU8(ar, variant);
-    moveU8(ar, bigEndian);
-    if (ar.isLoading()) {
-        if (protocol.index() == 0)
+    if (v >= FirstProtocolVariantVersion) {
+        moveU8(ar, variant);
+        if (ar.isLoading() && protocol.index() == 0)
             protocol.maxWriteLength = 1 + (variant != 0 ? 1 : 0);
-        kiv.setEndianMode(bigEndian != 0 ? 2 : 1);
+    }
+    // Files without the flag keep the definition's default, big-endian.
+    if (v >= FirstByteOrderVersion) {
+        moveU8(ar, bigEndian);
+        if (ar.isLoading())
+            kiv.setEndianMode(bigEndian != 0 ? 2 : 1);
     }
 }
 
@@ -223,7 +229,9 @@ bool placed(const EcuObject& object)
     return a != 0 && a != 0xFFFFFFFFu;
 }
 
-void warnLostSections(const Kiv& kiv, KivArchive& ar)
+} // namespace
+
+void warnLostDefinitionSections(const Kiv& kiv, KivArchive& ar)
 {
     const std::int32_t v = ar.version();
     if (v < FirstStringRecordVersion) {
@@ -243,7 +251,32 @@ void warnLostSections(const Kiv& kiv, KivArchive& ar)
         ar.warn(orvo::translate("User defined units can't be stored in KIV file versions prior to 3.33"));
 }
 
+namespace {
+
 } // namespace
+
+void checkLogMapCount(const Kiv& kiv)
+{
+    // The file counts log maps in one byte.
+    if (kiv.table(LogMapId)->count() > 0xFF)
+        throw orvo::ArchiveWriteFailException(
+            orvo::String(orvo::translate("Too many log maps for the file (%1, at most 255)")).arg(int(kiv.table(LogMapId)->count())));
+}
+
+void deriveLinkedMapKinds(Kiv& kiv)
+{
+    if (!kiv.hasChannelMapLinks())
+        return;
+    const EcuItemCollection& maps = *kiv.table(MapId);
+    for (std::int32_t i = 0; i < kiv.table(ParameterId)->count(); ++i) {
+        Parameter* channel = kiv.getParameter(i);
+        const std::int32_t n = channel->linkedMapNumber();
+        if (n < 1 || n > maps.count())
+            continue;
+        const orvo::String name = maps.at(n - 1)->getDisplayName(nullptr);
+        channel->setLinkedMapKind(name == L"Fuel" || name == L"Fuel throttle" ? 1 : 2);
+    }
+}
 
 bool readCurrent(Kiv& kiv, KivArchive& ar)
 {
@@ -255,14 +288,9 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     moveNameAndVersion(kiv, ar);
     if (ar.isIdentityOnly())
         return true;
-    if (v >= FirstAccessListVersion) {
-        for (int list = 0; list < 2; ++list) {
-            std::uint32_t entries = 0;
-            ar.moveCount(entries);
-            if (entries != 0)
-                unsupportedKind("access-control");
-        }
-    }
+    if (v >= FirstAccessListVersion)
+        for (auto& list : kiv.accessLists)
+            serializeAccessList(ar, list);
     moveBuiltIns(kiv, ar);
 
     std::int32_t regions = 0, channels = 0, options = 0, tables = 0, maps = 0, scalars = 0, strings = 0,
@@ -272,14 +300,12 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     std::uint8_t links = 0, hasStream = 0;
     moveU8(ar, links);
     moveU8(ar, hasStream);
-    moveCount16(ar, channelTables);
+    if (v >= FirstByteOrderVersion)
+        moveCount16(ar, channelTables);
     kiv.setHasChannelMapLinks(links != 0);
-    if (scalars != 0)
-        unsupportedKind("user scalar");
-    if (channelTables != 0)
-        unsupportedKind("channel table");
 
     readObjects<Region>(kiv, ar, regions);
+    readObjects<UserScalar>(kiv, ar, scalars);
     readObjects<Enumeration>(kiv, ar, enumerations);
     if (v >= FirstStringRecordVersion) {
         readObjects<EcuString>(kiv, ar, strings);
@@ -304,8 +330,14 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     moveSecurity(kiv, ar);
     std::uint8_t logMaps = 0;
     moveU8(ar, logMaps);
-    if (logMaps != 0)
-        unsupportedKind("log map");
+    readObjects<LogMap>(kiv, ar, logMaps);
+    readObjects<ParameterTable>(kiv, ar, channelTables);
+    if (v < FirstCurrentVersion) {
+        if (v <= LastDerivedMapKindVersion)
+            deriveLinkedMapKinds(kiv);
+        completeAfterRead(kiv);
+        return true;
+    }
 
     move8(ar, kiv.headerFields[0], kiv.headerFields[1]);
     move8(ar, kiv.headerFields[2], kiv.headerFields[3]);
@@ -355,6 +387,21 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
         orvo::String units;
         ar.moveText(units);
         kiv.userUnitsText = units;
+        // Units the model cannot read leave the definition without user units; the text is
+        // kept and written back as it was.
+        orvo::units::UnitsModel model;
+        try {
+            if (!units.empty())
+                model.fromXmlString(units);
+            // The empty units element is what a definition without user units stores.
+            orvo::String none;
+            orvo::units::UnitsModel().toXmlString(none);
+            if (units == none)
+                kiv.userUnitsText.clear();
+        } catch (const std::exception&) {
+            model = orvo::units::UnitsModel();
+        }
+        kiv.setUserUnits(model);
     }
     completeAfterRead(kiv);
     return true;
@@ -371,26 +418,18 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
         const std::uint8_t zeros[KivArchive::VerificationSize] = {};
         ar.writeBytes(zeros, sizeof zeros);
     }
-    const auto refuse = [](const EcuItemCollection* t, const char* kind) {
-        if (t->count() != 0)
-            throw orvo::ArchiveWriteFailException(
-                orvo::String(orvo::translate("Definition holds %1 records that cannot be written")).arg(orvo::String(kind)));
-    };
-    refuse(kiv.table(UserScalarId), "user scalar");
-    refuse(kiv.table(ParameterTableId), "channel table");
-    refuse(kiv.table(LogMapId), "log map");
+    checkLogMapCount(kiv);
+    if (v < FirstByteOrderVersion && kiv.table(ParameterTableId)->count() != 0)
+        ar.warn(orvo::translate("Channel tables cannot be saved in kiv files before version 3.13"));
 
-    warnLostSections(kiv, ar);
+    warnLostDefinitionSections(kiv, ar);
     moveNameAndVersion(kiv, ar);
-    if (v >= FirstAccessListVersion) {
-        for (int list = 0; list < 2; ++list) {
-            std::uint32_t entries = 0;
-            ar.moveCount(entries);
-        }
-    }
+    if (v >= FirstAccessListVersion)
+        for (auto& list : kiv.accessLists)
+            serializeAccessList(ar, list);
     moveBuiltIns(kiv, ar);
     std::int32_t counts[] = {kiv.regions().count(),        kiv.table(ParameterId)->count(), kiv.table(OptionId)->count(),
-                             kiv.table(TableId)->count(),  kiv.table(MapId)->count(),       0,
+                             kiv.table(TableId)->count(),  kiv.table(MapId)->count(),       kiv.table(UserScalarId)->count(),
                              kiv.table(StringId)->count(), kiv.table(EnumerationId)->count()};
     for (std::int32_t& c : counts)
         moveCount16(ar, c);
@@ -398,10 +437,12 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     std::uint8_t hasStream = kiv.getDataStream() ? 1 : 0;
     moveU8(ar, links);
     moveU8(ar, hasStream);
-    std::int32_t channelTables = 0;
-    moveCount16(ar, channelTables);
+    std::int32_t channelTables = kiv.table(ParameterTableId)->count();
+    if (v >= FirstByteOrderVersion)
+        moveCount16(ar, channelTables);
 
     writeObjects<Region>(kiv.regions(), ar);
+    writeObjects<UserScalar>(*kiv.table(UserScalarId), ar);
     writeObjects<Enumeration>(*kiv.table(EnumerationId), ar);
     if (v >= FirstStringRecordVersion) {
         writeObjects<EcuString>(*kiv.table(StringId), ar);
@@ -419,8 +460,13 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     if (DataStream* stream = kiv.getDataStream())
         stream->serialize(ar);
     moveSecurity(kiv, ar);
-    std::uint8_t logMaps = 0;
+    std::uint8_t logMaps = std::uint8_t(kiv.table(LogMapId)->count());
     moveU8(ar, logMaps);
+    writeObjects<LogMap>(*kiv.table(LogMapId), ar);
+    if (v >= FirstByteOrderVersion)
+        writeObjects<ParameterTable>(*kiv.table(ParameterTableId), ar);
+    if (v < FirstCurrentVersion)
+        return true;
 
     move8(ar, kiv.headerFields[0], kiv.headerFields[1]);
     move8(ar, kiv.headerFields[2], kiv.headerFields[3]);
@@ -458,6 +504,8 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
     }
     if (v >= FirstUserUnitsVersion) {
         orvo::String units = kiv.userUnitsText;
+        if (units.empty())
+            orvo::units::UnitsModel().toXmlString(units);
         ar.moveText(units);
     }
     return true;
@@ -465,10 +513,69 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
 
 void completeAfterRead(Kiv& kiv)
 {
+    kiv.completeIdentity();
     kiv.reindexAll();
+    kiv.rebuildUnsecurePages();
+    // Whatever the record said, a user scalar that was read is in use.
+    for (std::int32_t i = 0; i < kiv.table(UserScalarId)->count(); ++i)
+        static_cast<UserScalar*>(kiv.table(UserScalarId)->at(i))->setActive(true);
     kiv.clearAddressIndex();
     kiv.notifyKivChanged();
+    kiv.applyVyk94Fixups();
 }
+
+bool readV3_13(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_12(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_11(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_10(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_09(Kiv& kiv, KivArchive& ar) { return readCurrent(kiv, ar); }
+bool readV3_08(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_07(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_06(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_05(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_04(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_03(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_02(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_01(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV3_00(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool readV2_00(Kiv& kiv, KivArchive& ar) { return readFixedRecords(kiv, ar); }
+bool writeV3_06(const Kiv& kiv, KivArchive& ar) { return writeFixedRecords(kiv, ar); }
+bool writeV3_09(const Kiv& kiv, KivArchive& ar) { return writeCurrent(kiv, ar); }
+bool writeV3_10(const Kiv& kiv, KivArchive& ar) { return writeCurrent(kiv, ar); }
+bool writeV3_11(const Kiv& kiv, KivArchive& ar) { return writeCurrent(kiv, ar); }
+bool writeV3_12(const Kiv& kiv, KivArchive& ar) { return writeCurrent(kiv, ar); }
+
+namespace {
+
+using Reader = bool (*)(Kiv&, KivArchive&);
+using Writer = bool (*)(const Kiv&, KivArchive&);
+
+// By version code; V3.14 (15) never existed.
+Reader readerOf(std::int32_t v)
+{
+    static constexpr Reader older[] = {readV2_00, readV3_00, readV3_01, readV3_02, readV3_03, readV3_04, readV3_05, readV3_06,
+                                       readV3_07, readV3_08, readV3_09, readV3_10, readV3_11, readV3_12, readV3_13};
+    if (v >= 0 && v < std::int32_t(std::size(older)))
+        return older[v];
+    if (v >= FirstCurrentVersion && v <= KivArchive::NewestVersion)
+        return readCurrent;
+    return nullptr;
+}
+
+Writer writerOf(std::int32_t v)
+{
+    switch (v) {
+    case 7: return writeV3_06;
+    case 10: return writeV3_09;
+    case 11: return writeV3_10;
+    case 12: return writeV3_11;
+    case 13: return writeV3_12;
+    case 14: return writeCurrent;
+    default: return v >= FirstCurrentVersion && v <= KivArchive::NewestVersion ? writeCurrent : nullptr;
+    }
+}
+
+} // namespace
 
 void serialize(Kiv& kiv, KivArchive& ar)
 {
@@ -479,23 +586,28 @@ void serialize(Kiv& kiv, KivArchive& ar)
         const std::int32_t v = ar.version();
         if (v == -2)
             throw KivArchiveCorvaneNotSupportedException();
-        if (v < FirstCurrentVersion || v > KivArchive::NewestVersion) {
+        const Reader reader = readerOf(v);
+        if (!reader) {
             std::string header = ar.headerText();
             for (char& c : header)
                 if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
                     c = ' ';
             throw KivArchiveVersionNotSupportedException(orvo::FromUtf8(header));
         }
-        if (!readCurrent(kiv, ar))
+        if (!reader(kiv, ar))
             throw orvo::ArchiveReadFailException();
+        if (ar.isIdentityOnly()) {
+            kiv.completeIdentity();
+            kiv.scanIdentity(ar);
+        }
         return;
     }
-    const std::int32_t v = ar.version();
-    if (v != 14 && (v < FirstCurrentVersion || v > KivArchive::NewestVersion)) {
+    const Writer writer = writerOf(ar.version());
+    if (!writer) {
         ar.writeHeader();
-        throw KivArchiveVersionNotSupportedException(kivVersionName(v));
+        throw KivArchiveVersionNotSupportedException(kivVersionName(ar.version()));
     }
-    if (!writeCurrent(kiv, ar))
+    if (!writer(kiv, ar))
         throw orvo::ArchiveWriteFailException();
 }
 

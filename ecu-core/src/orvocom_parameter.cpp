@@ -37,7 +37,10 @@ void Parameter::serialize(KivArchive& ar)
     serializeComType(ar);
     std::int16_t number = std::int16_t(m_linkedMapNumber);
     serializeInt16(ar, number);
-    ar.moveBytes(&m_linkedMapKind, 1);
+    // V3.09 to V3.11 records end at the map number; their readers derive the kind.
+    constexpr std::int32_t FirstLinkedMapKindVersion = 13;
+    if (ar.version() >= FirstLinkedMapKindVersion)
+        ar.moveBytes(&m_linkedMapKind, 1);
     if (ar.isLoading())
         m_linkedMapNumber = std::uint16_t(number);
     serializeComTypeTrailer(ar);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::int32_t FirstDiscontinuousVersion = 26;
 constexpr std::int32_t FirstRegionEndianVersion = 33;
+constexpr std::int32_t FirstNamedRegionVersion = 20;
 
 orvo::FieldCodec checksumCodec(std::uint32_t width, std::int32_t byteOrder)
 {
@@ -128,8 +129,45 @@ bool Region::writeChecksum(ICalibration* cal, const Var& value) const
     return source->writeRawMasked(m_checksum, raw, EcuRaw(), KeepState, true);
 }
 
+void Region::serializeOldRegion(KivArchive& ar)
+{
+    std::uint16_t length = std::uint16_t(m_length);
+    serializeInt16(ar, length);
+    orvo::String name = getName();
+    ar.serializeFixedText(name, 20);
+    serializeComCode(ar, m_start);
+    serializeComCode(ar, m_third);
+    std::uint8_t type = std::uint8_t(m_memoryType);
+    ar.moveBytes(&type, 1);
+    if (!ar.isLoading()) {
+        if (m_endianMode != 0)
+            ar.warn(orvo::translate(orvo::String("Per-region endian mode is not supported in pre v3.32 KIV files")));
+        if (m_kind == DiscontinuousKind)
+            ar.warn(orvo::translate(orvo::String("Can't have discontinuous regions in pre v3.25 KIV files")));
+        return;
+    }
+    KivItem::setName(name);
+    setOldRecord(length, m_start, m_third, type);
+}
+
+void Region::setOldRecord(std::uint32_t length, const EcuDataRef& start, const EcuDataRef& third, std::int32_t memoryType)
+{
+    m_start = start;
+    m_third = third;
+    m_memoryType = memoryType;
+    m_kind = 0;
+    // The old record has no checksum place; the last byte of the region stands for it.
+    m_checksum = EcuDataRef{start.address + length - 1, 1, start.addressExtension};
+    deriveLength();
+    bindCalibration(nullptr);
+}
+
 void Region::serialize(KivArchive& ar)
 {
+    if (ar.version() < FirstNamedRegionVersion) {
+        serializeOldRegion(ar);
+        return;
+    }
     orvo::String name = getName();
     ar.moveText(name);
     if (ar.isLoading())

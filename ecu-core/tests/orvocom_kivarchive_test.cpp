@@ -1,6 +1,8 @@
 #include "orvocom/orvocom_kivarchive.h"
 
 #include "orvo/orvo_archive.h"
+#include "orvo/orvo_isettings.h"
+#include "orvo/orvo_variant.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +289,46 @@ TEST(KivArchiveLayout, PackageDataRoundTripsExactlyAndRefusesDamage)
     const std::vector<std::uint8_t> ragged(package.begin(), package.end() - 3);
     EXPECT_THROW(in.fromPackageData(key, ragged), orvo::ArchiveReadFailException);
     EXPECT_THROW(in.fromPackageData({}, package), orvo::ArchiveReadFailException);
+}
+
+class KeySettings : public orvo::ISettings
+{
+public:
+    orvo::Variant value = orvo::Variant::null();
+    bool setValueForKey(const orvo::String&, const orvo::Variant& v) override
+    {
+        value = v;
+        return true;
+    }
+    orvo::Variant valueForKey(const orvo::String& key, const orvo::Variant&) const override
+    {
+        return key == L"definitions/verification_key" ? value : orvo::Variant::null();
+    }
+    void clearValueForKey(const orvo::String&) override { value = orvo::Variant::null(); }
+};
+
+TEST(KivArchive, VerificationKeyComesFromTheSettingsWithTheBuiltInAsDefault)
+{
+    const std::array<std::uint8_t, 16> builtIn = orvocom::kivVerificationKey();
+    const std::vector<std::uint8_t> content(200, 0x5A);
+    const auto code = orvocom::kivVerificationCode(content);
+    KeySettings settings;
+    EXPECT_TRUE(orvocom::loadKivVerificationKey(settings));
+    EXPECT_EQ(orvocom::kivVerificationKey(), builtIn);
+
+    settings.value = orvo::Variant(orvo::String(L"00112233445566778899aabbccddeeff"));
+    EXPECT_TRUE(orvocom::loadKivVerificationKey(settings));
+    EXPECT_EQ(orvocom::kivVerificationKey()[15], 0xFF);
+    EXPECT_NE(orvocom::kivVerificationCode(content), code);
+
+    for (const wchar_t* bad : {L"0011", L"zz112233445566778899aabbccddeeff"}) {
+        settings.value = orvo::Variant(orvo::String(bad));
+        EXPECT_FALSE(orvocom::loadKivVerificationKey(settings)) << bad;
+        EXPECT_EQ(orvocom::kivVerificationKey()[15], 0xFF) << "a bad value changes nothing";
+    }
+    settings.value = orvo::Variant::null();
+    EXPECT_TRUE(orvocom::loadKivVerificationKey(settings));
+    EXPECT_EQ(orvocom::kivVerificationCode(content), code);
 }
 
 } // namespace

@@ -150,7 +150,10 @@ TEST(KivFile, EveryCurrentVersionRoundTrips)
         EXPECT_EQ(back->findCategory(L"engine") != nullptr, v >= 23);
         EXPECT_EQ(back->headerText, L"generated");
         EXPECT_EQ(back->logSize[0], v >= 19 ? 4096 : 0);
-        EXPECT_EQ(back->metaEntries().size(), v >= 24 ? 1u : 0u);
+        // The identity entry is completed after every read; the others come from V3.23.
+        EXPECT_EQ(back->findMetaEntry(L"PIN_CONFIG") != nullptr, v >= 24);
+        EXPECT_EQ(back->metaEntries().size(), v >= 24 ? 2u : 1u);
+        EXPECT_NE(back->findMetaEntry(L"IDENTITY"), nullptr);
         ASSERT_EQ(back->connections().size(), v >= 24 ? 1u : 0u);
         if (v >= 24) {
             EXPECT_EQ(back->connections()[0].number, 2);

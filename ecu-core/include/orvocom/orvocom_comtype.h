@@ -23,6 +23,30 @@ namespace orvocom {
 class Formater;
 class PinModel;
 
+/// The scaled-object fields as the fixed records of the oldest definition files hold them.
+struct FixedScaledRecord
+{
+    orvo::String name;
+    orvo::String units;
+    EcuDataRef code;
+    double multiplier = 1.0;
+    double offset = 0.0;
+    bool readOnly = false;
+    bool hasMask = false;
+    bool isSigned = false;
+    bool fractional = false;
+    std::int16_t displayFormat = 0;
+    std::uint32_t mask = 0;
+    bool tableFollows = false;
+    double storedMinimum = -2147483648.0;
+    double storedMaximum = 2147483647.0;
+    std::int32_t userScalarIndex = -1;
+    bool reciprocal = false;
+    std::int32_t enumerationIndex = -1;
+    orvo::String formatText;
+    bool isPointer = false;
+};
+
 class ComType : public EcuObject
 {
 public:
@@ -91,6 +115,14 @@ public:
     void serializeComTypeTrailer(KivArchive& ar);
     /// The memory-object record followed by the scaling and the versioned conversion table.
     void serializeObjectRecord(KivArchive& ar);
+    /// Takes the values of an older fixed record; what the record cannot hold is reset (no
+    /// default value, format, pointed object, own byte order). `table` is the conversion table
+    /// that followed the record, if any.
+    void assignFromFixedRecord(const FixedScaledRecord& record, const FunctionTable* table = nullptr);
+    /// The fields a fixed record can hold.
+    FixedScaledRecord fixedRecord() const;
+    /// The save warnings for the fields the stream's version cannot hold.
+    void warnLostFields(KivArchive& ar) const;
     std::int32_t getEnumerationIndex(ICalibration* cal = nullptr) const override { return m_enumerationIndex; }
 
     // Appended after EcuObject's operations.
@@ -181,8 +213,6 @@ private:
     Var finishRaw(const Var& raw) const;
     bool pinKind(std::int32_t& cache, const wchar_t* attribute, std::size_t group) const;
     void completeAfterReading();
-    /// The save warnings for the fields the stream's version cannot hold.
-    void warnLostFields(KivArchive& ar) const;
 
     std::unique_ptr<Formater> m_format;
     mutable const EcuObject* m_pointedObject = nullptr;

@@ -16,6 +16,7 @@
 #include "orvo/orvo_signal.h"
 #include "orvo/orvo_string.h"
 #include "orvo/orvocom_ecudataref.h"
+#include "orvocom/orvocom_accesscontrol.h"
 #include "orvocom/orvocom_ecucomcode.h"
 #include "orvocom/orvocom_ecuidentity.h"
 #include "orvocom/orvocom_ecuitemcollection.h"
@@ -219,6 +220,37 @@ public:
     /// The channel "Analog %0" with the number as two digits.
     Parameter* findAnalogInput(std::int32_t number) const;
 
+    // The META keys the definition reads itself.
+    /// Text 1 of the first entry with the key, else empty.
+    orvo::String getMetaValue(const orvo::String& key) const;
+    /// The first entry with the key becomes exactly [key, value]; else that entry is appended.
+    void setMetaValue(const orvo::String& key, const orvo::String& value);
+    void setMetaEntries(std::vector<MetaEntry> entries);
+    void erasePinConfig();
+    void setSystemConstant(const orvo::String& name, const orvo::String& value);
+    const MetaEntry* getSystemConstants() const { return findMetaEntry(L"SYSTEM_CONSTANTS"); }
+    orvo::String getMinCoproVersion() const { return getMetaValue(L"MIN_COPRO_VERSION"); }
+    /// 0 no entry, 1 no value or a true value, 2 a false value; another value throws
+    /// orvo::BadStringConversion.
+    std::int32_t getCommsReadOptimize() const;
+    /// 0x62000 without a value; a value that is not an unsigned decimal throws.
+    std::uint32_t getCoproIspMaxSize() const;
+    bool isCoproBootloader() const;
+    /// Named entries (without regard to case) win over defaults (an empty name).
+    void getBlobReadWriteSize(const orvo::String& name, std::int32_t& readSize, std::int32_t& writeSize) const;
+    /// The 256-byte pages of "UNSECURE_PAGES"; texts that are not numbers are skipped.
+    void rebuildUnsecurePages();
+    bool isCustomerDefinition() const;
+    bool hasOrvlsVersion() const { return m_identity.has("OrvlsVersion"); }
+    /// The identity from the "IDENTITY" entry, with the name and version, restricted access for
+    /// customer definitions and the definition type; the entry is rewritten only when it changed.
+    void completeIdentity();
+    /// After an identity-only read: finds the stored identity whose name and version are this
+    /// definition's by searching the content for it. False when there is none.
+    bool scanIdentity(const KivArchive& ar);
+    /// Completes one family of definitions with the inputs' names, pull-ups and sources.
+    void applyVyk94Fixups();
+
     std::vector<ConnectionRecord>& connections() { return m_connections; }
     const ConnectionRecord* getConnection(std::int32_t index) const;
     std::int32_t findConnectionIndex(const ConnectionRecord& record) const;
@@ -290,6 +322,8 @@ public:
     std::array<std::int32_t, 2> logSize{};
     /// The user units of the file, as the text it holds them in.
     orvo::String userUnitsText;
+    /// The first and the second access-control list.
+    std::array<std::vector<AccessControlEntry>, 2> accessLists;
     std::array<std::int32_t, 7> timings{500, 500, 500, 500, 500, 500, 500};
     /// XCP transport settings of a definition made from a description (time-outs: timings).
     KivXcpSettings xcp;

@@ -13,6 +13,10 @@
 #include "orvo/orvo_rcobject.h"
 #include "orvo/orvo_string.h"
 
+namespace orvo {
+class ISettings;
+}
+
 namespace orvocom {
 
 class FunctionTable;
@@ -129,6 +133,12 @@ std::int32_t findKivVersion(std::span<const std::uint8_t> header);
 /// The keyed code stored after the header of the verified versions: over the header and
 /// everything after the code field.
 std::array<std::uint8_t, 32> kivVerificationCode(std::span<const std::uint8_t> content);
+/// The 16-byte key of that code: the program's own unless a setting replaced it.
+std::array<std::uint8_t, 16> kivVerificationKey();
+void setKivVerificationKey(const std::array<std::uint8_t, 16>& key);
+/// Takes the key from "definitions/verification_key" (32 hexadecimal digits); a missing or
+/// malformed value keeps the built-in key. Returns false for a malformed value.
+bool loadKivVerificationKey(const orvo::ISettings& settings);
 
 class KivArchiveVersionNotSupportedException : public orvo::ArchiveException
 {

@@ -16,6 +16,7 @@ class Archive;
 
 namespace orvocom {
 
+class KivArchive;
 class LogMap;
 
 enum class LogMapFilterType : std::int32_t { Proportional = 0, BellShaped = 1 };
@@ -194,6 +195,15 @@ public:
     /// Attributes of the current element; items are stored by display name and found again by
     /// name when a definition is at hand. Missing attributes leave their fields.
     void serialize(orvo::Archive& ar);
+    /// The definition-file record; before V3.16 padded to 227 bytes. Reading holds the times,
+    /// percentages and filter type within their ranges.
+    void serialize(KivArchive& ar);
+    /// Negative: no secondary channel.
+    void setSecondaryParamIndex(std::int32_t index)
+    {
+        m_secondaryParam = index < 0 ? -1 : index;
+        m_secondaryEnabled = index >= 0;
+    }
 
 private:
     Parameter* parameter(std::int32_t index) const;

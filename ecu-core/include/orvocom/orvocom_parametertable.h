@@ -11,6 +11,8 @@
 
 namespace orvocom {
 
+class KivArchive;
+
 class ParameterTable : public KivItem
 {
 public:
@@ -70,6 +72,9 @@ public:
     const std::vector<std::int16_t>& channelIndices() const { return m_indices; }
     /// Sizes the axis to the indices and finds each channel (null for -1 or out of range).
     void resolveChannels();
+    /// The definition-file record: name, the axis (before V3.23 its start, step and channel
+    /// only), the channel indexes. Reading ends by resolving the channels.
+    void serialize(KivArchive& ar);
     /// Null for a negative index or one beyond the channels.
     Parameter* channelAt(std::int16_t index) const;
     Axis& axis() { return m_axis; }

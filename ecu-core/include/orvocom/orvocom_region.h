@@ -70,6 +70,10 @@ public:
 
     /// The definition-file record; fields an older version cannot hold are dropped with a warning.
     void serialize(KivArchive& ar);
+    /// The record of the versions before V3.19: length, fixed name, start and third range, memory type.
+    void serializeOldRegion(KivArchive& ar);
+    /// What reading that record makes of its fields: no checksum place but the region's last byte.
+    void setOldRecord(std::uint32_t length, const EcuDataRef& start, const EcuDataRef& third, std::int32_t memoryType);
 
     /// The XCP segment and pages of a region made from a description; not stored in the file.
     XcpSegmentInfo xcpSegment;

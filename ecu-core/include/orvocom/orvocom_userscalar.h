@@ -14,6 +14,8 @@
 
 namespace orvocom {
 
+class KivArchive;
+
 class Formater;
 
 class RecursiveUserScalarException : public orvo::NonFatalException
@@ -193,6 +195,12 @@ public:
     /// doubles, active, nothing else.
     void setFromLegacy(const orvo::String& name, const orvo::String& unitsText, bool fractional, bool usesTable,
                        double scalar, double offset);
+    /// The definition-file record in the form of the stream's version; what the version cannot
+    /// hold is left out with a warning.
+    void serialize(KivArchive& ar);
+    /// The 37-byte record of V3.05 to V3.07: fixed name and units, fixed scaling, the flags, then
+    /// the conversion table when one is used.
+    void serializeLegacyRecord(KivArchive& ar);
 
 private:
     void changed();
