@@ -9,7 +9,7 @@
 namespace orvo::gui::wx {
 
 IconLabel::IconLabel(wxWindow* parent, const Icon& icon, const String& text)
-    : Panel(parent, String("orvopanel"), wxTAB_TRAVERSAL)
+    : Panel(parent, String("orvopanel"), wxTAB_TRAVERSAL | wxBORDER_NONE)
 {
     m_image = new ImageWidget(this, icon);
     m_label = new Label(this, text);
@@ -25,10 +25,30 @@ IconLabel::IconLabel(wxWindow* parent, const Icon& icon, const String& text)
 
 IconLabel::~IconLabel() = default;
 
+bool IconLabel::SetBackgroundColour(const wxColour& colour)
+{
+    const bool changed = Panel::SetBackgroundColour(colour);
+    if (m_label)
+        m_label->SetBackgroundColour(colour);
+    if (m_image)
+        m_image->SetBackgroundColour(colour);
+    return changed;
+}
+
+bool IconLabel::SetForegroundColour(const wxColour& colour)
+{
+    const bool changed = Panel::SetForegroundColour(colour);
+    if (m_label)
+        m_label->SetForegroundColour(colour);
+    if (m_image)
+        m_image->SetForegroundColour(colour);
+    return changed;
+}
+
 bool IconLabel::SetFont(const wxFont& font)
 {
     const bool changed = Panel::SetFont(font);
-    if (m_label)
+    if (changed && m_label)
     {
         m_label->SetFont(font);
         InvalidateBestSize();

@@ -27,6 +27,9 @@ public:
     {
         return m_label;
     }
+    /// The panel's own colour, then the same on the text and the icon.
+    bool SetBackgroundColour(const wxColour& colour) override;
+    bool SetForegroundColour(const wxColour& colour) override;
     bool SetFont(const wxFont& font) override;
 
 private:
