@@ -1,0 +1,91 @@
+#pragma once
+// Editor controls for typed properties, bound both ways: the property's changes reach the
+// control (or put it into its mixed state while the objects it stands for differ), and the
+// control's value signal sets the property. Both ends are watched, so either may go first.
+
+#include <wx/checkbox.h>
+
+#include <cstdint>
+
+#include "orvo/orvo_enumnames.h"
+#include "orvo/orvo_gui_wx_checkbox.h"
+#include "orvo/orvo_gui_wx_databoundcombobox.h"
+#include "orvo/orvo_gui_wx_numericedits.h"
+#include "orvo/orvo_gui_wx_textedit.h"
+#include "orvo/orvo_propertyeditorupdater.h"
+#include "orvo/orvo_stringarg.h"
+
+namespace orvo::gui::wx {
+
+/// A combo of the enumeration's names (ordered by name, translated) carrying their values; only
+/// the border bits of the style reach the combo, which stays editable.
+template <class P>
+DataBoundComboBox<typename P::Value>* CreateEnumPropertyEditor(P& property, wxWindow* parent, long style)
+{
+    using E = typename P::Value;
+    using Combo = DataBoundComboBox<E>;
+    auto* combo = new Combo(parent, style & wxBORDER_MASK);
+    for (const auto& [name, value] : EnumNames<E>::instance().byName())
+        combo->append(translate(name), value);
+    PropertyEditorUpdater<P, Combo>::connect(
+        &property, combo, [](Combo& c, const E& v) { c.setValue(v); }, [](Combo& c) { c.setMultiple(); });
+    combo->valueChanged.connect(PropertyEditorUpdater<P, Combo>::setter(&property));
+    return combo;
+}
+
+/// A check box; a property standing for several objects gets a three-state box, so that
+/// differing values show as undetermined.
+template <class P>
+CheckBox* CreateBoolPropertyEditor(P& property, wxWindow* parent, long style)
+{
+    if (property.isMulti())
+        style |= wxCHK_3STATE;
+    auto* box = new CheckBox(parent, wxString(), style);
+    PropertyEditorUpdater<P, CheckBox>::connect(
+        &property, box, [](CheckBox& b, const bool& v) { b.SetValue(v); },
+        [](CheckBox& b) { b.Set3StateValue(wxCHK_UNDETERMINED); });
+    box->valueChanged.connect(PropertyEditorUpdater<P, CheckBox>::setter(&property));
+    return box;
+}
+
+template <class P>
+DoubleEdit* CreateRealPropertyEditor(P& property, wxWindow* parent, long style)
+{
+    auto* edit = new DoubleEdit(parent, style, property.value());
+    PropertyEditorUpdater<P, DoubleEdit>::connect(
+        &property, edit, [&property](DoubleEdit& e, const double&) { e.setText(property.valueText()); },
+        [](DoubleEdit& e) { e.setMultiple(); });
+    edit->valueChanged.connect(PropertyEditorUpdater<P, DoubleEdit>::setter(&property));
+    return edit;
+}
+
+/// The edit reports 64-bit values; the property keeps the low 32 bits.
+template <class P>
+UIntEdit* CreateUIntPropertyEditor(P& property, wxWindow* parent, long style)
+{
+    auto* edit = new UIntEdit(parent, std::uint64_t(property.value()), 10, style);
+    PropertyEditorUpdater<P, UIntEdit>::connect(
+        &property, edit, [](UIntEdit& e, const typename P::Value& v) { e.setValue(std::uint64_t(v)); },
+        [](UIntEdit& e) { e.setMultiple(); });
+    edit->valueChanged.connect([p = GuardedPtr<P>(&property)](std::uint64_t v) {
+        if (P* prop = p.get())
+            prop->setValue(typename P::Value(std::uint32_t(v)));
+    });
+    return edit;
+}
+
+/// A text edit of a folder path; the committed text goes to the property's text setter.
+template <class P>
+TextEdit* CreateDirPropertyEditor(P& property, wxWindow* parent, long style)
+{
+    auto* edit = new TextEdit(parent, property.valueText(), style);
+    PropertyEditorUpdater<P, TextEdit>::connect(
+        &property, edit, [](TextEdit& e, const String& v) { e.setText(v); }, [](TextEdit& e) { e.setMultiple(); });
+    edit->committedTextChanged.connect([p = GuardedPtr<P>(&property)](const String& text) {
+        if (P* prop = p.get())
+            prop->setValueText(text);
+    });
+    return edit;
+}
+
+} // namespace orvo::gui::wx
