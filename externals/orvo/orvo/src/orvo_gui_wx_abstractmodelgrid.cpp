@@ -373,9 +373,12 @@ void AbstractModelGrid::selectIndexes(const ModelSelection& wanted)
         m_anchor = ModelIndex::invalid();
         m_current = ModelIndex::invalid();
     } else {
-        if (!s.contains(m_anchor))
+        // An absent index would count as inside every selection (it reads as the whole grid), so
+        // a grid without a cursor would never get one from a selection made by code.
+        auto held = [&](const ModelIndex& i) { return (i.row() >= 0 || i.column() >= 0) && s.contains(i); };
+        if (!held(m_anchor))
             m_anchor = s.current();
-        if (!s.contains(m_current))
+        if (!held(m_current))
             m_current = s.current();
     }
     noteCursorInRoot();

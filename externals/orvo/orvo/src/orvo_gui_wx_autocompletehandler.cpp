@@ -292,7 +292,7 @@ void AutoCompleteHandler::selectListRow(int row)
         return;
     }
     const ModelIndex index = m_grid->indexFor(row, 0);
-    SelectGridIndex(*m_grid, index);
+    m_grid->selectIndexes(ModelSelection(index));
     m_grid->ensureIndexVisible(index);
 }
 

@@ -137,7 +137,7 @@ void ModelComboBoxBase::setSelection(const ModelIndex& index)
     {
         ModelIndex wanted = index;
         wanted.setColumn(m_displayColumn);
-        SelectGridIndex(*grid, wanted);
+        grid->selectIndexes(ModelSelection(wanted));
     }
     SetText(m_popup->GetStringValue());
     synchroniseSelection();

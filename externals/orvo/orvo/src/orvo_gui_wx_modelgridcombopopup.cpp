@@ -17,24 +17,6 @@ namespace {
 int s_popupWheel = 0;
 } // namespace
 
-void SelectGridIndex(AbstractModelGrid& grid, const ModelIndex& index)
-{
-    const ModelIndex& cursor = grid.currentIndex();
-    if (cursor.row() < 0 && cursor.column() < 0)
-    {
-        // An absent cursor counts as inside every selection, so selecting would keep it absent:
-        // the grid's own first step gives it one.
-        GuardedPtr<GuardedObject> alive(&grid);
-        grid.clearSelection();
-        if (!alive)
-            return;
-        grid.moveCursor(0, 1);
-        if (!alive)
-            return;
-    }
-    grid.selectIndexes(ModelSelection(index));
-}
-
 ModelGridComboPopupBase::ModelGridComboPopupBase(wxWindow* host) : m_host(host)
 {
     m_host->Hide();
@@ -80,7 +62,7 @@ void ModelGridComboPopupBase::SetStringValue(const wxString& value)
     // The root index in the grid's model, made the current one as well as the selection.
     const ModelIndex inGrid = m_grid->mapToModel(found);
     if (inGrid.row() >= 0)
-        SelectGridIndex(*m_grid, inGrid);
+        m_grid->selectIndexes(ModelSelection(inGrid));
     else
         m_grid->setRootSelection(ModelSelection(found));
 }
@@ -137,7 +119,7 @@ void ModelGridComboPopupBase::hoverAt(const wxPoint& point)
     const ModelIndex index = m_grid->indexAtWindowPoint(point.x, point.y);
     if (index.row() < 0)
         return;
-    SelectGridIndex(*m_grid, index);
+    m_grid->selectIndexes(ModelSelection(index));
     m_hovered = m_grid->currentIndex();
 }
 
@@ -146,7 +128,7 @@ void ModelGridComboPopupBase::pick(const ModelIndex& given)
     Dismiss();
     const ModelIndex index = given.row() >= 0 ? given : m_hovered;
     if (m_grid && index.row() >= 0)
-        SelectGridIndex(*m_grid, index);
+        m_grid->selectIndexes(ModelSelection(index));
     if (index.row() >= 0)
         m_current = index;
     selectionMade.emit();

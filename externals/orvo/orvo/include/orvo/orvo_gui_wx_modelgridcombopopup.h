@@ -16,9 +16,6 @@ namespace orvo::gui::wx {
 class AbstractModelGrid;
 class ModelGrid;
 
-/// Selects the index and makes it the grid's cursor, also when the grid had no cursor yet.
-void SelectGridIndex(AbstractModelGrid& grid, const ModelIndex& index);
-
 class ModelGridComboPopupBase : public wxComboPopup
 {
 public:

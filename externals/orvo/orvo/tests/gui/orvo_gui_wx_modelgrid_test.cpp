@@ -227,6 +227,15 @@ TEST_F(ModelGridFixture, OpenEditorMovesWithItsRowAndClosesWhenTheRowGoes)
     EXPECT_EQ(rows.count(), 200);
 }
 
+TEST_F(ModelGridFixture, ASelectionMadeByCodeGivesAGridWithoutCursorOne)
+{
+    ASSERT_LT(grid->currentIndex().row(), 0);
+    grid->selectIndexes(orvo::ModelSelection(sort.createIndex(7, 0)));
+    EXPECT_EQ(grid->currentIndex().row(), 7);
+    grid->selectIndexes(orvo::ModelSelection(sort.createIndex(9, 0)));
+    EXPECT_EQ(grid->currentIndex().row(), 9);
+}
+
 // ---- real input ------------------------------------------------------------------------------
 
 class ModelGridInput : public ModelGridFixture
