@@ -195,9 +195,10 @@ void BlockXferRequest::cancel()
 
 bool BlockXferRequest::buildPacket(Operation& packet)
 {
-    if (m_finished || m_failed)
+    if (m_finished)
         return false;
-    if (!m_handler && !setUp())
+    // A cancelled transfer still has its handler take the ECU out of the block phase.
+    if (!m_handler && (m_failed || !setUp()))
         return false;
     return m_handler->buildPacket(packet, engine(), *this);
 }

@@ -313,10 +313,8 @@ TEST_F(BlockTransfer, FirmwareUploadCutAtAnyBlockIsNeverReportedDone)
         ASSERT_TRUE(rig.identify());
         rig.block.fault(cutAt, Fault::Die);
         const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), 0);
-        const int before = rig.ecu.requests.load();
-        // The dead ECU is asked again and again; the transfer stays open meanwhile.
-        ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.ecu.requests.load() >= before + cutAt + 8; },
-                              std::chrono::seconds(30)));
+        // The silent ECU gets the block three more times; the transfer stays open meanwhile.
+        ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.block.deadBytes() >= 3 * 65; }, std::chrono::seconds(30)));
         EXPECT_EQ(0u, rig.mediator.finished.count(id));
         EXPECT_EQ(cutAt, rig.block.uploadedBlocks());
         rig.engine->cancelRequest(id);

@@ -66,6 +66,12 @@ public:
         std::lock_guard lock(m_lock);
         return m_ended;
     }
+    /// Bytes that reached the ECU after it fell silent.
+    std::size_t deadBytes()
+    {
+        std::lock_guard lock(m_lock);
+        return m_deadBytes;
+    }
     int uploadedBlocks()
     {
         std::lock_guard lock(m_lock);
@@ -173,7 +179,10 @@ private:
         std::lock_guard lock(m_lock);
         const std::uint8_t b0 = in[at];
         if (m_mode == Mode::Dead)
-            return (b0 & 0x80) && m_mode != Mode::UploadBlocks ? (in.size() - at >= 2 ? 2 : 0) : 1;
+        {
+            m_deadBytes += in.size() - at;
+            return in.size() - at;
+        }
         if (m_mode == Mode::UploadBlocks)
         {
             const std::size_t frame = m_size + 1;
@@ -280,6 +289,7 @@ private:
     int m_next = 0;
     int m_last = -1;
     int m_served = 0;
+    std::size_t m_deadBytes = 0;
     int m_uploaded = 0;
     bool m_ended = false;
     std::vector<std::uint8_t> m_source;
