@@ -51,6 +51,13 @@ public:
         m_faults[block].push_back(f);
     }
 
+    /// The ECU restarts after falling silent: no transfer under way, faults forgotten.
+    void revive()
+    {
+        std::lock_guard lock(m_lock);
+        m_mode = Mode::Idle;
+        m_faults.clear();
+    }
     std::vector<std::uint8_t> firmware()
     {
         std::lock_guard lock(m_lock);
