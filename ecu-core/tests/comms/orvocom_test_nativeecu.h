@@ -242,6 +242,9 @@ public:
         m_thread.join();
     }
     const std::string& link() const { return m_pty.link(); }
+    /// Paces the ECU like a line of that many bytes a second: each exchange takes the time its
+    /// request and reply bytes need on the wire (0: as fast as the pseudo-terminal goes).
+    std::atomic<double> lineBytesPerSecond{0.0};
     /// The cable is pulled: the terminal end sees a hang-up until plug().
     void unplug()
     {
@@ -281,6 +284,9 @@ private:
                 continue;
             m_inbox.insert(m_inbox.end(), buffer, buffer + n);
             const Bytes reply = m_ecu.respond(m_inbox);
+            if (const double rate = lineBytesPerSecond.load(); rate > 0.0)
+                std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                              std::chrono::duration<double>(double(std::size_t(n) + reply.size()) / rate));
             if (!reply.empty() && ::write(fd, reply.data(), reply.size()) < 0)
                 m_inbox.clear();
         }
