@@ -5,6 +5,7 @@
 // Everything but the engine's own thread runs on the GUI thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@
 #include "orvocom/orvocom_protocolinfo.h"
 
 namespace orvocom {
+
+namespace comms {
+struct BlobDescriptor;
+struct RateSwitch;
+class XferStream;
+} // namespace comms
 
 class ICalibration;
 class Kiv;
@@ -83,6 +90,14 @@ public:
     virtual std::uint64_t transferBlockKind10(int fileKind, const orvo::String& path);
     virtual std::uint64_t transferBlockKind11(int fileKind, const orvo::String& path);
     virtual std::uint64_t transferBlockKind12(int fileKind);
+    /// A block transfer through a stream of the caller: `typeCode` is the transfer type, the
+    /// request owns the stream.
+    virtual std::uint64_t transferBlockCustom(std::unique_ptr<comms::XferStream> stream, std::uint16_t typeCode,
+                                              int option, int fileKind);
+    /// Moves ECU and PC to another rate; no passive guard.
+    virtual std::uint64_t switchTransferRate(const comms::RateSwitch& rate);
+    virtual std::uint64_t writeBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data);
+    virtual std::uint64_t readBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data);
 
     /// Into the write cache; no request id.
     virtual void write(const EcuDataRef& range, const std::uint8_t* bytes);

@@ -9,7 +9,9 @@
 #include "orvocom/comms/orvocom_comms_datalistenerhandler.h"
 #include "orvocom/comms/orvocom_comms_identifyrequest.h"
 #include "orvocom/comms/orvocom_comms_pctlrequest.h"
+#include "orvocom/comms/orvocom_comms_blobrequest.h"
 #include "orvocom/comms/orvocom_comms_blockxferrequest.h"
+#include "orvocom/comms/orvocom_comms_unsecuredatarequest.h"
 #include "orvocom/comms/orvocom_comms_rwrequest.h"
 #include "orvocom/comms/orvocom_comms_xfercalrequest.h"
 #include "orvocom/comms/orvocom_comms_xferstream.h"
@@ -425,11 +427,39 @@ std::uint64_t OrvoComms::transferBlockKind11(int fileKind, const orvo::String& p
 }
 std::uint64_t OrvoComms::transferBlockKind12(int fileKind) { return blockOperation(12, {}, 0, fileKind, false); }
 
-std::uint64_t OrvoComms::transferBlockStream(std::unique_ptr<XferStream> stream, std::uint16_t typeCode, int option,
+std::uint64_t OrvoComms::transferBlockCustom(std::unique_ptr<XferStream> stream, std::uint16_t typeCode, int option,
                                              int fileKind)
 {
     return enqueue(std::make_unique<BlockXferRequest>(*this, std::move(stream), typeCode, option, fileKind),
                    Queue::Main);
+}
+
+std::uint64_t OrvoComms::switchTransferRate(const RateSwitch& rate)
+{
+    if (!m_definition || !rate.code.hasAddress() || rate.bytes.empty())
+        return 0;
+    return enqueue(std::make_unique<TransferRateSwitchRequest>(*this, rate), Queue::Main);
+}
+
+std::uint64_t OrvoComms::writeBlob(const BlobDescriptor& blob, std::shared_ptr<XferStream> data)
+{
+    if (m_passive)
+        return 0;
+    return enqueue(std::make_unique<BlobRequest>(*this, blob, std::move(data), BlobRequest::Write), Queue::Main);
+}
+
+std::uint64_t OrvoComms::readBlob(const BlobDescriptor& blob, std::shared_ptr<XferStream> data)
+{
+    if (m_passive)
+        return 0;
+    return enqueue(std::make_unique<BlobRequest>(*this, blob, std::move(data), BlobRequest::Read), Queue::Main);
+}
+
+std::uint64_t OrvoComms::downloadUnsecureData(ICalibration* calibration)
+{
+    if (m_passive)
+        return 0;
+    return enqueue(std::make_unique<DownloadUnsecureDataRequest>(*this, calibration), Queue::Main);
 }
 
 std::uint64_t OrvoComms::transferBlockPartial(int fileKind, const orvo::String& path, std::uint64_t offset,

@@ -47,6 +47,8 @@ class DataListenerHandler;
 class OrvoCommsRequest;
 class WriteCache;
 class XferStream;
+struct BlobDescriptor;
+struct RateSwitch;
 
 class OrvoComms : public Comms
 {
@@ -102,9 +104,12 @@ public:
     std::uint64_t transferBlockKind10(int fileKind, const orvo::String& path) override;
     std::uint64_t transferBlockKind11(int fileKind, const orvo::String& path) override;
     std::uint64_t transferBlockKind12(int fileKind) override;
-    /// A block transfer to or from a stream of the caller (owned by the request), main queue.
-    std::uint64_t transferBlockStream(std::unique_ptr<XferStream> stream, std::uint16_t typeCode, int option,
-                                      int fileKind);
+    std::uint64_t transferBlockCustom(std::unique_ptr<XferStream> stream, std::uint16_t typeCode, int option,
+                                      int fileKind) override;
+    std::uint64_t switchTransferRate(const RateSwitch& rate) override;
+    std::uint64_t writeBlob(const BlobDescriptor& blob, std::shared_ptr<XferStream> data) override;
+    std::uint64_t readBlob(const BlobDescriptor& blob, std::shared_ptr<XferStream> data) override;
+    std::uint64_t downloadUnsecureData(ICalibration* calibration) override;
     /// An ECU file read of a window of the file.
     std::uint64_t transferBlockPartial(int fileKind, const orvo::String& path, std::uint64_t offset,
                                        std::uint64_t length);
