@@ -38,10 +38,12 @@ BlobRequest::BlobRequest(OrvoComms& engine, const BlobDescriptor& blob, std::sha
 
 bool BlobRequest::buildPacket(Operation&)
 {
-    if (m_mode == Write && !m_guarded)
+    if (!m_guarded.load())
     {
+        // The engine asks for ordinary packets once the request holds the link; the blob's
+        // own packets are built on the engine thread from then on.
         m_guarded = true;
-        if (std::uint64_t(m_blob.capacity) < std::uint64_t(m_dataLength) + kHeaderBytes)
+        if (m_mode == Write && std::uint64_t(m_blob.capacity) < std::uint64_t(m_dataLength) + kHeaderBytes)
         {
             report(orvo::translate("Attempting to write more data than will fit into the blob."), CommsMsgError);
             m_active = false;
@@ -55,8 +57,8 @@ bool BlobRequest::buildStreamPacket(Operation& packet)
 {
     if (m_busy || !m_active.load() || m_finished)
         return false;
-    if (m_mode == Write && !m_guarded)
-        return false; // the capacity check runs first, on the GUI thread
+    if (!m_guarded.load())
+        return false;
     if (m_chunkSize == 0)
     {
         const int engineSize = m_mode == Write ? engine().blobWriteSize() : engine().blobReadSize();

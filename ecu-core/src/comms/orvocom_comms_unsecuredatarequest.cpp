@@ -154,6 +154,9 @@ void TransferRateSwitchRequest::onSent(Operation& packet, bool& retry, bool& dis
         m_hold = false;
         return;
     }
+    // The ECU never answered at a new rate: the link goes back to the rate it had, where the
+    // ECU still listens.
+    engine().switchRateNow(0);
     m_failure = true;
     m_done = true;
     m_hold = false;

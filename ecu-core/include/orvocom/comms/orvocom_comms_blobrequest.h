@@ -41,7 +41,8 @@ public:
     bool wantsExclusive() override { return true; }
     bool buildStreamPacket(Operation& packet) override;
     void onSent(Operation& packet, bool& retry, bool& discardRest) override;
-    bool hasStreamWork() override { return !m_finished && m_active.load(); }
+    /// Once the engine has made the request exclusive (its first packet pass).
+    bool hasStreamWork() override { return !m_finished && m_active.load() && m_guarded.load(); }
     int classCode() override { return 0; }
     void finish(EcuError code) override;
 
@@ -54,7 +55,7 @@ private:
     std::atomic<bool> m_active{true};
     std::atomic<bool> m_aborted{false};
     bool m_busy = false;
-    bool m_guarded = false;
+    std::atomic<bool> m_guarded{false};
     std::uint32_t m_dataLength = 0;
     std::uint32_t m_chunkSize = 0;
     std::uint32_t m_header = 0;

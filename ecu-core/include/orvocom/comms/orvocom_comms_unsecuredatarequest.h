@@ -2,6 +2,7 @@
 // Reads the memory an ECU lets be read without unlocking it (its unsecure pages and the log
 // rate option) into a calibration, in merged address order.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -55,14 +56,19 @@ class TransferRateSwitchRequest : public OrvoCommsRequest
 public:
     TransferRateSwitchRequest(OrvoComms& engine, const RateSwitch& parameters);
 
-    bool buildPacket(Operation&) override { return false; }
+    /// Builds nothing: marks the request as holding the link, so its packets follow.
+    bool buildPacket(Operation&) override
+    {
+        m_started = true;
+        return false;
+    }
     void onReply(Operation& packet, bool& resend) override;
-    bool hasWork() override { return !m_finished && !m_hold.load(); }
+    bool hasWork() override { return !m_finished && !m_hold.load() && !m_started.load(); }
     bool wantsExclusive() override { return true; }
     bool blocksQueue() override { return true; }
     bool buildStreamPacket(Operation& packet) override;
     void onSent(Operation& packet, bool& retry, bool& discardRest) override;
-    bool hasStreamWork() override { return !m_finished && !m_done.load(); }
+    bool hasStreamWork() override { return !m_finished && !m_done.load() && m_started.load(); }
     int classCode() override { return 0; }
 
 private:
@@ -73,6 +79,7 @@ private:
     std::atomic<bool> m_success{false};
     std::atomic<bool> m_failure{false};
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_started{false};
 };
 
 } // namespace orvocom::comms
