@@ -114,7 +114,7 @@ private:
 
 struct Rig
 {
-    Rig()
+    Rig() : directDispatch(CommsApi::isDirectDispatch())
     {
         CommsApi::setDirectDispatch(true);
         factory = std::make_shared<PtyFactory>(pty.link());
@@ -125,7 +125,11 @@ struct Rig
         definition->defaultProtocol().maxReadLength = 2;
         definition->defaultProtocol().maxWriteLength = 2;
     }
-    ~Rig() { engine.reset(); }
+    ~Rig()
+    {
+        engine.reset();
+        CommsApi::setDirectDispatch(directDispatch);
+    }
     bool identify()
     {
         if (engine->connect() != 0)
@@ -141,6 +145,7 @@ struct Rig
         return pumpUntil(*engine, [&] { return mediator.finished.count(id) != 0; }, std::chrono::seconds(20));
     }
 
+    bool directDispatch;
     NativeEcu ecu;
     FileEcu files{ecu};
     PtyEcu pty{ecu};

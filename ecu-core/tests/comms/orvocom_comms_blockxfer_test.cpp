@@ -158,9 +158,12 @@ class BlockTransfer : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        s_directDispatch = CommsApi::isDirectDispatch();
         CommsApi::setHotplug(true);
         CommsApi::setDirectDispatch(true);
     }
+    static void TearDownTestSuite() { CommsApi::setDirectDispatch(s_directDispatch); }
+    static inline bool s_directDispatch = false;
 };
 
 TEST_F(BlockTransfer, CalibrationStreamSkipsComputedChecksumsAndNeverCrossesARegion)
