@@ -14,6 +14,8 @@ namespace orvocom {
 
 namespace {
 
+constexpr std::uint64_t kTextLimit = 16u << 20;
+
 /// The value in an unsigned field of this width; a JSON number must fit it exactly, a text keeps
 /// only its low bits.
 template <class T>
@@ -207,7 +209,8 @@ bool PgmPackage::extractText(const char* name, std::string& text)
     const orvo::String wanted(name);
     orvo::ZipEntryRecord record;
     const int index = m_zip->findEntry([&](const orvo::ZipEntryRecord& r) { return r.name == wanted; }, record);
-    if (index < 0)
+    // Descriptions are small: a text entry claiming more is no description (and no zip bomb).
+    if (index < 0 || record.uncompressedSize > kTextLimit)
         return false;
     std::ostringstream out;
     if (!m_zip->extractEntry(std::uint32_t(index), out))
