@@ -10,9 +10,13 @@
 #include "orvocom/orvocom_ecuoperation.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_firmwarefileinfo.h"
+#include "orvocom/orvocom_ecuconnect.h"
 #include "orvocom/orvocom_iecumediator.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_looseversion.h"
+#include "orvocom/orvocom_bytesizetext.h"
+#include "orvocom/orvocom_parameter.h"
+#include <filesystem>
 
 namespace orvocom {
 
@@ -314,6 +318,265 @@ void EcuUploadFirmware::onFirmwareSent(EcuError result)
         return;
     }
     complete(0);
+}
+
+// --- the co-processor image ---
+
+namespace {
+const MetaObject* resetBootChannel(Kiv* kiv)
+{
+    if (!kiv)
+        return nullptr;
+    const orvo::String name("CoProResetBoot");
+    if (const Parameter* p = kiv->findParameter(name))
+        return p;
+    return kiv->findString(name);
+}
+
+bool isBootloaderDefinition(const Kiv& kiv)
+{
+    const std::string name = trimmed(orvo::ToUtf8(kiv.identity().getName()));
+    if (name.size() >= 3 && name.compare(name.size() - 3, 3, "CPB") == 0)
+        return true;
+    for (const Kiv::MetaEntry& e : kiv.metaEntries())
+        if (!e.empty() && e.front() == orvo::String("COPRO_BOOTLOADER"))
+            return true;
+    return false;
+}
+
+std::uint64_t ispLimit(const Kiv& kiv)
+{
+    for (const Kiv::MetaEntry& e : kiv.metaEntries())
+        if (e.size() >= 2 && e.front() == orvo::String("COPRO_ISP_MAX_SIZE_BYTES"))
+        {
+            const std::string text = orvo::ToUtf8(e[1]);
+            char* end = nullptr;
+            const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+            if (end && end != text.c_str())
+                return v;
+        }
+    return EcuUploadCoProcessorFirmware::kDefaultIspLimit;
+}
+} // namespace
+
+EcuUploadCoProcessorFirmware::EcuUploadCoProcessorFirmware(const orvo::String& path)
+    : EcuUploadFirmwareBase(orvo::translate("Program Firmware (bin)")), m_firmwarePath(path)
+{
+    setFirmwareFile(path);
+}
+
+orvo::String EcuUploadCoProcessorFirmware::description() const
+{
+    return m_firmwareIdentity.size() == 0 ? orvo::translate("Co-Processor") : m_firmwareIdentity.getDescription();
+}
+
+bool EcuUploadCoProcessorFirmware::run()
+{
+    if (!isOnline())
+    {
+        complete(kNotOnline);
+        return false;
+    }
+    if (m_firmwareIdentity.size() == 0)
+    {
+        FirmwareFileInfo info;
+        try
+        {
+            firmwareFileInfo(m_firmwarePath, info);
+            m_firmwareIdentity = info.identity;
+        }
+        catch (const orvo::Exception&)
+        {
+            // The transfer reports an unreadable file.
+        }
+    }
+    message(orvo::String(orvo::translate("Programming %0 Firmware...")).arg(description()).str(), CommsMsgInfo);
+    Kiv* kiv = m_ecu->getKiv();
+    if (!resetBootChannel(kiv))
+    {
+        sendBinary();
+        return true;
+    }
+    std::error_code ec;
+    const std::uint64_t size = std::filesystem::file_size(std::filesystem::path(orvo::ToUtf8(m_firmwarePath)), ec);
+    message(orvo::String(orvo::translate("Firmware image size: %0")).arg(formatByteSize(ec ? 0 : size)).str(),
+            CommsMsgInfo);
+    const std::uint64_t limit = ispLimit(*kiv);
+    message(orvo::String(orvo::translate("Max image size without reset: %0")).arg(formatByteSize(limit)).str(),
+            CommsMsgInfo);
+    if (!ec && size > limit)
+        checkResetBootSupport();
+    else
+    {
+        message(orvo::translate("Bootloader reset not required"), CommsMsgInfo);
+        sendBinary();
+    }
+    return true;
+}
+
+void EcuUploadCoProcessorFirmware::checkResetBootSupport()
+{
+    message(orvo::translate("Checking support for bootloader reset..."), CommsMsgInfo);
+    connectSignals();
+    m_requestCallbacks.operation().connect([this](const EcuOperation& record, int) {
+        guarded([&] { onResetBootRead(record); });
+    });
+    m_requestCallbacks.finished().connect([this](EcuError code, int) { fail(code); });
+    const MetaObject* channel = resetBootChannel(m_ecu->getKiv());
+    if (!channel || !issued(m_ecu->readWrite(comms::Command(channel->getAddressRange(), comms::CommandRead), -1, -1)))
+        complete(kNoRequest);
+}
+
+void EcuUploadCoProcessorFirmware::onResetBootRead(const EcuOperation& record)
+{
+    m_currentRequest = 0;
+    const MetaObject* channel = resetBootChannel(m_ecu ? m_ecu->getKiv() : nullptr);
+    if (!channel)
+    {
+        complete(45);
+        return;
+    }
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < record.data.size() && i < 8; ++i)
+        value = (value << 8) | record.data[i];
+    if (record.error != 0)
+    {
+        complete(record.error);
+        return;
+    }
+    if (value == 0)
+    {
+        message(orvo::translate("Bootloader reset not supported"), CommsMsgError);
+        complete(16);
+        return;
+    }
+    message(orvo::translate("Resetting to bootloader..."), CommsMsgInfo);
+    connectSignals();
+    m_requestCallbacks.finished().connect([this](EcuError, int) { guarded([&] { onResetBootWritten(); }); });
+    EcuDataRef code = channel->getAddressRange();
+    code.size = 1;
+    comms::Command write(code, comms::CommandWrite, comms::Command::NoReply, false);
+    write.data = SmallBuffer{kResetBootCode};
+    if (!issued(m_ecu->readWrite(write, 0, -1)))
+        complete(kNoRequest);
+}
+
+void EcuUploadCoProcessorFirmware::onResetBootWritten()
+{
+    m_currentRequest = 0;
+    message(orvo::translate("Waiting for reset..."), CommsMsgInfo);
+    if (IEcuMediator* mediator = m_mediator.get())
+        mediator->onEcuIdentified(EcuIdentity(), -1, 0);
+    orvo::TimerService& service = m_timers ? *m_timers : orvo::TimerService::instance();
+    m_waitTimer = service.scheduleIn(kResetWaitMs);
+    orvo::GuardedPtr<EcuUploadCoProcessorFirmware> self(this);
+    m_waitTimer->fired().connect([self] {
+        if (self && self->status() == EcuErrorRunning)
+            self->guarded([&] { self->checkForBootloader(); });
+    });
+}
+
+void EcuUploadCoProcessorFirmware::checkForBootloader()
+{
+    message(orvo::translate("Checking for bootloader..."), CommsMsgInfo);
+    connectSignals();
+    m_requestCallbacks.finished().connect([this](EcuError result, int) {
+        guarded([&] { onBootloaderIdentified(result); });
+    });
+    if (!issued(m_ecu->identify()))
+        complete(kNoRequest);
+}
+
+void EcuUploadCoProcessorFirmware::onBootloaderIdentified(EcuError result)
+{
+    m_currentRequest = 0;
+    if (result != 0)
+    {
+        complete(result);
+        return;
+    }
+    const EcuIdentity reported = m_ecu->comms().getIdentity();
+    Kiv* kiv = m_ecu->getKiv();
+    if (!kiv || !kiv->identity().compare(reported))
+    {
+        IEcuMediator* mediator = m_mediator.get();
+        orvo::RefCountedGuardedPtr<Kiv> loaded;
+        try
+        {
+            if (mediator)
+                loaded = mediator->openKiv(reported);
+        }
+        catch (const std::exception&)
+        {
+            loaded.reset();
+        }
+        if (!loaded)
+        {
+            complete(5);
+            return;
+        }
+        if (!mediator->checkAndPromptSave())
+        {
+            complete(kResetDeclined);
+            return;
+        }
+        mediator->setKiv(orvo::GuardedPtr<Kiv>(loaded.get()));
+        refreshEcu();
+        if (!m_ecu)
+            return;
+        mediator->onEcuIdentified(reported, m_ecu->getPortKind(), m_ecu->lastBaudRate());
+        if (!m_ecu->comms().engine())
+            return;
+        kiv = m_ecu->getKiv();
+    }
+    if (kiv && isBootloaderDefinition(*kiv))
+    {
+        message(orvo::translate("Bootloader confirmed.  Programming..."), CommsMsgInfo);
+        sendBinary();
+        return;
+    }
+    message(orvo::translate("Bootloader reset failed - loaded KIV file does not appear to be a bootloader KIV "
+                            "//[META,COPRO_BOOTLOADER]."),
+            CommsMsgError);
+    complete(kIdentityNeverSeen);
+}
+
+void EcuUploadCoProcessorFirmware::sendBinary()
+{
+    connectSignals();
+    m_requestCallbacks.finished().connect([this](EcuError result, int) { guarded([&] { onBinarySent(result); }); });
+    startStopwatch();
+    message(orvo::translate("Sending Binary..."), CommsMsgInfo);
+    if (!issued(m_ecu->transferBlockKind6(m_firmwarePath)))
+        complete(kNoRequest);
+}
+
+void EcuUploadCoProcessorFirmware::onBinarySent(EcuError result)
+{
+    stopStopwatch();
+    m_currentRequest = 0;
+    if (result != 0)
+        message(orvo::String(orvo::translate("Failed programming %0.")).arg(description()).str(), CommsMsgError);
+    else
+    {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", elapsedSeconds());
+        message(orvo::String(orvo::translate("Programmed %0 in %1 seconds.")).arg(description()).arg(seconds).str(),
+                CommsMsgInfo);
+    }
+    if (m_firmwareIdentity.size() == 0)
+    {
+        message(orvo::translate("Re-connecting to ECU.  This may take several seconds."), CommsMsgInfo);
+        orvo::RefCountedGuardedPtr<EcuTransaction> after(next());
+        orvo::RefCountedGuardedPtr<EcuTransaction> connect(new EcuConnect(0));
+        if (after)
+            connect->setNext(after.get());
+        setNext(connect.get());
+        complete(result);
+        return;
+    }
+    m_lastIdentifyTick = nowMs();
+    requestIdentify();
 }
 
 } // namespace orvocom

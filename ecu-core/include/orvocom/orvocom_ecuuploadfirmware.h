@@ -82,4 +82,32 @@ private:
     bool m_verifyIdentityAfter = true;
 };
 
+/// Programs a co-processor image (".bin"): an image larger than the co-processor takes without
+/// a reset first has the co-processor reset into its bootloader and the bootloader's definition
+/// loaded; after the image the ECU is connected again, or checked for the firmware's identity.
+class EcuUploadCoProcessorFirmware : public EcuUploadFirmwareBase
+{
+public:
+    /// The code the ECU wants in "CoProResetBoot" before it resets the co-processor.
+    static constexpr std::uint8_t kResetBootCode = 0xB0;
+    static constexpr std::uint64_t kDefaultIspLimit = 0x62000;
+    static constexpr std::uint32_t kResetWaitMs = 2000;
+
+    explicit EcuUploadCoProcessorFirmware(const orvo::String& path);
+    bool run() override;
+
+private:
+    orvo::String description() const;
+    void checkResetBootSupport();
+    void onResetBootRead(const EcuOperation& record);
+    void onResetBootWritten();
+    void checkForBootloader();
+    void onBootloaderIdentified(EcuError result);
+    void sendBinary();
+    void onBinarySent(EcuError result);
+
+    orvo::String m_firmwarePath;
+    orvo::RefCountedGuardedPtr<orvo::TimerSingleShot> m_waitTimer;
+};
+
 } // namespace orvocom

@@ -15,6 +15,9 @@
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_protocolselection.h"
 #include "orvocom_test_nativeecu.h"
+#include "orvocom_test_txnmediator.h"
+#include "orvocom/orvocom_ecuconnect.h"
+#include "orvocom/orvocom_ecuuploadfirmware.h"
 
 namespace {
 
@@ -254,6 +257,54 @@ TEST(CustomBlockTransfer, EmptyFilesAndRefusedHistoryUploads)
     EXPECT_TRUE(rig.mediator.hasText(
         "File transfer write failure - did you specify the correct password?  Aborting transfer..."));
     rig.engine->disconnect(1);
+}
+
+TEST(CustomBlockTransfer, CoProcessorImageGoesThroughThePortAndTheEcuIsConnectedAgain)
+{
+    struct Keeping : TxnMediator
+    {
+        std::vector<orvo::RefCountedGuardedPtr<EcuTransaction>> active;
+        bool runImmediately(const orvo::RefCountedGuardedPtr<EcuTransaction>& t, const TransactionOptions& o) override
+        {
+            active.push_back(t);
+            return TxnMediator::runImmediately(t, o);
+        }
+    };
+    const bool directDispatch = CommsApi::isDirectDispatch();
+    CommsApi::setDirectDispatch(true);
+    NativeEcu ecu;
+    PortFiles files;
+    Keeping mediator;
+    mediator.factory = std::make_shared<FileFactory>(ecu, files);
+    mediator.definition = orvo::RefCountedGuardedPtr<Kiv>(new Kiv);
+    mediator.definition->setIdentity(EcuIdentity("TESTECU1", "1.02"));
+    mediator.definition->defaultProtocol() = ProtocolSelection::fromIndex(0);
+    auto runToEnd = [&](EcuTransaction* t) -> std::int64_t {
+        orvo::RefCountedGuardedPtr<EcuTransaction> keep(t);
+        TransactionOptions options;
+        Observer observer(options);
+        mediator.runImmediately(keep, options);
+        if (!pump(*mediator.ecu, [&] { return !observer.finished.empty(); }))
+            return -1;
+        return observer.finished.front();
+    };
+    char folder[] = "/tmp/orvo-copro-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(folder));
+    const std::string image = std::string(folder) + "/copro.bin";
+    std::ofstream(image, std::ios::binary) << std::string("ORVO FW Helper 03A01") + std::string(300, '\0');
+
+    EXPECT_EQ(0x10000000, runToEnd(new EcuUploadCoProcessorFirmware(orvo::FromUtf8(image))));
+    ASSERT_EQ(0, runToEnd(new EcuConnect(0)));
+    EXPECT_EQ(0, runToEnd(new EcuUploadCoProcessorFirmware(orvo::FromUtf8(image))));
+    EXPECT_EQ(320u, files.files[2].size());
+    EXPECT_TRUE(mediator.hasText("Re-connecting to ECU.  This may take several seconds."));
+    // The chained connect brings the link back.
+    EXPECT_TRUE(pump(*mediator.ecu, [&] { return mediator.ecu->isOnline(); }));
+    mediator.ecu->disconnect();
+    noWorkerLeft(*mediator.ecu);
+    CommsApi::setDirectDispatch(directDispatch);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 } // namespace
