@@ -1,5 +1,7 @@
 #include "orvocom/orvocom_comms.h"
 
+#include "orvocom/comms/orvocom_comms_xferstream.h"
+
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_transactionoptions.h"
 
@@ -24,6 +26,27 @@ std::uint64_t Comms::writeCalibration(ICalibration*, bool) { return 0; }
 std::uint64_t Comms::clearCalibration(ICalibration*) { return 0; }
 std::uint64_t Comms::programControl() { return 0; }
 std::uint64_t Comms::downloadUnsecureData(ICalibration*) { return 0; }
+std::uint64_t Comms::transferBlock(const orvo::String&, int) { return 0; }
+std::uint64_t Comms::transferBlockRecovery(const orvo::String& path, int argument)
+{
+    return transferBlock(path, argument);
+}
+std::uint64_t Comms::transferBlockKind1(const orvo::String&, bool) { return 0; }
+std::uint64_t Comms::transferBlockKind2(const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind3(const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind4(const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind5(const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind6(const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind7() { return 0; }
+std::uint64_t Comms::transferBlockKind8(const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind9(const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind10(int, const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind11(int, const orvo::String&) { return 0; }
+std::uint64_t Comms::transferBlockKind12(int) { return 0; }
+std::uint64_t Comms::transferBlockCustom(std::unique_ptr<comms::XferStream>, std::uint16_t, int, int) { return 0; }
+std::uint64_t Comms::switchTransferRate(const comms::RateSwitch&) { return 0; }
+std::uint64_t Comms::writeBlob(const comms::BlobDescriptor&, std::shared_ptr<comms::XferStream>) { return 0; }
+std::uint64_t Comms::readBlob(const comms::BlobDescriptor&, std::shared_ptr<comms::XferStream>) { return 0; }
 std::uint64_t Comms::readWriteSecond(const comms::Command&, int) { return 0; }
 std::uint64_t Comms::readWrite(const comms::Command&, int, int) { return 0; }
 void Comms::write(const EcuDataRef&, const std::uint8_t*) {}

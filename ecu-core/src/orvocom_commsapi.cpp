@@ -1,5 +1,7 @@
 #include "orvocom/orvocom_commsapi.h"
 
+#include "orvocom/comms/orvocom_comms_xferstream.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -147,6 +149,54 @@ std::uint64_t CommsApi::downloadUnsecureData(ICalibration* calibration)
     return checkProtocol().downloadUnsecureData(calibration);
 }
 std::uint64_t CommsApi::programControl() { return checkProtocol().programControl(); }
+std::uint64_t CommsApi::transferBlock(const orvo::String& path, int argument)
+{
+    return checkProtocol().transferBlock(path, argument);
+}
+std::uint64_t CommsApi::transferBlockKind1(const orvo::String& path, bool eraseAfter)
+{
+    return checkProtocol().transferBlockKind1(path, eraseAfter);
+}
+std::uint64_t CommsApi::transferBlockKind2(const orvo::String& path) { return checkProtocol().transferBlockKind2(path); }
+std::uint64_t CommsApi::transferBlockKind3(const orvo::String& path) { return checkProtocol().transferBlockKind3(path); }
+std::uint64_t CommsApi::transferBlockKind4(const orvo::String& path) { return checkProtocol().transferBlockKind4(path); }
+std::uint64_t CommsApi::transferBlockKind5(const orvo::String& path) { return checkProtocol().transferBlockKind5(path); }
+std::uint64_t CommsApi::transferBlockKind6(const orvo::String& path) { return checkProtocol().transferBlockKind6(path); }
+std::uint64_t CommsApi::transferBlockKind7() { return checkProtocol().transferBlockKind7(); }
+std::uint64_t CommsApi::transferBlockKind8(const orvo::String& path) { return checkProtocol().transferBlockKind8(path); }
+std::uint64_t CommsApi::transferBlockKind9(const orvo::String& path) { return checkProtocol().transferBlockKind9(path); }
+std::uint64_t CommsApi::transferBlockKind10(int fileKind, const orvo::String& path)
+{
+    return checkProtocol().transferBlockKind10(fileKind, path);
+}
+std::uint64_t CommsApi::transferBlockKind11(int fileKind, const orvo::String& path)
+{
+    return checkProtocol().transferBlockKind11(fileKind, path);
+}
+std::uint64_t CommsApi::transferBlockKind12(int fileKind) { return checkProtocol().transferBlockKind12(fileKind); }
+std::uint64_t CommsApi::transferBlockCustom(std::unique_ptr<comms::XferStream> stream, std::uint16_t typeCode,
+                                            int option, int fileKind)
+{
+    return checkProtocol().transferBlockCustom(std::move(stream), typeCode, option, fileKind);
+}
+std::uint64_t CommsApi::switchTransferRate(const comms::RateSwitch& rate)
+{
+    return checkProtocol().switchTransferRate(rate);
+}
+std::uint64_t CommsApi::writeBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data)
+{
+    return checkProtocol().writeBlob(blob, std::move(data));
+}
+std::uint64_t CommsApi::readBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data)
+{
+    return checkProtocol().readBlob(blob, std::move(data));
+}
+std::uint64_t CommsApi::connectForRecovery(const orvo::String& path, IEcuMediator* mediator,
+                                           const std::shared_ptr<CommsFactory>& factory, int argument)
+{
+    createProtocol(mediator, factory);
+    return m_engine->transferBlockRecovery(path, argument);
+}
 std::uint64_t CommsApi::readWrite(const comms::Command& command, int attempts, int largestChunk)
 {
     return checkProtocol().readWrite(command, attempts, largestChunk);

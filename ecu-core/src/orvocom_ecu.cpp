@@ -818,6 +818,14 @@ EcuError Ecu::connect(IEcuMediator* mediator, const std::shared_ptr<CommsFactory
     return m_comms.connect(mediator, factory);
 }
 
+std::uint64_t Ecu::connectForRecovery(const orvo::String& path, IEcuMediator* mediator,
+                                      const std::shared_ptr<CommsFactory>& factory, int argument)
+{
+    m_serialBytes.clear();
+    m_commsFactory = factory;
+    return m_comms.connectForRecovery(path, mediator, factory, argument);
+}
+
 int Ecu::getPortKind() const
 {
     return m_commsFactory ? m_commsFactory->portKind() : -1;

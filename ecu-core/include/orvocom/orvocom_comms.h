@@ -5,6 +5,7 @@
 // Everything but the engine's own thread runs on the GUI thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@
 #include "orvocom/orvocom_protocolinfo.h"
 
 namespace orvocom {
+
+namespace comms {
+struct BlobDescriptor;
+struct RateSwitch;
+class XferStream;
+} // namespace comms
 
 class ICalibration;
 class Kiv;
@@ -64,6 +71,33 @@ public:
     virtual std::uint64_t readWriteSecond(const comms::Command& command, int attempts);
     /// The attempt limit applies only when >= 0 (0: no resend); a negative chunk means no limit.
     virtual std::uint64_t readWrite(const comms::Command& command, int attempts, int largestChunk);
+
+    /// Block transfers, by the operation they run: 0 firmware (fin) upload from the file, 1 log
+    /// download (the flag erases the log afterwards), 2 to 5 boot and application code downloads,
+    /// 6 firmware (bin) programming, 7 log erase, 8 and 9 engine-history download and upload,
+    /// 10 to 12 ECU file write, read and erase.
+    virtual std::uint64_t transferBlock(const orvo::String& path, int argument);
+    virtual std::uint64_t transferBlockRecovery(const orvo::String& path, int argument);
+    virtual std::uint64_t transferBlockKind1(const orvo::String& path, bool eraseAfter);
+    virtual std::uint64_t transferBlockKind2(const orvo::String& path);
+    virtual std::uint64_t transferBlockKind3(const orvo::String& path);
+    virtual std::uint64_t transferBlockKind4(const orvo::String& path);
+    virtual std::uint64_t transferBlockKind5(const orvo::String& path);
+    virtual std::uint64_t transferBlockKind6(const orvo::String& path);
+    virtual std::uint64_t transferBlockKind7();
+    virtual std::uint64_t transferBlockKind8(const orvo::String& path);
+    virtual std::uint64_t transferBlockKind9(const orvo::String& path);
+    virtual std::uint64_t transferBlockKind10(int fileKind, const orvo::String& path);
+    virtual std::uint64_t transferBlockKind11(int fileKind, const orvo::String& path);
+    virtual std::uint64_t transferBlockKind12(int fileKind);
+    /// A block transfer through a stream of the caller: `typeCode` is the transfer type, the
+    /// request owns the stream.
+    virtual std::uint64_t transferBlockCustom(std::unique_ptr<comms::XferStream> stream, std::uint16_t typeCode,
+                                              int option, int fileKind);
+    /// Moves ECU and PC to another rate; no passive guard.
+    virtual std::uint64_t switchTransferRate(const comms::RateSwitch& rate);
+    virtual std::uint64_t writeBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data);
+    virtual std::uint64_t readBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data);
 
     /// Into the write cache; no request id.
     virtual void write(const EcuDataRef& range, const std::uint8_t* bytes);

@@ -19,6 +19,12 @@
 
 namespace orvocom {
 
+namespace comms {
+struct BlobDescriptor;
+struct RateSwitch;
+class XferStream;
+} // namespace comms
+
 class Comms;
 class CommsFactory;
 class ICalibration;
@@ -77,6 +83,28 @@ public:
     std::uint64_t readCalibration(ICalibration* calibration);
     std::uint64_t downloadUnsecureData(ICalibration* calibration);
     std::uint64_t programControl();
+    /// The block transfers of the engine (see Comms).
+    std::uint64_t transferBlock(const orvo::String& path, int argument);
+    std::uint64_t transferBlockKind1(const orvo::String& path, bool eraseAfter);
+    std::uint64_t transferBlockKind2(const orvo::String& path);
+    std::uint64_t transferBlockKind3(const orvo::String& path);
+    std::uint64_t transferBlockKind4(const orvo::String& path);
+    std::uint64_t transferBlockKind5(const orvo::String& path);
+    std::uint64_t transferBlockKind6(const orvo::String& path);
+    std::uint64_t transferBlockKind7();
+    std::uint64_t transferBlockKind8(const orvo::String& path);
+    std::uint64_t transferBlockKind9(const orvo::String& path);
+    std::uint64_t transferBlockKind10(int fileKind, const orvo::String& path);
+    std::uint64_t transferBlockKind11(int fileKind, const orvo::String& path);
+    std::uint64_t transferBlockKind12(int fileKind);
+    std::uint64_t transferBlockCustom(std::unique_ptr<comms::XferStream> stream, std::uint16_t typeCode, int option,
+                                      int fileKind);
+    std::uint64_t switchTransferRate(const comms::RateSwitch& rate);
+    std::uint64_t writeBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data);
+    std::uint64_t readBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data);
+    /// Creates the engine (without connecting it) and starts its recovery transfer.
+    std::uint64_t connectForRecovery(const orvo::String& path, IEcuMediator* mediator,
+                                     const std::shared_ptr<CommsFactory>& factory, int argument);
     std::uint64_t readWrite(const comms::Command& command, int attempts, int largestChunk);
     std::uint64_t readWriteSecond(const comms::Command& command, int attempts);
     bool attachRequest(std::uint64_t id, const TransactionOptions& callbacks);

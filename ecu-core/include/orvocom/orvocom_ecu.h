@@ -177,6 +177,46 @@ public:
     std::uint64_t clearPassword() { return m_comms.clearPassword(); }
     std::uint64_t destroySecureCalibration() { return m_comms.destroySecureCalibration(); }
     std::uint64_t programControl() { return m_comms.programControl(); }
+    std::uint64_t transferBlock(const orvo::String& path, int argument) { return m_comms.transferBlock(path, argument); }
+    std::uint64_t transferBlockKind1(const orvo::String& path, bool eraseAfter)
+    {
+        return m_comms.transferBlockKind1(path, eraseAfter);
+    }
+    std::uint64_t transferBlockKind2(const orvo::String& path) { return m_comms.transferBlockKind2(path); }
+    std::uint64_t transferBlockKind3(const orvo::String& path) { return m_comms.transferBlockKind3(path); }
+    std::uint64_t transferBlockKind4(const orvo::String& path) { return m_comms.transferBlockKind4(path); }
+    std::uint64_t transferBlockKind5(const orvo::String& path) { return m_comms.transferBlockKind5(path); }
+    std::uint64_t transferBlockKind6(const orvo::String& path) { return m_comms.transferBlockKind6(path); }
+    std::uint64_t transferBlockKind7() { return m_comms.transferBlockKind7(); }
+    std::uint64_t transferBlockKind8(const orvo::String& path) { return m_comms.transferBlockKind8(path); }
+    std::uint64_t transferBlockKind9(const orvo::String& path) { return m_comms.transferBlockKind9(path); }
+    std::uint64_t transferBlockKind10(int fileKind, const orvo::String& path)
+    {
+        return m_comms.transferBlockKind10(fileKind, path);
+    }
+    std::uint64_t transferBlockKind11(int fileKind, const orvo::String& path)
+    {
+        return m_comms.transferBlockKind11(fileKind, path);
+    }
+    std::uint64_t transferBlockKind12(int fileKind) { return m_comms.transferBlockKind12(fileKind); }
+    std::uint64_t switchTransferRate(const comms::RateSwitch& rate) { return m_comms.switchTransferRate(rate); }
+    std::uint64_t writeBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data)
+    {
+        return m_comms.writeBlob(blob, std::move(data));
+    }
+    std::uint64_t readBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data)
+    {
+        return m_comms.readBlob(blob, std::move(data));
+    }
+    void setListenerReadOptimisation(int option) { m_comms.setListenerReadOptimisation(option); }
+    void setReadBatching(bool on) { m_comms.setReadBatching(on); }
+    void setWriteCoalescing(bool on) { m_comms.setWriteCoalescing(on); }
+    void setListenerRate(double rate) { m_comms.setListenerRate(rate); }
+    void resetThrottling() { m_comms.resetThrottling(); }
+    /// Clears the serial number, keeps the factory, creates the engine and starts its recovery
+    /// transfer (block transfer 0) of the file.
+    std::uint64_t connectForRecovery(const orvo::String& path, IEcuMediator* mediator,
+                                     const std::shared_ptr<CommsFactory>& factory, int argument);
     void write(const EcuDataRef& range, const std::uint8_t* bytes) { m_comms.write(range, bytes); }
     void flushWrites() { m_comms.flushWrites(); }
     bool isWritePending(const EcuDataRef& range) const { return m_comms.isWritePending(range); }

@@ -9,7 +9,12 @@
 #include "orvocom/comms/orvocom_comms_datalistenerhandler.h"
 #include "orvocom/comms/orvocom_comms_identifyrequest.h"
 #include "orvocom/comms/orvocom_comms_pctlrequest.h"
+#include "orvocom/comms/orvocom_comms_blobrequest.h"
+#include "orvocom/comms/orvocom_comms_blockxferrequest.h"
+#include "orvocom/comms/orvocom_comms_unsecuredatarequest.h"
 #include "orvocom/comms/orvocom_comms_rwrequest.h"
+#include "orvocom/comms/orvocom_comms_xfercalrequest.h"
+#include "orvocom/comms/orvocom_comms_xferstream.h"
 #include "orvocom/comms/orvocom_comms_securityrequest.h"
 #include "orvocom/comms/orvocom_comms_writecache.h"
 #include "orvocom/comms/orvocom_comms_writepasswordrequest.h"
@@ -362,6 +367,113 @@ std::uint64_t OrvoComms::programControl()
     if (m_passive)
         return 0;
     return enqueue(std::make_unique<PctlRequest>(*this, m_definition.get()), Queue::Main);
+}
+
+std::uint64_t OrvoComms::readCalibration(ICalibration* calibration)
+{
+    if (m_passive)
+        return 0;
+    m_keepAlive.recheckLink();
+    return enqueue(std::make_unique<XferCalRequest>(*this, calibration, XferCalRequest::Read), Queue::Main);
+}
+
+std::uint64_t OrvoComms::writeCalibration(ICalibration* calibration, bool clearFlag)
+{
+    if (m_passive)
+        return 0;
+    return enqueue(std::make_unique<XferCalRequest>(*this, calibration,
+                                                    clearFlag ? XferCalRequest::ClearWithFlag : XferCalRequest::Write),
+                   Queue::Main);
+}
+
+std::uint64_t OrvoComms::clearCalibration(ICalibration* calibration)
+{
+    if (m_passive)
+        return 0;
+    return enqueue(std::make_unique<XferCalRequest>(*this, calibration, XferCalRequest::Clear), Queue::Main);
+}
+
+std::uint64_t OrvoComms::blockOperation(int operation, const orvo::String& path, int option, int fileKind,
+                                        bool guarded)
+{
+    if (guarded && m_passive)
+        return 0;
+    return enqueue(std::make_unique<BlockXferRequest>(*this, path, operation, option, fileKind), Queue::Main);
+}
+
+std::uint64_t OrvoComms::transferBlock(const orvo::String& path, int)
+{
+    return blockOperation(0, path, 0, -1, true);
+}
+std::uint64_t OrvoComms::transferBlockKind1(const orvo::String& path, bool eraseAfter)
+{
+    return blockOperation(1, path, eraseAfter ? 1 : 0, -1, true);
+}
+std::uint64_t OrvoComms::transferBlockKind2(const orvo::String& path) { return blockOperation(2, path, 0, -1, true); }
+std::uint64_t OrvoComms::transferBlockKind3(const orvo::String& path) { return blockOperation(3, path, 0, -1, true); }
+std::uint64_t OrvoComms::transferBlockKind4(const orvo::String& path) { return blockOperation(4, path, 0, -1, true); }
+std::uint64_t OrvoComms::transferBlockKind5(const orvo::String& path) { return blockOperation(5, path, 0, -1, true); }
+std::uint64_t OrvoComms::transferBlockKind6(const orvo::String& path) { return blockOperation(6, path, 0, -1, true); }
+std::uint64_t OrvoComms::transferBlockKind7() { return blockOperation(7, {}, 1, -1, true); }
+std::uint64_t OrvoComms::transferBlockKind8(const orvo::String& path) { return blockOperation(8, path, 0, -1, true); }
+std::uint64_t OrvoComms::transferBlockKind9(const orvo::String& path) { return blockOperation(9, path, 0, -1, true); }
+std::uint64_t OrvoComms::transferBlockKind10(int fileKind, const orvo::String& path)
+{
+    return blockOperation(10, path, 0, fileKind, false);
+}
+std::uint64_t OrvoComms::transferBlockKind11(int fileKind, const orvo::String& path)
+{
+    return blockOperation(11, path, 0, fileKind, false);
+}
+std::uint64_t OrvoComms::transferBlockKind12(int fileKind) { return blockOperation(12, {}, 0, fileKind, false); }
+
+std::uint64_t OrvoComms::transferBlockCustom(std::unique_ptr<XferStream> stream, std::uint16_t typeCode, int option,
+                                             int fileKind)
+{
+    return enqueue(std::make_unique<BlockXferRequest>(*this, std::move(stream), typeCode, option, fileKind),
+                   Queue::Main);
+}
+
+std::uint64_t OrvoComms::switchTransferRate(const RateSwitch& rate)
+{
+    if (!m_definition || !rate.code.hasAddress() || rate.bytes.empty())
+        return 0;
+    return enqueue(std::make_unique<TransferRateSwitchRequest>(*this, rate), Queue::Main);
+}
+
+std::uint64_t OrvoComms::writeBlob(const BlobDescriptor& blob, std::shared_ptr<XferStream> data)
+{
+    if (m_passive)
+        return 0;
+    return enqueue(std::make_unique<BlobRequest>(*this, blob, std::move(data), BlobRequest::Write), Queue::Main);
+}
+
+std::uint64_t OrvoComms::readBlob(const BlobDescriptor& blob, std::shared_ptr<XferStream> data)
+{
+    if (m_passive)
+        return 0;
+    return enqueue(std::make_unique<BlobRequest>(*this, blob, std::move(data), BlobRequest::Read), Queue::Main);
+}
+
+std::uint64_t OrvoComms::downloadUnsecureData(ICalibration* calibration)
+{
+    if (m_passive)
+        return 0;
+    return enqueue(std::make_unique<DownloadUnsecureDataRequest>(*this, calibration), Queue::Main);
+}
+
+std::uint64_t OrvoComms::transferBlockPartial(int fileKind, const orvo::String& path, std::uint64_t offset,
+                                              std::uint64_t length)
+{
+    return enqueue(std::make_unique<BlockXferRequest>(*this, path, offset, length, 0, fileKind), Queue::Main);
+}
+
+void OrvoComms::resetLinkState()
+{
+    m_keepAlive.reset();
+    if (m_dataListener)
+        m_dataListener->clearLogBuffer();
+    m_security.reset();
 }
 
 std::uint64_t OrvoComms::readWriteSecond(const Command& command, int attempts)

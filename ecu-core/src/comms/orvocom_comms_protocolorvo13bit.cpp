@@ -496,8 +496,8 @@ std::int32_t IProtocolOrvo13bit::index() const
 // --- singletons and records ---
 
 namespace {
-// Stand in for the extended and XCP variants, whose frames this engine does not build; they keep
-// their ids so definitions naming them load and compare.
+// Stands in for the XCP variant, whose packets the XCP engine frames itself; it keeps its id so
+// definitions naming it load and compare.
 template <std::int32_t Index>
 class PlaceholderProtocol : public IProtocolInvalid
 {
@@ -517,12 +517,6 @@ const IProtocol& IProtocol::invalid()
 const IProtocol& IProtocol::orvo13bit()
 {
     static const IProtocolOrvo13bit p;
-    return p;
-}
-
-const IProtocol& IProtocol::orvoExtended()
-{
-    static const PlaceholderProtocol<1> p;
     return p;
 }
 

@@ -10,63 +10,12 @@
 #include "orvocom/orvocom_kivobjectid.h"
 #include "orvocom/orvocom_protocolselection.h"
 #include "orvocom_test_nativeecu.h"
+#include "orvocom_test_txnmediator.h"
 
 namespace {
 
 using namespace orvocom;
 using namespace orvocom::test;
-
-/// The application's side of a transaction run: one ECU object, one port, one definition.
-class TxnMediator : public RecordingMediator
-{
-public:
-    orvo::RefCountedGuardedPtr<Ecu> ecu{new Ecu};
-    std::shared_ptr<CommsFactory> factory;
-    orvo::RefCountedGuardedPtr<Kiv> definition;
-    std::vector<std::pair<EcuTransaction*, EcuError>> completes;
-    int closes = 0;
-    int identified = 0;
-    int asked = 0;
-    int choice = PasswordCancel;
-
-    Ecu* getEcu() override { return ecu.get(); }
-    std::shared_ptr<CommsFactory> getCommsFactory() override { return factory; }
-    void setKiv(const orvo::GuardedPtr<Kiv>& kiv) override { ecu->setKiv(kiv.get(), true); }
-    bool runImmediately(const orvo::RefCountedGuardedPtr<EcuTransaction>& t, const TransactionOptions& o) override
-    {
-        return t && t->start(this, o);
-    }
-    void transactionComplete(EcuTransaction* t, EcuError code) override { completes.emplace_back(t, code); }
-    void closeConnection() override
-    {
-        ++closes;
-        ecu->disconnect();
-    }
-    void askPassword(orvo::String&, int& c, int) override
-    {
-        ++asked;
-        c = choice;
-    }
-    void onEcuIdentified(const EcuIdentity&, int, int) override { ++identified; }
-    orvo::RefCountedGuardedPtr<Kiv> openKiv(const EcuIdentity&) override { return definition; }
-};
-
-/// What the caller of a run sees through its options.
-struct Observer
-{
-    explicit Observer(const TransactionOptions& options)
-    {
-        options.finished().connect([this](EcuError code, int) { finished.push_back(code); });
-        options.failed().connect([this](EcuError code, int) { failed.push_back(code); });
-        options.message().connect([this](const orvo::String& t, CommsMsgLevel level, int) {
-            if (level == CommsMsgError)
-                errors.push_back(t);
-        });
-    }
-    std::vector<EcuError> finished;
-    std::vector<EcuError> failed;
-    std::vector<orvo::String> errors;
-};
 
 orvo::RefCountedGuardedPtr<Kiv> makeDefinition()
 {
@@ -91,28 +40,6 @@ void loadEcu(NativeEcu& ecu, const char* version = "02x05")
         ecu.poke(0x0600 + i, serial[i]);
     for (int i = 0; i < 5; ++i)
         ecu.poke(0x0700 + i, std::uint8_t(version[i]));
-}
-
-bool pump(Ecu& ecu, const std::function<bool()>& done, std::chrono::seconds bound = std::chrono::seconds(60))
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (Comms* engine = ecu.comms().engine())
-            engine->processCompleted();
-        if (done())
-            return true;
-        std::this_thread::yield();
-    }
-    return done();
-}
-
-bool noWorkerLeft(Ecu& ecu)
-{
-    return pump(ecu, [&] {
-        auto* native = dynamic_cast<comms::OrvoComms*>(ecu.comms().engine());
-        return !native || !native->hasWorkerThread();
-    });
 }
 
 struct ConnectRun

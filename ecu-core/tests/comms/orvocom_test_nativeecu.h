@@ -55,6 +55,18 @@ public:
     std::atomic<int> writes{0};
     std::atomic<int> requests{0};
 
+    /// Serves frames the 13-bit reads and writes do not cover (block commands): given the inbox
+    /// and the offset of a frame, appends the answer and returns the bytes used, 0 while the
+    /// frame is incomplete, or kNotMine. Runs under the ECU's lock, with its memory.
+    static constexpr std::size_t kNotMine = ~std::size_t(0);
+    using FrameHook = std::function<std::size_t(const Bytes& inbox, std::size_t at, Bytes& out,
+                                                std::array<std::uint8_t, 8192>& memory)>;
+    void setFrameHook(FrameHook hook)
+    {
+        std::lock_guard lock(m_lock);
+        m_hook = std::move(hook);
+    }
+
     std::uint8_t at(std::uint32_t address) const
     {
         std::lock_guard lock(m_lock);
@@ -76,6 +88,23 @@ public:
         while (used < inbox.size())
         {
             const std::uint8_t b0 = inbox[used];
+            if (m_hook)
+            {
+                Bytes reply;
+                const std::size_t n = m_hook(inbox, used, reply, m_memory);
+                if (n == 0)
+                    break;
+                if (n != kNotMine)
+                {
+                    used += n;
+                    ++requests;
+                    if (answerLimit.load() >= 0 && requests.load() > answerLimit.load())
+                        silent = true;
+                    if (!silent.load())
+                        out.insert(out.end(), reply.begin(), reply.end());
+                    continue;
+                }
+            }
             const std::size_t length = (b0 & 0xC0) == 0xC0 ? 2 : (b0 & 0x80) ? 4 : 1;
             if (inbox.size() - used < length)
                 break;
@@ -119,6 +148,7 @@ public:
 private:
     mutable std::mutex m_lock;
     std::array<std::uint8_t, 8192> m_memory{};
+    FrameHook m_hook;
 };
 
 /// The in-memory port: the ECU answers within the engine's write.
@@ -212,6 +242,9 @@ public:
         m_thread.join();
     }
     const std::string& link() const { return m_pty.link(); }
+    /// Paces the ECU like a line of that many bytes a second: each exchange takes the time its
+    /// request and reply bytes need on the wire (0: as fast as the pseudo-terminal goes).
+    std::atomic<double> lineBytesPerSecond{0.0};
     /// The cable is pulled: the terminal end sees a hang-up until plug().
     void unplug()
     {
@@ -251,6 +284,9 @@ private:
                 continue;
             m_inbox.insert(m_inbox.end(), buffer, buffer + n);
             const Bytes reply = m_ecu.respond(m_inbox);
+            if (const double rate = lineBytesPerSecond.load(); rate > 0.0)
+                std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                              std::chrono::duration<double>(double(std::size_t(n) + reply.size()) / rate));
             if (!reply.empty() && ::write(fd, reply.data(), reply.size()) < 0)
                 m_inbox.clear();
         }
@@ -268,7 +304,11 @@ private:
 class PtyFactory : public OrvoCommsFactory
 {
 public:
-    explicit PtyFactory(const std::string& link) : OrvoCommsFactory(settingsFor(link)), m_link(link) {}
+    /// A multiplier above 0.1 scales every read time-out (short waits for tests that lose replies).
+    explicit PtyFactory(const std::string& link, double timeoutMultiplier = 0.0)
+        : OrvoCommsFactory(settingsFor(link, timeoutMultiplier)), m_link(link)
+    {
+    }
     std::unique_ptr<comms::Port> createPort() override
     {
         orvo::SerialPortBase::Settings record;
@@ -285,9 +325,10 @@ public:
             return std::vector<orvo::SerialEnum::PortEntry>{{name, "ECU cable"}};
         });
     }
-    static CommsSettings settingsFor(const std::string& link)
+    static CommsSettings settingsFor(const std::string& link, double timeoutMultiplier = 0.0)
     {
         CommsSettings s;
+        s.timeoutMultiplier = timeoutMultiplier;
         s.selectedName = orvo::FromUtf8(link);
         s.portType = comms::PortTypeSerial;
         s.baudRate = 115200;

@@ -46,6 +46,9 @@ namespace orvocom::comms {
 class DataListenerHandler;
 class OrvoCommsRequest;
 class WriteCache;
+class XferStream;
+struct BlobDescriptor;
+struct RateSwitch;
 
 class OrvoComms : public Comms
 {
@@ -85,6 +88,31 @@ public:
     std::uint64_t clearPassword() override;
     std::uint64_t destroySecureCalibration() override;
     std::uint64_t programControl() override;
+    std::uint64_t readCalibration(ICalibration* calibration) override;
+    std::uint64_t writeCalibration(ICalibration* calibration, bool clearFlag) override;
+    std::uint64_t clearCalibration(ICalibration* calibration) override;
+    std::uint64_t transferBlock(const orvo::String& path, int argument) override;
+    std::uint64_t transferBlockKind1(const orvo::String& path, bool eraseAfter) override;
+    std::uint64_t transferBlockKind2(const orvo::String& path) override;
+    std::uint64_t transferBlockKind3(const orvo::String& path) override;
+    std::uint64_t transferBlockKind4(const orvo::String& path) override;
+    std::uint64_t transferBlockKind5(const orvo::String& path) override;
+    std::uint64_t transferBlockKind6(const orvo::String& path) override;
+    std::uint64_t transferBlockKind7() override;
+    std::uint64_t transferBlockKind8(const orvo::String& path) override;
+    std::uint64_t transferBlockKind9(const orvo::String& path) override;
+    std::uint64_t transferBlockKind10(int fileKind, const orvo::String& path) override;
+    std::uint64_t transferBlockKind11(int fileKind, const orvo::String& path) override;
+    std::uint64_t transferBlockKind12(int fileKind) override;
+    std::uint64_t transferBlockCustom(std::unique_ptr<XferStream> stream, std::uint16_t typeCode, int option,
+                                      int fileKind) override;
+    std::uint64_t switchTransferRate(const RateSwitch& rate) override;
+    std::uint64_t writeBlob(const BlobDescriptor& blob, std::shared_ptr<XferStream> data) override;
+    std::uint64_t readBlob(const BlobDescriptor& blob, std::shared_ptr<XferStream> data) override;
+    std::uint64_t downloadUnsecureData(ICalibration* calibration) override;
+    /// An ECU file read of a window of the file.
+    std::uint64_t transferBlockPartial(int fileKind, const orvo::String& path, std::uint64_t offset,
+                                       std::uint64_t length);
     std::uint64_t readWriteSecond(const Command& command, int attempts) override;
     std::uint64_t readWrite(const Command& command, int attempts, int largestChunk) override;
     void write(const EcuDataRef& range, const std::uint8_t* bytes) override;
@@ -127,6 +155,9 @@ public:
     /// Called by the identify request when it finishes with 0 or 12.
     void onIdentified(const std::array<std::uint8_t, kIdentityBytes>& bytes, const EcuIdentity& identity);
     const std::array<std::uint8_t, kIdentityBytes>& identityHeader() const { return m_identityHeader; }
+    /// After a firmware upload the ECU restarts: the link keep-alive, the security record and
+    /// the live-data buffer start afresh.
+    void resetLinkState();
     /// Engine thread: the rate, or the connect rate for 0, becomes the pending change and is applied now.
     void switchRateNow(int rate);
     int portKind() const { return m_portKind.load(); }
@@ -159,6 +190,7 @@ private:
     };
 
     std::uint64_t enqueue(std::unique_ptr<OrvoCommsRequest> request, Queue queue);
+    std::uint64_t blockOperation(int operation, const orvo::String& path, int option, int fileKind, bool guarded);
     std::list<std::unique_ptr<Request>>& queueOf(Queue queue);
     PacketList& listOf(Queue queue);
     void notify();

@@ -1,0 +1,413 @@
+#include "orvocom/comms/orvocom_comms_blockxferrequest.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "orvocom/comms/orvocom_comms_blockxferhandler.h"
+#include "orvocom/comms/orvocom_comms_calxferstream.h"
+#include "orvocom/comms/orvocom_comms_filexferstream.h"
+#include "orvocom/comms/orvocom_comms_xfercalrequest.h"
+#include "orvocom/orvocom_calibration.h"
+#include "orvocom/orvocom_commsapi.h"
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_protocolselection.h"
+#include "orvocom/orvocom_region.h"
+#include "orvocom_test_blockecu.h"
+#include "orvocom_test_nativeecu.h"
+
+namespace {
+
+using namespace orvocom;
+using namespace orvocom::test;
+using comms::OrvoComms;
+using Fault = BlockEcu::Fault;
+
+constexpr std::uint32_t kCancelled = 0x1000000;
+
+/// A folder of its own, removed afterwards.
+struct Scratch
+{
+    Scratch()
+    {
+        char name[] = "/tmp/orvo-blockxfer-XXXXXX";
+        if (::mkdtemp(name))
+            path = name;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string file(const char* name) const { return path + "/" + name; }
+    std::string path;
+};
+
+std::vector<std::uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The engine on a pseudo-terminal with an ECU that speaks the block protocol. The definition
+/// has two calibration regions: one whose checksum the ECU computes (left out of transfers) and
+/// one of checksum kind 2, moved whole.
+class Rig
+{
+public:
+    explicit Rig(bool blocks = true)
+    {
+        ecu.poke(NativeEcu::kIdentityAddress + 20, blocks ? 0x91 : 0x00);
+        block.calSpans = {{0x0100, 0x01FE}, {0x0400, 0x0100}};
+        factory = std::make_shared<PtyFactory>(pty.link(), 0.2);
+        CommsParameters p;
+        p.mediator = &mediator;
+        engine = std::make_unique<OrvoComms>(p, factory);
+        definition->defaultProtocol() = ProtocolSelection::fromIndex(0);
+        definition->defaultProtocol().maxReadLength = 2;
+        definition->defaultProtocol().maxWriteLength = 2;
+        addRegion(L"main", 0x0100, 0x0200, 0);
+        addRegion(L"whole", 0x0400, 0x0100, 2);
+        calibration = Calibration::create(definition.get());
+        definition->setCalibration(calibration.get());
+    }
+    ~Rig()
+    {
+        definition->setCalibration(nullptr);
+        engine.reset();
+    }
+
+    void addRegion(const wchar_t* name, std::uint32_t start, std::uint32_t length, std::int32_t checksumKind)
+    {
+        Region* r = definition->createRegion();
+        r->setName(name);
+        r->setStart(EcuDataRef{start, 1, 0});
+        r->setChecksumLocation(EcuDataRef{start + length - 2, 2, 0});
+        r->deriveLength();
+        r->setKind(checksumKind);
+    }
+
+    bool identify()
+    {
+        if (engine->connect() != 0)
+            return false;
+        const std::uint64_t id = engine->identify();
+        if (!waitFinished(id) || mediator.finished[id] != 0)
+            return false;
+        engine->onEcuDefinitionLoaded(definition.get());
+        return engine->status().has(CommsStatus::Connected | CommsStatus::DefinitionLoaded);
+    }
+    bool waitFinished(std::uint64_t id, std::chrono::milliseconds bound = std::chrono::seconds(30))
+    {
+        return pumpUntil(*engine, [&] { return mediator.finished.count(id) != 0; }, bound);
+    }
+    EcuError result(std::uint64_t id) { return mediator.finished.at(id); }
+
+    std::vector<std::uint8_t> ecuImage()
+    {
+        std::vector<std::uint8_t> out;
+        for (const auto& s : block.calSpans)
+            for (std::uint32_t i = 0; i < s.length; ++i)
+                out.push_back(ecu.at(s.address + i));
+        return out;
+    }
+    std::vector<std::uint8_t> calImage()
+    {
+        std::vector<std::uint8_t> out;
+        for (const auto& s : block.calSpans)
+        {
+            std::vector<std::uint8_t> part;
+            calibration->readByteVector(EcuDataRef{s.address, s.length, 0}, part);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    }
+    void fillEcu(std::uint8_t seed)
+    {
+        for (const auto& s : block.calSpans)
+            for (std::uint32_t i = 0; i < s.length; ++i)
+                ecu.poke(s.address + i, std::uint8_t(seed + i * 7 + (s.address >> 8)));
+    }
+    void fillCalibration(std::uint8_t seed)
+    {
+        for (const auto& s : block.calSpans)
+        {
+            std::vector<std::uint8_t> bytes(s.length);
+            for (std::uint32_t i = 0; i < s.length; ++i)
+                bytes[i] = std::uint8_t(seed + i * 3 + (s.address >> 8));
+            calibration->writeBytes(EcuDataRef{s.address, s.length, 0}, bytes.data(), 0, false);
+        }
+    }
+
+    NativeEcu ecu;
+    BlockEcu block{ecu};
+    PtyEcu pty{ecu};
+    RecordingMediator mediator;
+    std::shared_ptr<OrvoCommsFactory> factory;
+    orvo::RefCountedGuardedPtr<Kiv> definition{new Kiv};
+    orvo::RefCountedGuardedPtr<Calibration> calibration;
+    std::unique_ptr<OrvoComms> engine;
+};
+
+class BlockTransfer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_directDispatch = CommsApi::isDirectDispatch();
+        CommsApi::setHotplug(true);
+        CommsApi::setDirectDispatch(true);
+    }
+    static void TearDownTestSuite() { CommsApi::setDirectDispatch(s_directDispatch); }
+    static inline bool s_directDispatch = false;
+};
+
+TEST_F(BlockTransfer, CalibrationStreamSkipsComputedChecksumsAndNeverCrossesARegion)
+{
+    Rig rig;
+    comms::CalXferStream stream(rig.calibration.get());
+    EXPECT_EQ(0x1FEu + 0x100u, stream.size());
+    std::uint32_t address = 0, length = 0;
+    ASSERT_TRUE(stream.nextRange(0x1000, address, length));
+    EXPECT_EQ(0x0100u, address);
+    EXPECT_EQ(0x1FEu, length);
+    ASSERT_TRUE(stream.nextRange(0x80, address, length));
+    EXPECT_EQ(0x0400u, address);
+    EXPECT_EQ(0x80u, length);
+    ASSERT_TRUE(stream.nextRange(0x1000, address, length));
+    EXPECT_EQ(0x0480u, address);
+    EXPECT_EQ(0x80u, length);
+    EXPECT_FALSE(stream.hasMore());
+    EXPECT_FALSE(stream.nextRange(0x1000, address, length));
+}
+
+TEST_F(BlockTransfer, BlockSizesAndChecksumKindsFollowTheEcuHeader)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t form;
+        std::uint8_t code;
+        std::uint16_t type;
+        bool small;
+        std::uint32_t size;
+        std::uint8_t checksum;
+    };
+    const Case cases[] = {
+        {"plain log", 0x00, 0, 8, false, 256, 2},    {"small blocks", 0x00, 0, 8, true, 64, 2},
+        {"firmware", 0x00, 0, 7, false, 64, 2},      {"code", 0x91, 0, 10, false, 64, 2},
+        {"crc", 0x93, 0, 8, false, 256, 3},          {"header 128", 0x94, 1, 7, false, 128, 2},
+        {"header 512", 0x96, 3, 8, true, 512, 3},    {"header invalid", 0x94, 9, 8, false, 0, 2},
+        {"not the form", 0x54, 1, 8, false, 256, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::uint8_t header[21] = {};
+        header[19] = c.code;
+        header[20] = c.form;
+        EXPECT_EQ(c.size, comms::BlockXferHandler::blockSizeFor(c.type, c.small, header));
+        EXPECT_EQ(c.checksum, comms::BlockXferHandler::checksumKindFor(header));
+    }
+}
+
+TEST_F(BlockTransfer, WholeCalibrationMovesWithAndWithoutBlocks)
+{
+    for (const bool blocks : {true, false})
+    {
+        SCOPED_TRACE(blocks ? "blocks" : "plain reads and writes");
+        Rig rig(blocks);
+        ASSERT_TRUE(rig.identify());
+        rig.fillEcu(0x11);
+        // The checksum bytes the ECU keeps stay out of the transfer.
+        rig.ecu.poke(0x02FE, 0xC1);
+        rig.ecu.poke(0x02FF, 0xC2);
+
+        const std::uint64_t read = rig.engine->readCalibration(rig.calibration.get());
+        ASSERT_NE(0u, read);
+        ASSERT_TRUE(rig.waitFinished(read));
+        EXPECT_EQ(0u, rig.result(read));
+        EXPECT_EQ(rig.ecuImage(), rig.calImage());
+        EXPECT_TRUE(rig.mediator.hasText("Read calibration completed."));
+        EXPECT_EQ(blocks ? 3 : 0, rig.block.blocksServed());
+
+        rig.fillCalibration(0x40);
+        const std::uint64_t write = rig.engine->writeCalibration(rig.calibration.get(), false);
+        ASSERT_TRUE(rig.waitFinished(write));
+        EXPECT_EQ(0u, rig.result(write));
+        EXPECT_EQ(rig.calImage(), rig.ecuImage());
+        EXPECT_EQ(0xC1, rig.ecu.at(0x02FE));
+        EXPECT_EQ(0xC2, rig.ecu.at(0x02FF));
+        EXPECT_TRUE(rig.mediator.hasText("Write calibration completed."));
+        rig.engine->disconnect(1);
+    }
+}
+
+TEST_F(BlockTransfer, LostAndCorruptedBlocksAreFetchedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool write;
+        std::vector<std::pair<int, Fault>> faults;
+    };
+    const Case cases[] = {
+        {"read: a block with a bad sum", false, {{0, Fault::Corrupt}}},
+        {"read: the same block damaged twice", false, {{2, Fault::Corrupt}, {2, Fault::Corrupt}}},
+        {"read: a lost request", false, {{1, Fault::Swallow}}},
+        {"write: a damaged block", true, {{1, Fault::Corrupt}}},
+        {"write: a block lost on the way", true, {{2, Fault::Swallow}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(rig.identify());
+        for (const auto& [blockNumber, fault] : c.faults)
+            rig.block.fault(blockNumber, fault);
+        rig.fillEcu(0x23);
+        rig.fillCalibration(0x77);
+        const std::uint64_t id = c.write ? rig.engine->writeCalibration(rig.calibration.get(), false)
+                                         : rig.engine->readCalibration(rig.calibration.get());
+        ASSERT_TRUE(rig.waitFinished(id));
+        EXPECT_EQ(0u, rig.result(id));
+        EXPECT_EQ(rig.ecuImage(), rig.calImage());
+        EXPECT_TRUE(rig.block.ended());
+        rig.engine->disconnect(1);
+    }
+}
+
+TEST_F(BlockTransfer, FirmwareUploadPadsTheLastBlockAndResetsTheLink)
+{
+    Scratch scratch;
+    const std::string path = scratch.file("image.fin");
+    std::vector<std::uint8_t> image(150);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = std::uint8_t(i * 5 + 1);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+
+    Rig rig;
+    ASSERT_TRUE(rig.identify());
+    const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), 0);
+    ASSERT_TRUE(rig.waitFinished(id));
+    EXPECT_EQ(0u, rig.result(id));
+    EXPECT_TRUE(rig.mediator.hasText("Sending Firmware (fin)...  Do not disconnect the ECU!"));
+    EXPECT_TRUE(rig.mediator.hasText("Block 3 of 3"));
+    EXPECT_TRUE(rig.mediator.hasText("Firmware programming (fin) completed."));
+    std::vector<std::uint8_t> expected = image;
+    expected.resize(3 * 64, 0xFF);
+    EXPECT_EQ(expected, rig.block.firmware());
+    rig.engine->disconnect(1);
+}
+
+TEST_F(BlockTransfer, FirmwareUploadCutAtAnyBlockIsNeverReportedDone)
+{
+    Scratch scratch;
+    const std::string path = scratch.file("image.fin");
+    std::ofstream(path, std::ios::binary) << std::string(200, 'A');
+    for (const int cutAt : {0, 1, 3})
+    {
+        SCOPED_TRACE(cutAt);
+        Rig rig;
+        ASSERT_TRUE(rig.identify());
+        rig.block.fault(cutAt, Fault::Die);
+        const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), 0);
+        // The silent ECU gets the block three more times; the transfer stays open meanwhile.
+        ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.block.deadBytes() >= 3 * 65; }, std::chrono::seconds(30)));
+        EXPECT_EQ(0u, rig.mediator.finished.count(id));
+        EXPECT_EQ(cutAt, rig.block.uploadedBlocks());
+        rig.engine->cancelRequest(id);
+        ASSERT_TRUE(rig.waitFinished(id, std::chrono::seconds(60)));
+        EXPECT_EQ(kCancelled, rig.result(id));
+        EXPECT_TRUE(rig.mediator.hasText("Firmware upload aborted."));
+        EXPECT_FALSE(rig.mediator.hasText("Firmware programming (fin) completed."));
+        rig.engine->disconnect(1);
+    }
+}
+
+TEST_F(BlockTransfer, DownloadsWriteTheFileAndReportAnEmptyLog)
+{
+    Scratch scratch;
+    Rig rig;
+    ASSERT_TRUE(rig.identify());
+    rig.block.downloadImage.assign(300, 0);
+    for (std::size_t i = 0; i < 300; ++i)
+        rig.block.downloadImage[i] = std::uint8_t(i);
+    const std::string path = scratch.file("code.bin");
+    const std::uint64_t id = rig.engine->transferBlockKind3(orvo::FromUtf8(path));
+    ASSERT_TRUE(rig.waitFinished(id));
+    EXPECT_EQ(0u, rig.result(id));
+    std::vector<std::uint8_t> expected = rig.block.downloadImage;
+    expected.resize(5 * 64, 0);
+    EXPECT_EQ(expected, readFile(path));
+    EXPECT_TRUE(rig.mediator.hasText("Application Code (fin) download completed."));
+
+    rig.block.downloadImage.clear();
+    const std::uint64_t empty = rig.engine->transferBlockKind1(orvo::FromUtf8(scratch.file("log.bin")), false);
+    ASSERT_TRUE(rig.waitFinished(empty));
+    EXPECT_EQ(12u, rig.result(empty));
+    EXPECT_TRUE(rig.mediator.hasText("Nothing to download"));
+    EXPECT_TRUE(rig.mediator.hasText("Nothing to download; the log is empty."));
+    rig.engine->disconnect(1);
+}
+
+TEST_F(BlockTransfer, SetUpFailuresEndTheRequest)
+{
+    Scratch scratch;
+    Rig rig;
+    ASSERT_TRUE(rig.identify());
+    struct Case
+    {
+        const char* name;
+        std::function<std::uint64_t()> start;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"missing firmware file",
+         [&] { return rig.engine->transferBlock(orvo::FromUtf8(scratch.file("absent.fin")), 0); },
+         nullptr},
+        {"file read without a kind", [&] { return rig.engine->transferBlockKind11(-1, orvo::FromUtf8(scratch.file("f"))); },
+         "A valid file type was expected"},
+        {"firmware (bin) the port cannot take",
+         [&] { return rig.engine->transferBlockKind6(orvo::FromUtf8(scratch.path)); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t id = c.start();
+        ASSERT_NE(0u, id);
+        ASSERT_TRUE(rig.waitFinished(id));
+        EXPECT_EQ(15u, rig.result(id));
+        if (c.text)
+            EXPECT_TRUE(rig.mediator.hasText(c.text));
+    }
+    EXPECT_EQ(orvo::String("type 20"), comms::BlockXferRequest::fileKindName(20));
+    EXPECT_EQ(orvo::String("ECU Identity"), comms::BlockXferRequest::fileKindName(9));
+    EXPECT_EQ(0, comms::BlockXferRequest::typeForOperation(13));
+    rig.engine->disconnect(1);
+}
+
+TEST_F(BlockTransfer, OutputFileKeepsCorruptBlocksInItsSideFile)
+{
+    Scratch scratch;
+    const std::string path = scratch.file("log.bin");
+    std::ofstream(path + ".corrupt") << "stale";
+    {
+        comms::FileXferOutputStream out(orvo::FromUtf8(path));
+        EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+        const std::uint8_t bytes[3] = {1, 2, 3};
+        out.write(bytes, 3);
+        out.recordCorruptBlock(4, 256);
+        out.recordCorruptBlock(9, 256);
+    }
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), readFile(path));
+    EXPECT_EQ((std::vector<std::uint8_t>{0, 1, 0, 0, 4, 0, 0, 0, 9, 0, 0, 0}), readFile(path + ".corrupt"));
+    EXPECT_THROW(comms::FileXferOutputStream(orvo::FromUtf8(scratch.file("no/such/dir/x"))), orvo::Exception);
+    EXPECT_THROW(comms::FileXferInputStream(orvo::FromUtf8(scratch.file("absent"))), orvo::Exception);
+}
+
+} // namespace
