@@ -104,15 +104,16 @@ orvo::String Formater::format(const Var& input) const
         value = value + Var::fromDouble(0.5);
     const std::int64_t n = value.toInt64();
     orvo::String text = negative ? orvo::String(L"-") : (m_showSign ? orvo::String(L"+") : orvo::String());
-    const std::int64_t integerPart = std::int64_t(std::trunc(double(n) / m_scale + 1e-5));
+    // Far values and scales saturate rather than leave the 64-bit range.
+    const std::int64_t integerPart = Var::fromDouble(double(n) / m_scale + 1e-5).toInt64();
     orvo::String digits = orvo::IntToString(integerPart);
     while (std::int32_t(digits.length()) < m_minIntegerDigits)
         digits.insert(0, L"0");
     text += digits;
     if (m_hasPoint) {
-        const std::int64_t whole = std::int64_t(std::trunc(m_scale));
+        const std::int64_t whole = Var::fromDouble(m_scale).toInt64();
         const std::int64_t rest = whole != 0 ? n % whole : 0;
-        const std::int64_t fraction = std::int64_t(std::trunc(double(rest) * m_fractionMultiplier + 1e-5));
+        const std::int64_t fraction = Var::fromDouble(double(rest) * m_fractionMultiplier + 1e-5).toInt64();
         orvo::String fractionDigits = orvo::IntToString(fraction);
         while (std::int32_t(fractionDigits.length()) < m_decimals)
             fractionDigits.insert(0, L"0");
