@@ -27,7 +27,7 @@ std::unique_ptr<XcpTransport> XcpCommsFactory::createTransport(const std::shared
 
 XcpSettings XcpCommsFactory::sessionSettings(Kiv* definition) const
 {
-    if (definition && m_sessionSettings)
+    if (m_sessionSettings)
         return m_sessionSettings(definition);
     return XcpSettings();
 }

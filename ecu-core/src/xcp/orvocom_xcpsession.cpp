@@ -8,7 +8,6 @@
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvo/orvo_string.h"
-#include "orvocom/xcp/orvocom_xcpasyncworker.h"
 #include "orvocom/xcp/orvocom_xcppacketslot.h"
 #include "orvocom/xcp/orvocom_xcprequest.h"
 #include "orvocom/xcp/orvocom_xcprequestunlock.h"
@@ -80,7 +79,9 @@ void traceNotification(orvo::orvcap::Sink& sink, const XcpNotification& n)
 
 } // namespace
 
-XcpSession::XcpSession(XcpAsyncWorker& worker, std::unique_ptr<XcpTransport> transport,
+XcpNotificationSink::~XcpNotificationSink() = default;
+
+XcpSession::XcpSession(XcpNotificationSink& worker, std::unique_ptr<XcpTransport> transport,
                        std::shared_ptr<orvo::orvcap::Sink> trace)
     : m_worker(worker), m_transport(std::move(transport)), m_trace(std::move(trace)),
       m_settings(std::make_unique<XcpSettings>())

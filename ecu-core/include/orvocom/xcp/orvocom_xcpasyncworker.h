@@ -31,7 +31,7 @@ public:
     virtual std::uint64_t nextRequestId() = 0;
 };
 
-class XcpAsyncWorker
+class XcpAsyncWorker : public XcpNotificationSink
 {
 public:
     /// Starts the thread.
@@ -40,7 +40,7 @@ public:
     XcpAsyncWorker(const XcpAsyncWorker&) = delete;
     XcpAsyncWorker& operator=(const XcpAsyncWorker&) = delete;
     /// Stops, joins, empties both queues.
-    ~XcpAsyncWorker();
+    ~XcpAsyncWorker() override;
 
     void postCommand(XcpCommand&& command);
     void queueRequest(std::unique_ptr<XcpRequest> request);
@@ -56,7 +56,7 @@ public:
     /// Requests are built on the owner thread against it, then used only on the worker's.
     XcpSession& session() { return m_session; }
     /// Either thread.
-    void postNotification(XcpNotification&& notification);
+    void postNotification(XcpNotification&& notification) override;
 
 private:
     void run();

@@ -20,7 +20,7 @@ class XcpCommsFactory : public CommsFactory
 {
 public:
     using TransportMaker = std::function<std::unique_ptr<XcpTransport>()>;
-    /// What the description of a loaded definition says; null = no definition.
+    /// What the description of a loaded definition says, with the user's settings; null = no definition.
     using SettingsMaker = std::function<XcpSettings(Kiv*)>;
 
     XcpCommsFactory(const CommsSettings& settings, TransportMaker transport, SettingsMaker sessionSettings = {});

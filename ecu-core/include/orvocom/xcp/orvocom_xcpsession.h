@@ -22,13 +22,21 @@ class Sink;
 
 namespace orvocom {
 
-class XcpAsyncWorker;
 class XcpRequest;
 class XcpSeedAndKey;
 class XcpStatusMonitor;
 class XcpTransport;
 struct XcpPacketSlot;
 struct XcpSettings;
+
+/// Where the session's notifications go: the worker's queue to the owner thread.
+class XcpNotificationSink
+{
+public:
+    virtual ~XcpNotificationSink();
+    /// Either thread.
+    virtual void postNotification(XcpNotification&& notification) = 0;
+};
 
 class XcpSession
 {
@@ -43,7 +51,7 @@ public:
         Connected = 3,
     };
 
-    XcpSession(XcpAsyncWorker& worker, std::unique_ptr<XcpTransport> transport,
+    XcpSession(XcpNotificationSink& worker, std::unique_ptr<XcpTransport> transport,
                std::shared_ptr<orvo::orvcap::Sink> trace);
     XcpSession(const XcpSession&) = delete;
     XcpSession& operator=(const XcpSession&) = delete;
@@ -114,7 +122,7 @@ private:
     void callResponse(XcpRequest& request, XcpPacketSlot& slot);
     void requestFailed(XcpRequest& request, const std::string& text);
 
-    XcpAsyncWorker& m_worker;
+    XcpNotificationSink& m_worker;
     std::unique_ptr<XcpTransport> m_transport;
     std::shared_ptr<orvo::orvcap::Sink> m_trace;
     std::unique_ptr<XcpSettings> m_settings;

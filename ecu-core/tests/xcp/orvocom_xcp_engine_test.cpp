@@ -1,0 +1,389 @@
+#include "orvocom/xcp/orvocom_xcpcomms.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "../comms/orvocom_test_nativeecu.h"
+#include "orvo/orvo_canportudp.h"
+#include "orvo/orvo_exception.h"
+#include "orvocom/orvocom_ecuoperation.h"
+#include "orvocom/orvocom_transactionoptions.h"
+#include "orvocom/xcp/orvocom_xcpcommsfactory.h"
+#include "orvocom_test_xcpslave.h"
+
+namespace {
+
+using namespace orvocom;
+using namespace orvocom::test;
+using Kind = XcpSlaveServer::Kind;
+
+const char* kindName(Kind k)
+{
+    return k == Kind::Tcp ? "TCP" : k == Kind::Udp ? "UDP" : "CAN over UDP";
+}
+
+// The engine on one loopback link to the test slave.
+class Rig
+{
+public:
+    explicit Rig(Kind kind, bool clientBlockMode = false, XcpSettings settings = XcpSettings()) : kind(kind)
+    {
+        m_settings = settings;
+        server = std::make_unique<XcpSlaveServer>(slave, kind);
+        const XcpEthernetSettings link{clientBlockMode, "127.0.0.1", server->port(), 0};
+        auto sessionSettings = [this](Kiv*) { return m_settings; };
+        if (kind == Kind::Tcp)
+            factory = XcpCommsFactory::tcp(CommsSettings(), link, sessionSettings);
+        else if (kind == Kind::Udp)
+            factory = XcpCommsFactory::udp(CommsSettings(), link, sessionSettings);
+        else
+        {
+            XcpCanSettings can;
+            can.hostId = orvo::CanId(XcpSlaveServer::kHostId, false);
+            can.clientId = orvo::CanId(XcpSlaveServer::kClientId, false);
+            can.clientBlockMode = clientBlockMode;
+            const std::uint16_t port = server->port();
+            factory = XcpCommsFactory::can(
+                CommsSettings(),
+                [port] { return orvo::RefCountedGuardedPtr<orvo::CanPort>(new orvo::CanPortUDP("127.0.0.1", port, 0)); },
+                can, sessionSettings);
+        }
+        CommsParameters p;
+        p.mediator = &mediator;
+        engine = std::make_unique<XcpComms>(p, factory);
+    }
+    ~Rig() { engine.reset(); }
+
+    bool connect()
+    {
+        if (engine->connect() != 0)
+            return false;
+        return wait(1) && mediator.finished[1] == 0;
+    }
+    /// Settings reach a session only through a definition load made while connected.
+    void applySettings() { engine->onEcuDefinitionLoaded(nullptr); }
+
+    bool wait(std::uint64_t id, std::chrono::milliseconds bound = std::chrono::seconds(10))
+    {
+        return pumpUntil(*engine, [&] { return mediator.finished.count(id) != 0; }, bound);
+    }
+    /// Runs one request and keeps what its operation signal delivered.
+    EcuError run(std::uint64_t id, EcuOperation* data = nullptr)
+    {
+        TransactionOptions options;
+        int operations = 0;
+        options.operation().connect([&](const EcuOperation& op, int) {
+            ++operations;
+            if (data)
+                *data = op;
+        });
+        engine->connectRequest(id, options);
+        if (!wait(id))
+            return 0xFFFFFFFF;
+        lastOperations = operations;
+        return mediator.finished[id];
+    }
+    std::uint64_t read(std::uint32_t address, std::uint32_t size, int retries = 0)
+    {
+        return engine->readWrite(comms::Command(EcuDataRef{address, size, 0}, comms::CommandRead), retries, 0);
+    }
+    std::uint64_t write(std::uint32_t address, const Bytes& bytes, int retries = 0)
+    {
+        comms::Command c(EcuDataRef{address, std::uint32_t(bytes.size()), 0}, comms::CommandWrite);
+        c.data = SmallBuffer(bytes);
+        return engine->readWrite(c, retries, 0);
+    }
+
+    Kind kind;
+    XcpSlave slave;
+    std::unique_ptr<XcpSlaveServer> server;
+    RecordingMediator mediator;
+    std::shared_ptr<XcpCommsFactory> factory;
+    std::unique_ptr<XcpComms> engine;
+    int lastOperations = 0;
+
+private:
+    XcpSettings m_settings;
+};
+
+std::vector<Bytes> commandsWith(const XcpSlave& slave, std::uint8_t code)
+{
+    std::vector<Bytes> out;
+    for (const Bytes& b : slave.received())
+        if (!b.empty() && b[0] == code)
+            out.push_back(b);
+    return out;
+}
+
+class XcpLinks : public ::testing::TestWithParam<Kind>
+{
+};
+
+// Connect, identify, read and write over each link, checked byte for byte at the slave.
+TEST_P(XcpLinks, ConnectIdentifyReadWrite)
+{
+    Rig rig(GetParam());
+    ASSERT_TRUE(rig.connect());
+    EXPECT_TRUE(rig.engine->status().isConnected());
+    EXPECT_EQ(rig.engine->connectionInfo().maxCto, 8);
+    const std::vector<Bytes> log = rig.slave.received();
+    ASSERT_GE(log.size(), 3u);
+    // CAN frames are padded to 8 bytes.
+    const std::size_t pad = GetParam() == Kind::CanUdp ? 8 : 0;
+    auto padded = [&](Bytes b) {
+        if (b.size() < pad)
+            b.resize(pad, 0);
+        return b;
+    };
+    EXPECT_EQ(log[0], padded({0xFF, 0x00}));
+    EXPECT_EQ(log[1], padded({0xFC}));
+    EXPECT_EQ(log[2], padded({0xFF, 0x00}));
+
+    const std::uint64_t id = rig.engine->identify();
+    ASSERT_EQ(rig.run(id), 0u);
+    EXPECT_EQ(rig.engine->identity().getString("EPK"), orvo::String("EPK_2026_01"));
+    EXPECT_EQ(rig.engine->identity().getString("FileName"), orvo::String("engine.a2l"));
+    EXPECT_EQ(rig.engine->identity().getString("DefinitionType"), orvo::String("a2l"));
+    EXPECT_EQ(commandsWith(rig.slave, 0xFA).size(), 7u);
+
+    rig.slave.clearLog();
+    EcuOperation op;
+    ASSERT_EQ(rig.run(rig.read(XcpSlave::kBase + 0x10, 7), &op), 0u);
+    EXPECT_EQ(op.data.toVector(), rig.slave.read(XcpSlave::kBase + 0x10, 7));
+    EXPECT_EQ(commandsWith(rig.slave, 0xF4).front(), padded({0xF4, 7, 0, 0, 0x10, 0x00, 0x01, 0x00}));
+
+    rig.slave.clearLog();
+    ASSERT_EQ(rig.run(rig.read(XcpSlave::kBase + 0x100, 40), &op), 0u);
+    EXPECT_EQ(op.data.toVector(), rig.slave.read(XcpSlave::kBase + 0x100, 40));
+    EXPECT_EQ(commandsWith(rig.slave, 0xF6).front(), padded({0xF6, 0, 0, 0, 0x00, 0x01, 0x01, 0x00}));
+    const auto uploads = commandsWith(rig.slave, 0xF5);
+    ASSERT_EQ(uploads.size(), 6u);
+    EXPECT_EQ(uploads.back(), padded({0xF5, 5}));
+
+    rig.slave.clearLog();
+    Bytes data(20);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = std::uint8_t(0xA0 + i);
+    ASSERT_EQ(rig.run(rig.write(XcpSlave::kBase + 0x200, data)), 0u);
+    EXPECT_EQ(rig.lastOperations, 1);
+    EXPECT_EQ(rig.slave.read(XcpSlave::kBase + 0x200, data.size()), data);
+    const auto downloads = commandsWith(rig.slave, 0xF0);
+    ASSERT_EQ(downloads.size(), 4u);
+    EXPECT_EQ(downloads.front(), padded({0xF0, 6, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5}));
+    EXPECT_EQ(downloads.back(), padded({0xF0, 2, 0xB2, 0xB3}));
+
+    const std::uint64_t raw = rig.engine->readWrite(
+        [] {
+            comms::Command c(EcuDataRef{0, 1, 0}, comms::CommandRaw);
+            c.data = SmallBuffer{0xFD};
+            return c;
+        }(),
+        0, 0);
+    EXPECT_EQ(rig.run(raw), 0u);
+
+    rig.engine->disconnect(1);
+    EXPECT_FALSE(rig.engine->status().isConnected());
+    EXPECT_TRUE(rig.mediator.hasText("Disconnected"));
+    EXPECT_EQ(rig.mediator.finished[0], EcuErrorDisconnected);
+    EXPECT_FALSE(commandsWith(rig.slave, 0xFE).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, XcpLinks, ::testing::Values(Kind::Tcp, Kind::Udp, Kind::CanUdp),
+                         [](const auto& info) {
+                             return std::string(info.param == Kind::Tcp   ? "Tcp"
+                                                : info.param == Kind::Udp ? "Udp"
+                                                                          : "CanOverUdp");
+                         });
+
+// Slave block mode, Motorola order and address granularity change what goes on the wire.
+TEST(XcpEngine, ModesShapeTheCommands)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t commMode;
+        bool clientBlock;
+        Bytes setMta;
+        std::size_t uploads;
+        Bytes firstDownload;
+    };
+    const Case cases[] = {
+        {"block mode", 0x40, true, {0xF6, 0, 0, 0, 0x00, 0x01, 0x01, 0x00}, 1, {0xF0, 6, 1, 2, 3, 4, 5, 6}},
+        {"block mode the transport refuses", 0x40, false, {0xF6, 0, 0, 0, 0x00, 0x01, 0x01, 0x00}, 6,
+         {0xF0, 6, 1, 2, 3, 4, 5, 6}},
+        {"Motorola", 0x01, false, {0xF6, 0, 0, 0, 0x00, 0x01, 0x01, 0x00}, 6, {0xF0, 6, 1, 2, 3, 4, 5, 6}},
+        {"granularity 4", 0x04, false, {0xF6, 0, 0, 0, 0x00, 0x01, 0x01, 0x00}, 10, {0xF0, 1, 0, 0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(Kind::Udp, c.clientBlock);
+        rig.slave.commModeBasic = c.commMode;
+        ASSERT_TRUE(rig.connect());
+        rig.slave.clearLog();
+        EcuOperation op;
+        ASSERT_EQ(rig.run(rig.read(XcpSlave::kBase + 0x100, 40), &op), 0u);
+        EXPECT_EQ(op.data.toVector(), rig.slave.read(XcpSlave::kBase + 0x100, 40));
+        Bytes mta = c.setMta;
+        if (c.commMode & 1)
+            std::reverse(mta.begin() + 4, mta.end());
+        EXPECT_EQ(commandsWith(rig.slave, 0xF6).front(), mta);
+        EXPECT_EQ(commandsWith(rig.slave, 0xF5).size(), c.uploads);
+
+        rig.slave.clearLog();
+        Bytes data(16);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = std::uint8_t(i + 1);
+        ASSERT_EQ(rig.run(rig.write(XcpSlave::kBase + 0x300, data)), 0u);
+        EXPECT_EQ(rig.slave.read(XcpSlave::kBase + 0x300, data.size()), data);
+        EXPECT_EQ(commandsWith(rig.slave, 0xF0).front(), c.firstDownload);
+    }
+}
+
+// The faults of a live link: nothing is reported written that the slave did not take.
+TEST(XcpEngine, FaultsOfTheLink)
+{
+    const Bytes data{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    struct Case
+    {
+        const char* name;
+        std::function<void(XcpSlave&)> fault;
+        int retries;
+        EcuError expected;
+        bool written;
+    };
+    const Case cases[] = {
+        {"busy once, retried", [](XcpSlave& s) { s.busy[0xF0] = 1; }, 1, 0, true},
+        {"busy, no retries", [](XcpSlave& s) { s.busy[0xF0] = 1; }, 0, 28, false},
+        {"sequence error mid-way, retried", [](XcpSlave& s) { s.sequenceSkip[0xF0] = 1, s.sequence[0xF0] = 1; }, 1, 0,
+         true},
+        {"sequence error mid-way, no retries", [](XcpSlave& s) { s.sequenceSkip[0xF0] = 1, s.sequence[0xF0] = 1; }, 0,
+         42, false},
+        {"answer lost", [](XcpSlave& s) { s.drop[0xF0] = 1; }, 3, 0x4002000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        XcpSettings fast;
+        fast.timeouts[0] = 100;
+        Rig rig(Kind::Udp, false, fast);
+        ASSERT_TRUE(rig.connect());
+        rig.applySettings();
+        const Bytes before = rig.slave.read(XcpSlave::kBase + 0x400, data.size());
+        c.fault(rig.slave);
+        rig.slave.clearLog();
+        EXPECT_EQ(rig.run(rig.write(XcpSlave::kBase + 0x400, data, c.retries)), c.expected);
+        EXPECT_EQ(rig.lastOperations, c.written ? 1 : 0);
+        if (c.written)
+            EXPECT_EQ(rig.slave.read(XcpSlave::kBase + 0x400, data.size()), data);
+        else
+            // No DOWNLOAD after a refused one lands at the wrong address.
+            EXPECT_EQ(rig.slave.read(XcpSlave::kBase + 0x406, 8), Bytes(before.begin() + 6, before.end()));
+        if (c.expected == 0x4002000)
+        {
+            // The link still works afterwards, and the time-out was followed by one SYNCH.
+            EXPECT_EQ(rig.run(rig.read(XcpSlave::kBase, 4)), 0u);
+            EXPECT_EQ(rig.slave.count(0xFC), 1u);
+        }
+    }
+}
+
+TEST(XcpEngine, ReadTimesOutWhenTheSlaveFallsSilent)
+{
+    XcpSettings fast;
+    fast.timeouts[0] = 50;
+    Rig rig(Kind::Tcp, false, fast);
+    ASSERT_TRUE(rig.connect());
+    rig.applySettings();
+    rig.slave.silent = true;
+    // Its own time-out, or the one of a status poll that failed it while it waited.
+    const EcuError code = rig.run(rig.read(XcpSlave::kBase, 4));
+    EXPECT_TRUE(code == 0x4002000u || code == 32u) << code;
+    EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return rig.engine->status().has(CommsStatus::Errors); }));
+    rig.slave.silent = false;
+    EXPECT_EQ(rig.run(rig.read(XcpSlave::kBase, 4, 0)), 0u);
+    EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return !rig.engine->status().has(CommsStatus::Errors); }));
+}
+
+// A write into locked calibration memory fails, unlocks with the key from the test library, and
+// the next write goes through.
+TEST(XcpEngine, LockedCalibrationIsUnlocked)
+{
+    struct Case
+    {
+        const char* name;
+        std::string library;
+        Bytes seed;
+        std::size_t getSeeds;
+        std::size_t unlocks;
+        bool unlocked;
+    };
+    const Case cases[] = {
+        {"short seed", "xcp_test_seedkey.so", {1, 2, 3, 4}, 1, 1, true},
+        {"12-byte seed in two parts", "xcp_test_seedkey.so", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 2, 2, true},
+        {"library offers nothing", "xcp_test_seedkey_none.so", {1, 2, 3, 4}, 1, 0, false},
+        {"library named by a path", "../seedkey/xcp_test_seedkey.so", {1, 2, 3, 4}, 1, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        XcpSettings settings;
+        settings.seedAndKey = seedAndKeyLibraries(ORVO_XCP_SEEDKEY_DIR, {c.library});
+        Rig rig(Kind::Udp, false, settings);
+        rig.slave.locked = XcpSlave::kResourceCalPag;
+        rig.slave.seed = c.seed;
+        ASSERT_TRUE(rig.connect());
+        rig.applySettings();
+        const Bytes data{9, 8, 7};
+        EXPECT_EQ(rig.run(rig.write(XcpSlave::kBase + 0x20, data)), EcuErrorSecured);
+        const std::uint64_t second = rig.write(XcpSlave::kBase + 0x20, data);
+        EXPECT_EQ(rig.run(second), c.unlocked ? 0u : EcuError(EcuErrorSecured));
+        EXPECT_EQ(rig.slave.count(0xF8), c.getSeeds);
+        EXPECT_EQ(rig.slave.count(0xF7), c.unlocks);
+        EXPECT_EQ(rig.slave.read(XcpSlave::kBase + 0x20, 3) == data, c.unlocked);
+        if (c.unlocks == 2)
+        {
+            const auto unlocks = commandsWith(rig.slave, 0xF7);
+            EXPECT_EQ(unlocks[0].size(), 8u);
+            EXPECT_EQ(unlocks[0][1], 12);
+            EXPECT_EQ(unlocks[1][1], 6);
+        }
+        if (!c.unlocked)
+            EXPECT_TRUE(rig.mediator.hasText(
+                "Seed & Key handler for requested resource 01 not found or does not support the resource"));
+    }
+}
+
+TEST(XcpEngine, IdentifyWithoutGetIdAndStoreCalibration)
+{
+    Rig rig(Kind::Tcp);
+    rig.slave.getIdUnknown = true;
+    ASSERT_TRUE(rig.connect());
+    ASSERT_EQ(rig.run(rig.engine->identify()), 0u);
+    EXPECT_TRUE(rig.engine->identity().has("IsXcpIdentityNotSupported"));
+    EXPECT_EQ(commandsWith(rig.slave, 0xFA).size(), 1u);
+
+    // The request carries the configuration id of the last status read.
+    ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.mediator.hasText("Status updated: 00 00 00 1234"); }));
+    ASSERT_EQ(rig.run(rig.engine->programControl()), 0u);
+    const auto requests = commandsWith(rig.slave, 0xF9);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], (Bytes{0xF9, 0x01, 0x34, 0x12}));
+    EXPECT_TRUE(rig.mediator.hasText("STORE_CAL_REQ completed"));
+}
+
+TEST(XcpEngine, OperationsNeedAConnection)
+{
+    Rig rig(Kind::Udp);
+    EXPECT_THROW(rig.engine->identify(), orvo::InternalException);
+    EXPECT_EQ(rig.engine->connect(), 0u);
+    EXPECT_EQ(rig.engine->connect(), EcuError(EcuErrorAlreadyInProgress));
+    ASSERT_TRUE(rig.wait(1));
+    rig.engine->disconnect(0);
+    EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return !rig.engine->status().isConnected(); }));
+    // A worker that has ended is replaced by the next connect.
+    EXPECT_EQ(rig.engine->connect(), 0u);
+}
+
+} // namespace
