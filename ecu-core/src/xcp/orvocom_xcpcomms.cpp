@@ -44,6 +44,11 @@ void XcpComms::wake()
 {
     if (m_destroying)
         return;
+    if (m_wakeHandler)
+    {
+        m_wakeHandler();
+        return;
+    }
     if (CommsApi::isDirectDispatch())
     {
         CommsApi::raiseCompletionsPending();

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,11 +45,33 @@ void setNonBlocking(int fd)
 XcpTransportEthernet::XcpTransportEthernet(const XcpEthernetSettings& settings)
     : m_settings(settings), m_link(std::make_unique<orvo::MonitoredPort>()), m_receiveBuffer(kReceiveBufferSize + 1)
 {
+    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 XcpTransportEthernet::~XcpTransportEthernet()
 {
     closeSocket();
+    if (m_wake >= 0)
+        ::close(m_wake);
+}
+
+void XcpTransportEthernet::cancelRead()
+{
+    if (m_wake >= 0)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+    }
+}
+
+void XcpTransportEthernet::waitReadable()
+{
+    pollfd p[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    if (::poll(p, m_wake >= 0 ? 2 : 1, 1) > 0 && (p[1].revents & POLLIN))
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+    }
 }
 
 void XcpTransportEthernet::attachTrace(std::shared_ptr<orvo::orvcap::Sink> sink)
@@ -152,6 +175,8 @@ EcuError XcpTransportEthernet::read(XcpReceivedPacket& packet)
 {
     if (m_socket < 0)
         return EcuErrorRx | EcuErrorCancelled;
+    if (!packet.doNotWait)
+        waitReadable();
     const std::string prefix = std::string("XCP ") + name() + " ";
     // One byte more than the limit, so an oversized datagram is seen as one.
     const long got = receive(m_receiveBuffer.data(), m_receiveBuffer.size());

@@ -309,8 +309,9 @@ TEST(XcpEngine, ReadTimesOutWhenTheSlaveFallsSilent)
     const EcuError code = rig.run(rig.read(XcpSlave::kBase, 4));
     EXPECT_TRUE(code == 0x4002000u || code == 32u) << code;
     EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return rig.engine->status().has(CommsStatus::Errors); }));
+    // SYNCHs go on every time-out meanwhile; one of them may still fail the first try.
     rig.slave.silent = false;
-    EXPECT_EQ(rig.run(rig.read(XcpSlave::kBase, 4, 0)), 0u);
+    EXPECT_EQ(rig.run(rig.read(XcpSlave::kBase, 4, 3)), 0u);
     EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return !rig.engine->status().has(CommsStatus::Errors); }));
 }
 

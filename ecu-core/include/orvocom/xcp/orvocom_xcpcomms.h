@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -40,6 +41,10 @@ public:
     void wake() override;
     std::uint64_t nextRequestId() override;
 
+    /// Replaces the GUI-thread post of wake for a rig that plays the GUI thread itself; set it
+    /// before connect. Runs on the worker's thread.
+    void setWakeHandler(std::function<void()> handler) { m_wakeHandler = std::move(handler); }
+
     const XcpConnectionInfo& connectionInfo() const { return m_connection; }
     bool hasWorker() const { return m_worker != nullptr; }
     /// The worker's session, for requests built outside the engine's own operations.
@@ -64,6 +69,7 @@ private:
     XcpConnectionInfo m_connection;
     std::map<std::uint64_t, TransactionOptions> m_observers;
     orvo::Signal<> m_notifier;
+    std::function<void()> m_wakeHandler;
     std::atomic<bool> m_destroying{false};
     bool m_epkSeen = false;
     bool m_processing = false;

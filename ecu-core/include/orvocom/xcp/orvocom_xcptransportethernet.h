@@ -38,6 +38,8 @@ public:
     EcuError close() override;
     EcuError write(const XcpPacketSlot& slot) override;
     EcuError read(XcpReceivedPacket& packet) override;
+    /// Wakes a read waiting for the socket.
+    void cancelRead() override;
     bool isBlockModeAllowed() const override { return m_settings.clientBlockMode; }
     void discardInput() override;
     void setTraceTag(std::uint16_t tag) override;
@@ -61,6 +63,10 @@ protected:
     std::unique_ptr<orvo::MonitoredPort> m_link;
 
 private:
+    /// Waits up to 1 ms for the socket, like a CAN read, so an idle link does not spin.
+    void waitReadable();
+
+    int m_wake = -1;
     std::vector<std::uint8_t> m_sendBuffer;
     std::vector<std::uint8_t> m_receiveBuffer;
     std::uint16_t m_counter = 0;
