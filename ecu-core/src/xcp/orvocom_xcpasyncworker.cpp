@@ -3,7 +3,9 @@
 #include <pthread.h>
 
 #include "orvo/orvo_exception.h"
+#include "orvocom/xcp/orvocom_xcpdatalistener.h"
 #include "orvocom/xcp/orvocom_xcprequest.h"
+#include "orvocom/xcp/orvocom_xcpwritequeue.h"
 #include "orvocom/xcp/orvocom_xcpsettings.h"
 #include "orvocom/xcp/orvocom_xcptransport.h"
 
@@ -15,6 +17,8 @@ XcpAsyncWorker::XcpAsyncWorker(XcpThreadCallback& owner, std::unique_ptr<XcpTran
                                std::shared_ptr<orvo::orvcap::Sink> trace)
     : m_owner(owner), m_session(*this, std::move(transport), std::move(trace))
 {
+    m_session.setDataListener(std::make_unique<XcpDataListener>(m_session, m_owner.nextRequestId()));
+    m_session.setWriteQueue(std::make_unique<XcpWriteQueue>(m_session, m_owner.nextRequestId()));
     m_thread = std::thread([this] { run(); });
 }
 
@@ -129,7 +133,24 @@ void XcpAsyncWorker::processCommand()
     switch (c.kind)
     {
     case XcpCommand::Write:
-        throw orvo::Exception("Write queue not assigned");
+        if (!m_session.writeQueue())
+            throw orvo::Exception("Write queue not assigned");
+        m_session.writeQueue()->add(std::move(c.write));
+        break;
+    case XcpCommand::ListenerRanges:
+        if (XcpDataListener* listener = m_session.dataListener())
+        {
+            std::vector<XcpListenRange> ranges;
+            ranges.reserve(c.ranges.size());
+            for (std::size_t i = 0; i < c.ranges.size(); ++i)
+                ranges.push_back({c.ranges[i], i < c.exponents.size() ? c.exponents[i] : 0});
+            listener->setRanges(std::move(ranges));
+        }
+        break;
+    case XcpCommand::ListenerPeriod:
+        if (XcpDataListener* listener = m_session.dataListener())
+            listener->setBasePeriod(c.period);
+        break;
     case XcpCommand::Request:
         if (c.request)
             m_session.addRequest(std::move(c.request));

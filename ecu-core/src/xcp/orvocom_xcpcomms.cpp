@@ -1,11 +1,15 @@
 #include "orvocom/xcp/orvocom_xcpcomms.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_logging.h"
 #include "orvo/orvo_signalchannel.h"
 #include "orvocom/orvocom_commsapi.h"
+#include "orvocom/orvocom_datalistenertable.h"
+#include "orvocom/orvocom_writestore.h"
 #include "orvocom/orvocom_ecuoperation.h"
 #include "orvocom/orvocom_iecumediator.h"
 #include "orvocom/orvocom_kiv.h"
@@ -15,6 +19,8 @@
 #include "orvocom/xcp/orvocom_xcprequestmemory.h"
 #include "orvocom/xcp/orvocom_xcprequestrawpacket.h"
 #include "orvocom/xcp/orvocom_xcprequeststorecal.h"
+#include "orvocom/xcp/orvocom_xcprequestverifyepk.h"
+#include "orvocom/xcp/orvocom_xcpwritecache.h"
 #include "orvocom/xcp/orvocom_xcpsettings.h"
 #include "orvocom/xcp/orvocom_xcptransport.h"
 
@@ -25,6 +31,9 @@ XcpComms::XcpComms(const CommsParameters& parameters, std::shared_ptr<XcpCommsFa
       m_trace(parameters.capture), m_protocol(ProtocolInfo::defaultFor(2))
 {
     m_notifier.connect(this, &XcpComms::processCompleted);
+    m_store = std::make_unique<WriteStore>();
+    m_writeCache = std::make_unique<XcpWriteCache>(
+        *m_store, [this](const EcuDataRef& range, EcuError code) { onWriteFinished(range, code); });
 }
 
 XcpComms::~XcpComms()
@@ -111,6 +120,7 @@ void XcpComms::disconnect(int mode)
     m_worker->join();
     m_worker->drain([this](XcpNotification& n) { handle(n); });
     m_worker.reset();
+    m_writeCache->reset();
     applyStatus(0);
 }
 
@@ -123,9 +133,126 @@ void XcpComms::onEcuDefinitionLoaded(Kiv* kiv)
     c.kind = XcpCommand::Settings;
     c.settings = std::make_unique<XcpSettings>(m_factory ? m_factory->sessionSettings(kiv) : XcpSettings());
     m_worker->postCommand(std::move(c));
+    if (kiv && !m_epkSeen)
+    {
+        const double address = kiv->identity().getNumber("ADDR_EPK", std::nan(""));
+        const std::string epk = orvo::ToUtf8(kiv->identity().getString("EPK"));
+        if (!std::isnan(address) && !epk.empty())
+            verifyEpk(std::uint32_t(std::int64_t(address)), epk);
+    }
     std::uint32_t word = m_status;
     word = kiv ? (word | CommsStatus::DefinitionLoaded) : (word & ~std::uint32_t(CommsStatus::DefinitionLoaded));
     applyStatus(word);
+}
+
+std::uint64_t XcpComms::verifyEpk(std::uint32_t address, const std::string& expected)
+{
+    requireWorker();
+    return queue(std::make_unique<XcpRequestVerifyEPK>(m_worker->session(), nextRequestId(), address, expected));
+}
+
+void XcpComms::write(const EcuDataRef& range, const std::uint8_t* bytes)
+{
+    m_store->add(range, bytes);
+    pumpWrites();
+}
+
+void XcpComms::pumpWrites()
+{
+    if (!m_worker || m_worker->hasExited())
+        return;
+    XcpWrite w;
+    while (m_writeCache->pull(w))
+    {
+        XcpCommand c;
+        c.kind = XcpCommand::Write;
+        c.write = std::move(w);
+        m_worker->postCommand(std::move(c));
+        w = XcpWrite();
+    }
+}
+
+void XcpComms::onWriteFinished(const EcuDataRef& range, EcuError code)
+{
+    if (code == EcuErrorWriteFailed && m_mediator)
+    {
+        EcuOperation op;
+        op.command = comms::Command(range, comms::CommandWrite);
+        op.error = code;
+        m_mediator->onWriteFailure(0, code, op);
+    }
+    pumpWrites();
+}
+
+void XcpComms::flushWrites()
+{
+    m_store->flush();
+}
+
+bool XcpComms::isWritePending(const EcuDataRef& range) const
+{
+    return m_store->isPending(range);
+}
+
+bool XcpComms::isWriteCacheEmpty() const
+{
+    return m_store->isEmpty();
+}
+
+void XcpComms::refreshDataListeners()
+{
+    if (!m_worker || m_refreshPending)
+        return;
+    m_refreshPending = true;
+    XcpNotification n;
+    n.kind = XcpNotification::RefreshListeners;
+    m_worker->postNotification(std::move(n));
+}
+
+void XcpComms::rebuildListenRanges()
+{
+    m_refreshPending = false;
+    if (!m_worker)
+        return;
+    std::vector<EcuDataRef> ranges;
+    std::vector<std::uint32_t> exponents;
+    if (m_definition && m_listeners)
+    {
+        const unsigned ag = m_connection.ag();
+        const unsigned cto = std::max<unsigned>(m_connection.maxCto, 8);
+        const std::uint32_t limit = std::max<std::uint32_t>((cto / ag - 1) * ag, 1);
+        for (const DataListenerTable::Entry& e : m_listeners->entries(false, 0))
+        {
+            // A range longer than one answer is polled in answer-sized pieces.
+            for (std::uint32_t at = 0; at < e.code.size; at += limit)
+            {
+                ranges.push_back(EcuDataRef{e.code.address + at, std::min(limit, e.code.size - at),
+                                            e.code.addressExtension});
+                exponents.push_back(std::uint32_t(std::max(e.rateExponent, 0)));
+            }
+        }
+    }
+    setListenRanges(std::move(ranges), std::move(exponents));
+}
+
+void XcpComms::setListenRanges(std::vector<EcuDataRef> ranges, std::vector<std::uint32_t> exponents)
+{
+    requireWorker();
+    XcpCommand c;
+    c.kind = XcpCommand::ListenerRanges;
+    c.ranges = std::move(ranges);
+    c.exponents = std::move(exponents);
+    m_worker->postCommand(std::move(c));
+}
+
+void XcpComms::setListenerRate(double rate)
+{
+    if (!m_worker)
+        return;
+    XcpCommand c;
+    c.kind = XcpCommand::ListenerPeriod;
+    c.period = rate;
+    m_worker->postCommand(std::move(c));
 }
 
 void XcpComms::cancelRequest(std::uint64_t id)
@@ -195,6 +322,7 @@ void XcpComms::processCompleted()
         throw;
     }
     m_processing = false;
+    pumpWrites();
     std::uint32_t word = m_status;
     word = alive ? (word | CommsStatus::Connected) : (word & ~std::uint32_t(CommsStatus::Connected));
     applyStatus(word);
@@ -224,6 +352,9 @@ void XcpComms::handle(XcpNotification& n)
     case XcpNotification::Completion:
         if (n.completion)
             n.completion(n.code);
+        // A finished write has no request id; id 0 at the mediator means the link went away.
+        if (n.id == 0 && n.completion)
+            break;
         if (observer)
             observer->emitFinished(n.code);
         if (m_mediator)
@@ -253,6 +384,14 @@ void XcpComms::handle(XcpNotification& n)
         break;
     case XcpNotification::Connection:
         m_connection = n.connection;
+        refreshDataListeners();
+        break;
+    case XcpNotification::RefreshListeners:
+        rebuildListenRanges();
+        break;
+    case XcpNotification::ListenerData:
+        if (m_listeners && !n.bytes.empty())
+            m_listeners->deliver(n.range, n.bytes.data(), n.time);
         break;
     case XcpNotification::Status:
         if (m_mediator)
@@ -295,6 +434,8 @@ void XcpComms::onIdentity(const XcpIdentityValues& values)
     m_epkSeen = identity.has("EPK");
     if ((m_epkSeen || !identity.has("IsXcpIdentityNotSupported")) && m_mediator)
         m_mediator->onEcuIdentified(m_identity, m_factory ? m_factory->portKind() : 0, lastBaudRate());
+    m_refreshPending = false;
+    refreshDataListeners();
 }
 
 void XcpComms::applyStatus(std::uint32_t word)

@@ -14,6 +14,8 @@
 #include "orvocom/xcp/orvocom_xcpseedandkey.h"
 #include "orvocom/xcp/orvocom_xcpsettings.h"
 #include "orvocom/xcp/orvocom_xcpstatusmonitor.h"
+#include "orvocom/xcp/orvocom_xcpdatalistener.h"
+#include "orvocom/xcp/orvocom_xcpwritequeue.h"
 #include "orvocom/xcp/orvocom_xcptransport.h"
 
 namespace orvocom {
@@ -100,6 +102,8 @@ XcpSession::~XcpSession()
 {
     // Requests release their MTA claims into this session as they go.
     m_requests.clear();
+    m_listener.reset();
+    m_writeQueue.reset();
     m_monitor.reset();
 }
 
@@ -389,6 +393,20 @@ void XcpSession::serviceIdle()
 {
     if (m_queued.empty() && !m_mtaOwner)
         callIssue(*m_monitor);
+    if (m_writeQueue && m_queued.empty() && !m_mtaOwner)
+        callIssue(*m_writeQueue);
+    if (m_listener && m_queued.empty() && !m_mtaOwner)
+        callIssue(*m_listener);
+}
+
+void XcpSession::setDataListener(std::unique_ptr<XcpDataListener> listener)
+{
+    m_listener = std::move(listener);
+}
+
+void XcpSession::setWriteQueue(std::unique_ptr<XcpWriteQueue> queue)
+{
+    m_writeQueue = std::move(queue);
 }
 
 void XcpSession::sendQueued()

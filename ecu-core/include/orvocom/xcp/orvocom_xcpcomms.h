@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "orvo/orvo_signal.h"
@@ -18,7 +20,9 @@
 
 namespace orvocom {
 
+class WriteStore;
 class XcpCommsFactory;
+class XcpWriteCache;
 
 class XcpComms : public Comms, public XcpThreadCallback
 {
@@ -35,7 +39,17 @@ public:
     std::uint64_t identify() override;
     std::uint64_t programControl() override;
     std::uint64_t readWrite(const comms::Command& command, int attempts, int largestChunk) override;
+    void write(const EcuDataRef& range, const std::uint8_t* bytes) override;
+    void flushWrites() override;
+    void refreshDataListeners() override;
+    bool isWritePending(const EcuDataRef& range) const override;
+    bool isWriteCacheEmpty() const override;
     void processCompleted() override;
+    void setListenerRate(double rate) override;
+    /// Reads the EPK at the address and compares it with the text; returns the request id.
+    std::uint64_t verifyEpk(std::uint32_t address, const std::string& expected);
+    /// Replaces the ranges the worker polls while idle.
+    void setListenRanges(std::vector<EcuDataRef> ranges, std::vector<std::uint32_t> exponents = {});
 
     // XcpThreadCallback, on the worker's thread
     void wake() override;
@@ -58,6 +72,9 @@ private:
     void handle(XcpNotification& n);
     void applyStatus(std::uint32_t word);
     void onIdentity(const XcpIdentityValues& values);
+    void pumpWrites();
+    void onWriteFinished(const EcuDataRef& range, EcuError code);
+    void rebuildListenRanges();
     TransactionOptions* entry(std::uint64_t id);
 
     IEcuMediator* m_mediator;
@@ -71,6 +88,9 @@ private:
     orvo::Signal<> m_notifier;
     std::function<void()> m_wakeHandler;
     std::atomic<bool> m_destroying{false};
+    std::unique_ptr<WriteStore> m_store;
+    std::unique_ptr<XcpWriteCache> m_writeCache;
+    bool m_refreshPending = false;
     bool m_epkSeen = false;
     bool m_processing = false;
 };

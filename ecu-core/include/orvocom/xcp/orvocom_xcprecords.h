@@ -130,6 +130,8 @@ struct XcpCommand
     std::unique_ptr<XcpRequest> request;
     std::uint64_t id = 0;
     std::vector<EcuDataRef> ranges;
+    /// Rate exponent of each range (missing: 0).
+    std::vector<std::uint32_t> exponents;
     std::unique_ptr<XcpSettings> settings;
     double period = 0;
 };

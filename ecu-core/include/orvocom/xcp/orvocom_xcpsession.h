@@ -22,8 +22,10 @@ class Sink;
 
 namespace orvocom {
 
+class XcpDataListener;
 class XcpRequest;
 class XcpSeedAndKey;
+class XcpWriteQueue;
 class XcpStatusMonitor;
 class XcpTransport;
 struct XcpPacketSlot;
@@ -100,6 +102,11 @@ public:
     /// Fails every queued and outstanding slot with 32.
     void failPendingOperations();
     XcpStatusMonitor& statusMonitor() { return *m_monitor; }
+    void setDataListener(std::unique_ptr<XcpDataListener> listener);
+    void setWriteQueue(std::unique_ptr<XcpWriteQueue> queue);
+    /// Null until the worker registers them.
+    XcpDataListener* dataListener() { return m_listener.get(); }
+    XcpWriteQueue* writeQueue() { return m_writeQueue.get(); }
     bool errorFlag() const { return m_errorCount != 0; }
 
     /// Milliseconds of the session's clock (wraps).
@@ -128,6 +135,8 @@ private:
     std::unique_ptr<XcpSettings> m_settings;
     std::list<std::unique_ptr<XcpRequest>> m_requests;
     std::unique_ptr<XcpStatusMonitor> m_monitor;
+    std::unique_ptr<XcpWriteQueue> m_writeQueue;
+    std::unique_ptr<XcpDataListener> m_listener;
     XcpConnectionInfo m_connection;
     std::vector<std::unique_ptr<XcpPacketSlot>> m_pool;
     std::deque<XcpPacketSlot*> m_queued;
