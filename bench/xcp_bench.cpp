@@ -95,7 +95,8 @@ public:
         // Plays the GUI thread without spinning: woken the way a posted message would wake it.
         engine->setWakeHandler([this] { woken.release(); });
         engine->connect();
-        test::pumpUntil(*engine, [&] { return mediator.finished.count(1) != 0; });
+        const std::uint64_t id = mediator.sequence;
+        test::pumpUntil(*engine, [&] { return mediator.finished.count(id) != 0; });
     }
     ~EngineRig() { engine.reset(); }
 

@@ -8,6 +8,7 @@
 #include "orvo/orvo_canportudp.h"
 #include "orvo/orvo_exception.h"
 #include "orvocom/orvocom_commsapi.h"
+#include "orvocom/orvocom_datalistenertable.h"
 #include "orvocom/orvocom_ecuoperation.h"
 #include "orvocom/orvocom_transactionoptions.h"
 #include "orvocom/xcp/orvocom_xcpcommsfactory.h"
@@ -54,6 +55,13 @@ public:
         }
         CommsParameters p;
         p.mediator = &mediator;
+        p.dataListeners = &listeners;
+        listeners.addHandler(
+            [](void* self, const EcuDataRef& range, const std::uint8_t* bytes, std::uint64_t) {
+                auto& rig = *static_cast<Rig*>(self);
+                rig.delivered.emplace_back(range, Bytes(bytes, bytes + range.size));
+            },
+            this, false);
         engine = std::make_unique<XcpComms>(p, factory);
     }
     ~Rig()
@@ -66,7 +74,9 @@ public:
     {
         if (engine->connect() != 0)
             return false;
-        return wait(1) && mediator.finished[1] == 0;
+        // The connect request takes the last id the connect drew.
+        const std::uint64_t id = mediator.sequence;
+        return wait(id) && mediator.finished[id] == 0;
     }
     /// Settings reach a session only through a definition load made while connected.
     void applySettings() { engine->onEcuDefinitionLoaded(nullptr); }
@@ -106,6 +116,8 @@ public:
     XcpSlave slave;
     std::unique_ptr<XcpSlaveServer> server;
     RecordingMediator mediator;
+    DataListenerTable listeners;
+    std::vector<std::pair<EcuDataRef, Bytes>> delivered;
     std::shared_ptr<XcpCommsFactory> factory;
     std::unique_ptr<XcpComms> engine;
     int lastOperations = 0;
@@ -390,12 +402,103 @@ TEST(XcpEngine, OperationsNeedAConnection)
     Rig rig(Kind::Udp);
     EXPECT_THROW(rig.engine->identify(), orvo::InternalException);
     EXPECT_EQ(rig.engine->connect(), 0u);
+    const std::uint64_t connect = rig.mediator.sequence;
     EXPECT_EQ(rig.engine->connect(), EcuError(EcuErrorAlreadyInProgress));
-    ASSERT_TRUE(rig.wait(1));
+    ASSERT_TRUE(rig.wait(connect));
     rig.engine->disconnect(0);
     EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return !rig.engine->status().isConnected(); }));
     // A worker that has ended is replaced by the next connect.
     EXPECT_EQ(rig.engine->connect(), 0u);
+}
+
+// Listened ranges are polled while idle (a refused one never again); calibration writes reach
+// the ECU one after another and leave the write cache only when acknowledged.
+TEST(XcpEngine, LiveDataAndCalibrationWrites)
+{
+    Rig rig(Kind::Udp);
+    ASSERT_TRUE(rig.connect());
+    const EcuDataRef fast{XcpSlave::kBase + 0x10, 4, 0};
+    const EcuDataRef slow{XcpSlave::kBase + 0x20, 2, 0};
+    const EcuDataRef refused{0x900000, 4, 0};
+    rig.engine->setListenRanges({fast, slow, refused}, {0, 2, 0});
+    auto reads = [&](const EcuDataRef& r) {
+        return std::count_if(rig.delivered.begin(), rig.delivered.end(), [&](const auto& d) { return d.first == r; });
+    };
+    ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return reads(fast) >= 8 && reads(slow) >= 1; }));
+    EXPECT_GT(reads(fast), reads(slow));
+    EXPECT_EQ(rig.delivered.front().second, rig.slave.read(rig.delivered.front().first.address,
+                                                            rig.delivered.front().first.size));
+    EXPECT_EQ(reads(refused), 0);
+    std::size_t refusedTries = 0;
+    for (const Bytes& b : commandsWith(rig.slave, 0xF4))
+        refusedTries += b[4] == 0x00 && b[5] == 0x00 && b[6] == 0x90;
+    EXPECT_EQ(refusedTries, 1u) << "a range the ECU refuses is not read again";
+
+    rig.slave.clearLog();
+    const Bytes first{1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes second{9, 9};
+    rig.engine->write(EcuDataRef{XcpSlave::kBase + 0x800, 8, 0}, first.data());
+    rig.engine->write(EcuDataRef{XcpSlave::kBase + 0x900, 2, 0}, second.data());
+    EXPECT_FALSE(rig.engine->isWriteCacheEmpty());
+    ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.engine->isWriteCacheEmpty(); }));
+    EXPECT_EQ(rig.slave.read(XcpSlave::kBase + 0x800, 8), first);
+    EXPECT_EQ(rig.slave.read(XcpSlave::kBase + 0x900, 2), second);
+    const auto mtas = commandsWith(rig.slave, 0xF6);
+    ASSERT_GE(mtas.size(), 2u);
+    std::vector<std::uint32_t> order;
+    for (const Bytes& b : mtas)
+        order.push_back(std::uint32_t(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24));
+    const auto at800 = std::find(order.begin(), order.end(), XcpSlave::kBase + 0x800);
+    const auto at900 = std::find(order.begin(), order.end(), XcpSlave::kBase + 0x900);
+    ASSERT_NE(at800, order.end());
+    EXPECT_LT(at800, at900);
+
+    // A write the ECU refuses is reported and does not count as written.
+    rig.slave.locked = XcpSlave::kResourceCalPag;
+    rig.engine->write(EcuDataRef{XcpSlave::kBase + 0xA00, 2, 0}, second.data());
+    ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.engine->isWriteCacheEmpty(); }));
+    EXPECT_NE(rig.slave.read(XcpSlave::kBase + 0xA00, 2), second);
+}
+
+TEST(XcpEngine, VerifiesTheEpk)
+{
+    struct Case
+    {
+        const char* name;
+        std::string expected;
+        int dropped;
+        EcuError result;
+    };
+    const Case cases[] = {
+        {"match", "EPK_TEST", 0, 0},
+        {"ECU text continues after the expected bytes", "EPK_TE", 0, 0},
+        {"zero byte where a space is expected", "EPK_TEST A", 0, 51},
+        {"three failed reads, then one good", "EPK_TEST", 3, 0},
+        {"four failed reads", "EPK_TEST", 4, 0x4002000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        XcpSettings fast;
+        fast.timeouts[0] = 40;
+        Rig rig(Kind::Udp, false, fast);
+        const char text[] = "EPK_TEST\0ABC";
+        std::copy(text, text + sizeof text - 1, rig.slave.memory.begin() + 0x40);
+        ASSERT_TRUE(rig.connect());
+        rig.applySettings();
+        rig.slave.drop[0xF6] = c.dropped; // 8 bytes take SET_MTA and UPLOADs
+        const std::uint64_t id = rig.engine->verifyEpk(XcpSlave::kBase + 0x40, c.expected);
+        EXPECT_EQ(rig.run(id), c.result);
+        if (c.result == 51)
+        {
+            const orvo::String prefix("EPK verification failed.  Expected \"EPK_TEST A\", got \"EPK_TEST");
+            EXPECT_TRUE(std::any_of(rig.mediator.texts.begin(), rig.mediator.texts.end(),
+                                    [&](const orvo::String& t) { return t.StartsWith(prefix); }));
+            EXPECT_TRUE(rig.engine->identity().getString("EPK").StartsWith(orvo::String("EPK_TEST")));
+        }
+        if (c.result == 0)
+            EXPECT_TRUE(rig.mediator.hasText(("EPK verified \"" + c.expected + "\"").c_str()));
+    }
 }
 
 } // namespace
