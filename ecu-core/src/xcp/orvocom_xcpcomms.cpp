@@ -13,6 +13,10 @@
 #include "orvocom/orvocom_ecuoperation.h"
 #include "orvocom/orvocom_iecumediator.h"
 #include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_region.h"
+#include "orvo/orvocom_icalibration.h"
+#include "orvocom/xcp/orvocom_calibrationtransfer.h"
+#include "orvocom/xcp/orvocom_xcprequestcalibration.h"
 #include "orvocom/xcp/orvocom_xcpcommsfactory.h"
 #include "orvocom/xcp/orvocom_xcprequestconnect.h"
 #include "orvocom/xcp/orvocom_xcprequestidentify.h"
@@ -283,6 +287,61 @@ std::uint64_t XcpComms::programControl()
 {
     requireWorker();
     return queue(std::make_unique<XcpRequestStoreCal>(m_worker->session(), nextRequestId(), 3));
+}
+
+std::shared_ptr<CalibrationTransfer> XcpComms::makeTransfer(ICalibration* calibration) const
+{
+    auto transfer = std::make_shared<CalibrationTransfer>();
+    Kiv* kiv = calibration && calibration->getKiv() ? calibration->getKiv() : m_definition.get();
+    if (kiv)
+        for (std::int32_t i = 0; i < kiv->regions().count(); ++i)
+        {
+            const Region* region = kiv->getRegion(i);
+            if (!region)
+                continue;
+            const EcuDataRef range = region->getRange();
+            if (range.hasAddress() && range.size > 0)
+                transfer->addRegion(range.address, range.size, range.addressExtension);
+        }
+    return transfer;
+}
+
+std::uint64_t XcpComms::readCalibration(ICalibration* calibration)
+{
+    if (m_destroying)
+        return 0;
+    requireWorker();
+    orvo::GuardedPtr<ICalibration> target(calibration);
+    auto transfer = makeTransfer(calibration);
+    auto done = [target](EcuError code, CalibrationTransfer& t) {
+        ICalibration* cal = target.get();
+        if (code != 0 || !cal)
+            return;
+        for (const CalibrationTransfer::Region& r : t.regions())
+            for (std::uint32_t at = 0; at < r.length; at += 2048)
+            {
+                const std::uint32_t n = std::min<std::uint32_t>(2048, r.length - at);
+                cal->writeBytes(EcuDataRef{r.address + at, n, r.extension}, t.data().data() + r.offset + at, 63, false);
+            }
+    };
+    return queue(std::make_unique<XcpRequestReadCal>(m_worker->session(), nextRequestId(), transfer, done));
+}
+
+std::uint64_t XcpComms::writeCalibration(ICalibration* calibration, bool)
+{
+    if (m_destroying)
+        return 0;
+    requireWorker();
+    auto transfer = makeTransfer(calibration);
+    if (calibration)
+        for (const CalibrationTransfer::Region& r : transfer->regions())
+            for (std::uint32_t at = 0; at < r.length; at += 2048)
+            {
+                const std::uint32_t n = std::min<std::uint32_t>(2048, r.length - at);
+                calibration->readBytes(EcuDataRef{r.address + at, n, r.extension},
+                                       transfer->data().data() + r.offset + at, nullptr);
+            }
+    return queue(std::make_unique<XcpRequestWriteCal>(m_worker->session(), nextRequestId(), transfer));
 }
 
 std::uint64_t XcpComms::readWrite(const comms::Command& command, int attempts, int largestChunk)

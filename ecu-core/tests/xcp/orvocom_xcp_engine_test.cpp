@@ -8,7 +8,10 @@
 #include "orvo/orvo_canportudp.h"
 #include "orvo/orvo_exception.h"
 #include "orvocom/orvocom_commsapi.h"
+#include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_datalistenertable.h"
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_ecuoperation.h"
 #include "orvocom/orvocom_transactionoptions.h"
 #include "orvocom/xcp/orvocom_xcpcommsfactory.h"
@@ -499,6 +502,51 @@ TEST(XcpEngine, VerifiesTheEpk)
         if (c.result == 0)
             EXPECT_TRUE(rig.mediator.hasText(("EPK verified \"" + c.expected + "\"").c_str()));
     }
+}
+
+// A whole calibration goes to the ECU region by region in 256-byte chunks and comes back the same.
+TEST(XcpEngine, CalibrationWriteAndRead)
+{
+    Rig rig(Kind::Tcp);
+    orvo::RefCountedGuardedPtr<Kiv> kiv{new Kiv};
+    const std::uint32_t sizes[] = {600, 5};
+    const std::uint32_t starts[] = {XcpSlave::kBase + 0x1000, XcpSlave::kBase + 0x2000};
+    for (int i = 0; i < 2; ++i)
+    {
+        Region* region = kiv->createRegion();
+        region->setStart(EcuDataRef{starts[i], 1, 0});
+        region->setLength(sizes[i]);
+        region->setStored(true);
+    }
+    auto calibration = Calibration::create(kiv.get());
+    Bytes pattern(600);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = std::uint8_t(i * 13 + 1);
+    calibration->writeBytes(EcuDataRef{starts[0], 600, 0}, pattern.data(), 0, false);
+    calibration->writeBytes(EcuDataRef{starts[1], 5, 0}, pattern.data(), 0, false);
+    ASSERT_TRUE(rig.connect());
+    rig.engine->onEcuDefinitionLoaded(kiv.get());
+
+    std::vector<double> progress;
+    TransactionOptions options;
+    options.progress().connect([&](double f, int) { progress.push_back(f); });
+    const std::uint64_t id = rig.engine->writeCalibration(calibration.get(), false);
+    rig.engine->connectRequest(id, options);
+    ASSERT_TRUE(rig.wait(id));
+    EXPECT_EQ(rig.mediator.finished[id], 0u);
+    EXPECT_EQ(rig.slave.read(starts[0], 600), pattern);
+    EXPECT_EQ(rig.slave.read(starts[1], 5), Bytes(pattern.begin(), pattern.begin() + 5));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    EXPECT_EQ(progress.size(), 4u) << "chunks of 256, 256, 88 and 5 bytes";
+
+    auto back = Calibration::create(kiv.get());
+    const std::uint64_t read = rig.engine->readCalibration(back.get());
+    ASSERT_TRUE(rig.wait(read));
+    EXPECT_EQ(rig.mediator.finished[read], 0u);
+    Bytes got(600);
+    back->readBytes(EcuDataRef{starts[0], 600, 0}, got.data(), nullptr);
+    EXPECT_EQ(got, pattern);
 }
 
 } // namespace

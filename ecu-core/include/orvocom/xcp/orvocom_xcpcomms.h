@@ -20,6 +20,7 @@
 
 namespace orvocom {
 
+class CalibrationTransfer;
 class WriteStore;
 class XcpCommsFactory;
 class XcpWriteCache;
@@ -38,6 +39,8 @@ public:
     bool connectRequest(std::uint64_t id, const TransactionOptions& callbacks) override;
     std::uint64_t identify() override;
     std::uint64_t programControl() override;
+    std::uint64_t readCalibration(ICalibration* calibration) override;
+    std::uint64_t writeCalibration(ICalibration* calibration, bool clearFlag) override;
     std::uint64_t readWrite(const comms::Command& command, int attempts, int largestChunk) override;
     void write(const EcuDataRef& range, const std::uint8_t* bytes) override;
     void flushWrites() override;
@@ -75,6 +78,7 @@ private:
     void pumpWrites();
     void onWriteFinished(const EcuDataRef& range, EcuError code);
     void rebuildListenRanges();
+    std::shared_ptr<CalibrationTransfer> makeTransfer(ICalibration* calibration) const;
     TransactionOptions* entry(std::uint64_t id);
 
     IEcuMediator* m_mediator;
