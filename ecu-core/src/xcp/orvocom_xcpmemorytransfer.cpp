@@ -17,7 +17,7 @@ constexpr std::uint8_t kCmdShortUpload = 0xF4;
 constexpr std::uint8_t kCmdDownload = 0xF0;
 constexpr std::uint8_t kCmdShortDownload = 0xED;
 
-unsigned maxCto(const XcpSession& session)
+unsigned transferMaxCto(const XcpSession& session)
 {
     // Before a CONNECT answer the smallest packet the standard allows.
     return std::max<unsigned>(session.connectionInfo().maxCto, 8);
@@ -42,7 +42,7 @@ void XcpMemoryTransfer::limits()
         return;
     const XcpConnectionInfo& c = m_session.connectionInfo();
     m_ag = std::uint8_t(c.ag());
-    m_uploadLimit = std::uint8_t(std::max<unsigned>(maxCto(m_session) / m_ag, 2) - 1);
+    m_uploadLimit = std::uint8_t(std::max<unsigned>(transferMaxCto(m_session) / m_ag, 2) - 1);
 }
 
 void XcpMemoryTransfer::reset()
@@ -217,7 +217,7 @@ bool XcpMemoryTransfer::XcpDownload(const EcuDataRef& range, std::vector<std::ui
     }
     const bool big = m_session.connectionInfo().bigEndian();
     const std::uint32_t ag = m_ag;
-    const unsigned cto = maxCto(m_session);
+    const unsigned cto = transferMaxCto(m_session);
     const std::uint32_t shortLimit = cto < 9 ? 0 : (cto - 8) / ag;
     if (shortLimit * ag >= m_range.size)
     {
@@ -252,7 +252,7 @@ bool XcpMemoryTransfer::XcpDownload(const EcuDataRef& range, std::vector<std::ui
 void XcpMemoryTransfer::queueDownloads(XcpRequest& request)
 {
     const std::uint32_t ag = m_ag;
-    const unsigned cto = maxCto(m_session);
+    const unsigned cto = transferMaxCto(m_session);
     const std::uint32_t full = std::max<std::uint32_t>(ag * ((cto - 2) / ag), ag);
     const bool big = m_session.connectionInfo().bigEndian();
     while (m_offset < m_range.size && m_session.freeSlotCount() > 0)

@@ -13,12 +13,12 @@ namespace orvocom {
 
 namespace {
 
-constexpr std::uint8_t kCmdSetMta = 0xF6;
+constexpr std::uint8_t kPgmCmdSetMta = 0xF6;
 constexpr std::uint8_t kCmdProgram = 0xD0;
 constexpr std::uint8_t kCmdProgramNext = 0xCA;
 constexpr std::uint8_t kCmdProgramMax = 0xC9;
 
-bool isTransient(std::uint8_t e)
+bool isTransientPgmError(std::uint8_t e)
 {
     return e == 0x00 || e == 0x10 || e == 0x11 || e == 0x12 || e == 0x29;
 }
@@ -82,7 +82,7 @@ bool XcpProgramSender::XcpProgram(const EcuDataRef& range, std::vector<std::uint
     reset(request);
     m_data = std::move(data);
     XcpPacketBuilder(s->command, 8, m_session.connectionInfo().bigEndian())
-        .byte(kCmdSetMta)
+        .byte(kPgmCmdSetMta)
         .zeros(2)
         .byte(target.addressExtension & 0xFF)
         .dword(target.address);
@@ -220,7 +220,7 @@ bool XcpProgramSender::onProgramResponse(XcpPacketSlot& slot, XcpRequest& reques
             m_failure = slot.completion;
         if (slot.completion == EcuErrorSecured)
             m_session.queueUnlock(0x10);
-        if (isTransient(slot.errorByte))
+        if (isTransientPgmError(slot.errorByte))
         {
             if (m_state != Failed)
                 m_state = TransientError;
@@ -233,7 +233,7 @@ bool XcpProgramSender::onProgramResponse(XcpPacketSlot& slot, XcpRequest& reques
     else
     {
         const std::uint8_t cmd = slot.command.empty() ? 0 : slot.command[0];
-        if (m_blockInProgress && cmd != kCmdSetMta && m_outstanding == 0)
+        if (m_blockInProgress && cmd != kPgmCmdSetMta && m_outstanding == 0)
         {
             m_blockInProgress = false;
             m_offset = m_blockOffset;

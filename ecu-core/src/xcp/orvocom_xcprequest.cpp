@@ -12,11 +12,9 @@ XcpRequest::XcpRequest(XcpSession& session, std::uint64_t id) : m_session(sessio
 
 XcpRequest::~XcpRequest()
 {
-    if (m_mtaClaims > 0)
-    {
-        m_mtaClaims = 0;
+    if (m_mtaClaims > 0 && m_session.mtaOwner() == this)
         m_session.releaseMta(this);
-    }
+    m_mtaClaims = 0;
 }
 
 void XcpRequest::cancel()

@@ -17,13 +17,13 @@ constexpr std::uint8_t kTypes[] = {0, 1, 2, 3, 5, 6, 7};
 constexpr int kErrorLimit = 16;
 constexpr int kAttemptLimit = 5;
 
-struct TypeName
+struct GetIdTypeName
 {
     const char* key;
     const char* report;
 };
 
-TypeName typeName(std::uint8_t type)
+GetIdTypeName getIdTypeName(std::uint8_t type)
 {
     switch (type)
     {
@@ -44,7 +44,12 @@ XcpRequestIdentify::XcpRequestIdentify(XcpSession& session, std::uint64_t id)
 {
 }
 
-XcpRequestIdentify::~XcpRequestIdentify() = default;
+XcpRequestIdentify::~XcpRequestIdentify()
+{
+    // The connect it runs owns slots of its own that may still be out.
+    if (m_connect)
+        m_session.forgetRequest(m_connect.get());
+}
 
 std::uint8_t XcpRequestIdentify::type() const
 {
@@ -60,6 +65,7 @@ bool XcpRequestIdentify::issue()
         if (!m_connect->isFinished())
             return m_connect->issue();
         const EcuError result = m_connect->completion();
+        m_session.forgetRequest(m_connect.get());
         m_connect.reset();
         if (result != 0)
         {
@@ -113,7 +119,7 @@ void XcpRequestIdentify::nextType()
     const std::string text(m_buffer.begin(), m_buffer.begin() + zero);
     if (!text.empty())
     {
-        const TypeName name = typeName(type());
+        const GetIdTypeName name = getIdTypeName(type());
         m_values.emplace_back(name.key, text);
         if (name.report)
             reportInfo(name.report + text);

@@ -9,7 +9,7 @@ namespace orvocom {
 
 namespace {
 
-void postResult(XcpSession& session, std::uint64_t id, std::uint16_t access, const EcuDataRef& range,
+void postMemoryResult(XcpSession& session, std::uint64_t id, std::uint16_t access, const EcuDataRef& range,
                 std::vector<std::uint8_t> bytes)
 {
     auto result = std::make_shared<XcpMemoryResult>();
@@ -39,7 +39,7 @@ bool XcpRequestRead::issue()
         return false;
     if (m_transfer.state() == XcpMemoryTransfer::UploadDone)
     {
-        postResult(m_session, m_id, 2, m_range, m_transfer.takeData());
+        postMemoryResult(m_session, m_id, 2, m_range, m_transfer.takeData());
         complete(0);
     }
     return true;
@@ -52,7 +52,7 @@ void XcpRequestRead::onResponse(XcpPacketSlot& slot)
         return;
     if (m_transfer.state() == XcpMemoryTransfer::UploadDone)
     {
-        postResult(m_session, m_id, 2, m_range, m_transfer.takeData());
+        postMemoryResult(m_session, m_id, 2, m_range, m_transfer.takeData());
         complete(0);
     }
     else if (m_transfer.state() == XcpMemoryTransfer::UploadFailed)
@@ -82,7 +82,7 @@ bool XcpRequestWrite::issue()
         return false;
     if (m_transfer.state() == XcpMemoryTransfer::DownloadDone)
     {
-        postResult(m_session, m_id, 3, m_range, {});
+        postMemoryResult(m_session, m_id, 3, m_range, {});
         complete(0);
     }
     return true;
@@ -96,7 +96,7 @@ void XcpRequestWrite::onResponse(XcpPacketSlot& slot)
     const int state = m_transfer.state();
     if (state == XcpMemoryTransfer::DownloadDone)
     {
-        postResult(m_session, m_id, 3, m_range, {});
+        postMemoryResult(m_session, m_id, 3, m_range, {});
         complete(0);
     }
     else if (state == XcpMemoryTransfer::DownloadFailed ||

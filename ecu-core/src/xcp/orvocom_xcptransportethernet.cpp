@@ -19,13 +19,13 @@ namespace orvocom {
 
 namespace {
 
-std::string dotted(std::uint32_t a)
+std::string dottedAddress(std::uint32_t a)
 {
     return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." + std::to_string((a >> 8) & 0xFF) +
            "." + std::to_string(a & 0xFF);
 }
 
-sockaddr_in ipv4(std::uint32_t address, std::uint16_t port)
+sockaddr_in ipv4Address(std::uint32_t address, std::uint16_t port)
 {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -34,7 +34,7 @@ sockaddr_in ipv4(std::uint32_t address, std::uint16_t port)
     return sa;
 }
 
-void setNonBlocking(int fd)
+void setSocketNonBlocking(int fd)
 {
     const int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -242,8 +242,8 @@ EcuError XcpTransportTcp::open()
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     // Commands are small and wait for their answer: Nagle's delay would cost every round trip.
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    trace("Connecting to: " + dotted(address));
-    const sockaddr_in sa = ipv4(address, m_settings.remotePort);
+    trace("Connecting to: " + dottedAddress(address));
+    const sockaddr_in sa = ipv4Address(address, m_settings.remotePort);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
     {
         const int code = errno;
@@ -251,7 +251,7 @@ EcuError XcpTransportTcp::open()
         trace("TCP connect failed: " + orvo::platform::socketErrorText(code), 0x40000000);
         return 45;
     }
-    setNonBlocking(fd);
+    setSocketNonBlocking(fd);
     m_socket = fd;
     return 0;
 }
@@ -271,7 +271,13 @@ long XcpTransportTcp::receive(std::uint8_t* data, std::size_t size)
     if (h < 0)
         return -long(errno);
     if (h == 0)
+    {
+        // The peer closed the connection: reading on would only spin on the end of the stream.
+        // Closed, the session opens the link again.
+        trace("TCP connection closed by the peer", 0x100);
+        closeSocket();
         return 0;
+    }
     if (h < 4)
         return -long(EAGAIN);
     const std::size_t frame = 4 + std::size_t(header[0] | header[1] << 8);
@@ -307,7 +313,7 @@ EcuError XcpTransportUdp::open()
         trace("Failed to resolve host", 0x40000000);
         return 45;
     }
-    trace("Resolved host: " + dotted(address) + ":" + std::to_string(m_settings.remotePort));
+    trace("Resolved host: " + dottedAddress(address) + ":" + std::to_string(m_settings.remotePort));
     m_remoteAddress = address;
     m_remotePort = m_settings.remotePort;
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -323,8 +329,8 @@ EcuError XcpTransportUdp::open()
         const int one = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     }
-    setNonBlocking(fd);
-    const sockaddr_in local = ipv4(INADDR_ANY, m_settings.localPort);
+    setSocketNonBlocking(fd);
+    const sockaddr_in local = ipv4Address(INADDR_ANY, m_settings.localPort);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
     {
         ::close(fd);
@@ -342,7 +348,7 @@ EcuError XcpTransportUdp::open()
 
 long XcpTransportUdp::sendFrame(const std::uint8_t* data, std::size_t size)
 {
-    const sockaddr_in to = ipv4(m_remoteAddress, m_remotePort);
+    const sockaddr_in to = ipv4Address(m_remoteAddress, m_remotePort);
     const ssize_t n = ::sendto(m_socket, data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return n < 0 ? -long(errno) : long(n);
 }

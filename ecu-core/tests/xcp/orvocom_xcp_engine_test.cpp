@@ -330,6 +330,23 @@ TEST(XcpEngine, ReadTimesOutWhenTheSlaveFallsSilent)
     EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return !rig.engine->status().has(CommsStatus::Errors); }));
 }
 
+TEST(XcpEngine, DroppedTcpConnectionIsOpenedAgain)
+{
+    XcpSettings fast;
+    fast.timeouts[0] = 50;
+    Rig rig(Kind::Tcp, false, fast);
+    ASSERT_TRUE(rig.connect());
+    rig.applySettings();
+    ASSERT_EQ(rig.run(rig.read(XcpSlave::kBase, 4)), 0u);
+    rig.slave.drop[0xF4] = 1;
+    const std::uint64_t lost = rig.read(XcpSlave::kBase, 4);
+    ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.slave.count(0xF4) >= 2; }));
+    rig.server->dropConnection();
+    const EcuError code = rig.run(lost);
+    EXPECT_TRUE(code == 0x4002000u || code == 32u) << code;
+    EXPECT_EQ(rig.run(rig.read(XcpSlave::kBase, 4, 5)), 0u);
+}
+
 // A write into locked calibration memory fails, unlocks with the key from the test library, and
 // the next write goes through.
 TEST(XcpEngine, LockedCalibrationIsUnlocked)

@@ -97,6 +97,8 @@ public:
     const XcpConnectionInfo& connectionInfo() const { return m_connection; }
     bool hasOutstanding() const { return !m_outstanding.empty(); }
     std::size_t queuedCount() const { return m_queued.size(); }
+    /// Before a request goes away: its queued slots return to the pool, the others forget it.
+    void forgetRequest(XcpRequest* request) { dropPacketsOf(request); }
     /// Returns the owner's queued (unsent) slots to the pool; how many there were.
     std::size_t dropQueued(XcpRequest* owner);
     /// Fails every queued and outstanding slot with 32.
