@@ -227,7 +227,7 @@ void XcpComms::rebuildListenRanges()
         const std::uint32_t limit = std::max<std::uint32_t>((cto / ag - 1) * ag, 1);
         for (const DataListenerTable::Entry& e : m_listeners->entries(false, 0))
         {
-            // A range longer than one answer is polled in answer-sized pieces.
+            // A range longer than one answer is polled in answer-sized chunks.
             for (std::uint32_t at = 0; at < e.code.size; at += limit)
             {
                 ranges.push_back(EcuDataRef{e.code.address + at, std::min(limit, e.code.size - at),

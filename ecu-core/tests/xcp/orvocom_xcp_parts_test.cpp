@@ -1,4 +1,4 @@
-// The XCP pieces below the session: packets and their builder, the CAN and Ethernet framing, the
+// The XCP building blocks below the session: packets and their builder, the CAN and Ethernet framing, the
 // CAN status mapping and loading seed-and-key libraries.
 
 #include <arpa/inet.h>
