@@ -415,6 +415,10 @@ GradientEditorDialog::GradientEditorDialog(wxWindow* parent, const String& title
     buttons->Add(CreateCancelButton(this), 0);
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, margin);
     SetSizerAndFit(column);
+    // The bar's minimum leaves a sliver of preview; the dialog opens with room to see it.
+    wxSize size = GetSize();
+    size.IncTo(ScaleSize(this, 360, 300));
+    SetSize(size);
     Centre(wxBOTH);
 }
 
