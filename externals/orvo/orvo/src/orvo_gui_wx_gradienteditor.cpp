@@ -122,6 +122,7 @@ bool GradientEditor::isMovable(int index) const
 
 void GradientEditor::repaint()
 {
+    m_hitStale = true;
     Refresh();
 }
 
@@ -195,6 +196,7 @@ void GradientEditor::paint(wxDC& dc, const wxSize& size)
     if (!m_hitBitmap.IsOk() || m_hitBitmap.GetSize() != strip.GetSize())
         m_hitBitmap = wxBitmap(strip.width, strip.height, 24);
     m_hitArea = strip;
+    m_hitStale = false;
     wxMemoryDC hit(m_hitBitmap);
     hit.SetBackground(*wxBLACK_BRUSH);
     hit.Clear();
@@ -203,9 +205,10 @@ void GradientEditor::paint(wxDC& dc, const wxSize& size)
 
 int GradientEditor::hitTest(const wxPoint& point)
 {
-    if (!m_hitBitmap.IsOk() || m_hitArea.GetSize() != wxSize(GetClientSize().x, u(16)))
+    const wxSize size = GetClientSize();
+    if (m_hitStale || !m_hitBitmap.IsOk() || m_hitArea != wxRect(0, size.y - u(16), size.x, u(16)))
     {
-        // Not painted at this size yet: draw once off screen for the picture.
+        // Changed since the last paint, or not painted at this size: draw once off screen.
         wxBitmap scratch(std::max(GetClientSize().x, 1), std::max(GetClientSize().y, 1), 24);
         wxMemoryDC dc(scratch);
         paint(dc, GetClientSize());

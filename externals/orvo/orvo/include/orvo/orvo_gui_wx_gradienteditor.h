@@ -70,6 +70,8 @@ private:
     Gradient m_gradient;
     wxBitmap m_hitBitmap;
     wxRect m_hitArea;
+    /// The picture no longer shows the stops (a change since the last paint).
+    bool m_hitStale = true;
     int m_dragged = -1;
     wxPoint m_dragStart;
     int m_selection = 0;
