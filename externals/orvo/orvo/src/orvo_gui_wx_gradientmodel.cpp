@@ -1,5 +1,6 @@
 #include "orvo/orvo_gui_wx_gradientmodel.h"
 
+#include "orvo/orvo_gui_wx_gradienteditor.h"
 #include "orvo/orvo_gui_wx_gradientgroup.h"
 #include "orvo/orvo_stringarg.h"
 
@@ -139,9 +140,16 @@ bool GradientModelGroupDefault::apply(wxWindow*, int, SmartGradient& target)
 
 GradientModelGroupPicker::GradientModelGroupPicker() : GradientModelGroupSingleBase(translate(L"Custom...")) {}
 
-bool GradientModelGroupPicker::apply(wxWindow*, int, SmartGradient&)
+bool GradientModelGroupPicker::apply(wxWindow* parent, int, SmartGradient& target)
 {
-    return false;
+    auto* dialog = new GradientEditorDialog(parent, translate(String(L"Gradient Editor")));
+    dialog->panel()->setGradient(target.gradient());
+    const int result = dialog->ShowModal();
+    // Even an unedited gradient comes back fixed.
+    if (result != wxID_CANCEL)
+        target.setGradient(dialog->panel()->gradient());
+    dialog->Destroy();
+    return result != wxID_CANCEL;
 }
 
 // ---- recent list -----------------------------------------------------------------------------

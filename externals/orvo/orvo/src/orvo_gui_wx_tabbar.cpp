@@ -3,7 +3,6 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/menu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "orvo/orvo_gui_wx_animtimer.h"
 #include "orvo/orvo_gui_wx_bitmapsurface.h"
 #include "orvo/orvo_gui_wx_dropshadow.h"
+#include "orvo/orvo_gui_wx_menupopup.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_gui_wx_windowhelpers.h"
 #include "orvo/orvo_stringarg.h"
@@ -774,43 +774,44 @@ std::vector<TabBarMenuEntry> TabBar::groupMenuEntries()
     return entries;
 }
 
+void FillTabBarMenu(MenuPopup& menu, const std::vector<TabBarMenuEntry>& entries, std::function<void()>& chosen)
+{
+    for (const TabBarMenuEntry& e : entries)
+    {
+        if (e.separator)
+        {
+            menu.appendSeparator();
+            continue;
+        }
+        if (!e.submenu.empty() || (!e.action && !e.checkable))
+        {
+            FillTabBarMenu(*menu.appendSubMenu(e.label, Icon()), e.submenu, chosen);
+            continue;
+        }
+        MenuItem::Handler handler = [&chosen, action = e.action] { chosen = action; };
+        if (e.checkable)
+        {
+            // GTK draws no bitmap on check items, and the kind is fixed when the item enters.
+            auto* item = new MenuItem(&menu, wxID_ANY, e.label, String());
+            item->SetCheckable(true);
+            item->setHandler(std::move(handler));
+            menu.Append(item);
+            item->Check(e.checked);
+        }
+        else
+            menu.append(e.label, e.bitmap.IsOk() ? Icon(e.bitmap) : Icon(), std::move(handler));
+    }
+}
+
 void TabBar::showMenu(const std::vector<TabBarMenuEntry>& entries, const String& title, int x)
 {
-    std::vector<std::function<void()>> actions;
-    std::function<void(wxMenu&, const std::vector<TabBarMenuEntry>&)> fill = [&](wxMenu& menu,
-                                                                                 const std::vector<TabBarMenuEntry>& list) {
-        for (const TabBarMenuEntry& e : list)
-        {
-            if (e.separator)
-            {
-                menu.AppendSeparator();
-                continue;
-            }
-            if (!e.submenu.empty() || (!e.action && !e.checkable))
-            {
-                auto* sub = new wxMenu;
-                fill(*sub, e.submenu);
-                menu.AppendSubMenu(sub, e.label);
-                continue;
-            }
-            const int id = wxID_HIGHEST + 1 + static_cast<int>(actions.size());
-            actions.push_back(e.action);
-            wxMenuItem* item = new wxMenuItem(&menu, id, e.label, wxEmptyString, e.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
-            if (e.bitmap.IsOk() && !e.checkable)
-                item->SetBitmap(e.bitmap);
-            menu.Append(item);
-            if (e.checkable)
-                item->Check(e.checked);
-        }
-    };
-    wxMenu menu(title);
-    fill(menu, entries);
-    int chosen = wxID_NONE;
-    menu.Bind(wxEVT_MENU, [&chosen](wxCommandEvent& e) { chosen = e.GetId(); });
+    std::function<void()> chosen;
+    MenuPopup menu;
+    FillTabBarMenu(menu, entries, chosen);
+    menu.setTitle(title);
     PopupMenu(&menu, x, GetClientSize().y);
-    const int index = chosen - wxID_HIGHEST - 1;
-    if (index >= 0 && index < static_cast<int>(actions.size()) && actions[size_t(index)])
-        actions[size_t(index)]();
+    if (chosen)
+        chosen();
 }
 
 void TabBar::showWindowList()

@@ -22,6 +22,7 @@
 namespace orvo::gui::wx {
 
 class AnimTimer;
+class MenuPopup;
 struct TabBarGroup;
 
 struct TabBarItem
@@ -78,6 +79,10 @@ struct TabBarMenuEntry
     std::function<void()> action;
     std::vector<TabBarMenuEntry> submenu;
 };
+
+/// Fills menu with entries. A chosen item stores its action in chosen instead of running it:
+/// the bar runs it once the popup has closed, as an action may change or remove the bar.
+void FillTabBarMenu(MenuPopup& menu, const std::vector<TabBarMenuEntry>& entries, std::function<void()>& chosen);
 
 class TabBar : public Panel, public IDragHandler
 {

@@ -6,10 +6,13 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "orvo/orvo_gui_wx_action.h"
+#include "orvo/orvo_gui_wx_actionhandler.h"
 #include "orvo/orvo_gui_wx_icon.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_gui_wx_windowhelpers.h"
@@ -19,7 +22,9 @@
 namespace {
 
 using namespace orvo::gui::wx;
+using orvo::String;
 using orvo::test::pumpPending;
+using orvo::test::pumpUntil;
 using orvo::test::ScopedTestApp;
 
 wxBitmap solid(const wxColour& colour, int side = 16)
@@ -187,6 +192,62 @@ TEST(AuiToolbarArt, ButtonsPaintTheirStateBitmapAndArrow)
         }
     }
     EXPECT_EQ(DpiScalePercent(f.bar), f.art->arrowDpiPercent());
+}
+
+// Actions put on the themed bar: their state reaches the tools and the art paints it, a click
+// runs the action, and an action whose bar goes away changes without touching it.
+TEST(AuiToolBar, ActionsDriveTheirToolsAndOutliveTheBar)
+{
+    ScopedTestApp app;
+    const wxColour ink = GetSystemColour(wxSYS_COLOUR_BTNTEXT);
+    BarFixture f;
+    RegisterActionWindow(f.frame);
+    {
+        Action run(f.frame, L"&Run", L"Runs it", IconFromSvgPath("M 8,2 14,14 H 2 Z", ink));
+        Action grid(f.frame, L"&Grid", String(), IconFromSvgPath("M 2,3 H 14 V 13 H 2 Z", ink));
+        grid.setCheckable();
+        int runs = 0;
+        run.triggered.connect([&](bool&, ActionEventArgs&) { ++runs; });
+        run.addToToolBar(f.bar);
+        grid.addToToolBar(f.bar);
+        f.show();
+        pumpPending();
+
+        wxAuiToolBarItem* runTool = f.bar->FindTool(run.id());
+        wxAuiToolBarItem* gridTool = f.bar->FindTool(grid.id());
+        ASSERT_TRUE(runTool && gridTool);
+        EXPECT_EQ(run.toolLabel(), String(runTool->GetLabel()));
+        EXPECT_EQ(run.toolTip(), String(runTool->GetShortHelp()));
+        EXPECT_EQ(wxITEM_CHECK, gridTool->GetKind());
+
+        grid.setChecked(true);
+        run.setEnabled(false);
+        pumpPending();
+        EXPECT_TRUE(gridTool->GetState() & wxAUI_BUTTON_STATE_CHECKED);
+        EXPECT_TRUE(runTool->GetState() & wxAUI_BUTTON_STATE_DISABLED);
+        const wxBitmap shot = f.paint();
+        const wxRect gridRect = gridTool->GetSizerItem()->GetRect();
+        EXPECT_EQ(hex(f.art->checkedColour()), pixel(shot, gridRect.x + 2, gridRect.y + 2));
+        const wxRect runRect = runTool->GetSizerItem()->GetRect();
+        EXPECT_EQ(hex(GetSystemColour(wxSYS_COLOUR_BTNFACE)), pixel(shot, runRect.x + 2, runRect.y + 2));
+
+        run.setEnabled(true);
+        pumpPending();
+        wxUIActionSimulator sim;
+        sim.MouseMove(f.bar->ClientToScreen(runRect.GetPosition() + wxPoint(runRect.width / 2, runRect.height / 2)));
+        pumpPending();
+        sim.MouseClick();
+        EXPECT_TRUE(pumpUntil([&] { return runs == 1; }));
+        pumpPending();
+
+        f.bar->Destroy();
+        pumpPending();
+        run.setLabel(L"&Stop");
+        grid.setChecked(false);
+        pumpPending();
+        EXPECT_EQ(String(L"&Stop"), run.label());
+    }
+    UnregisterActionWindow(f.frame);
 }
 
 void toolbarScreenshot(bool dark)

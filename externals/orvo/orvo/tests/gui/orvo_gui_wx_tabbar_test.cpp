@@ -8,9 +8,11 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "orvo/orvo_gui_wx_menupopup.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvo_test_guiapp.h"
@@ -179,6 +181,63 @@ TEST(TabBar, GroupsHoldEachTabOnceAndFollowTheSelection)
     EXPECT_TRUE(entries[3].checked);
     entries[0].action();
     EXPECT_EQ(2, asked);
+}
+
+// The menus the bar pops up are library menus: items, kinds and check marks follow the entries,
+// and a chosen item hands its action back rather than running it while the popup is open.
+TEST(TabBar, MenusAreBuiltAsLibraryMenusAndDeferTheChosenAction)
+{
+    ScopedTestApp app;
+    BarFixture f(3);
+    const orvo::Uuid a = f.bar->addGroup(L"A");
+    f.bar->movePageToGroup(a, -1, TabContent(f.windows[2]));
+    f.bar->selectGroupAt(0);
+    f.bar->setSelection(0);
+
+    std::function<void()> chosen;
+    MenuPopup list;
+    FillTabBarMenu(list, f.bar->windowListEntries(), chosen);
+    // Two tabs of Ungrouped, a separator, one submenu per group.
+    ASSERT_EQ(size_t(5), list.GetMenuItemCount());
+    EXPECT_EQ(wxString("Page 1"), list.FindItemByPosition(1)->GetItemLabelText());
+    EXPECT_TRUE(list.FindItemByPosition(2)->IsSeparator());
+    wxMenu* groupA = list.FindItemByPosition(4)->GetSubMenu();
+    ASSERT_NE(nullptr, groupA);
+    ASSERT_EQ(size_t(1), groupA->GetMenuItemCount());
+    EXPECT_EQ(wxString("Page 2"), groupA->FindItemByPosition(0)->GetItemLabelText());
+
+    // A tab of another group, chosen from its submenu: nothing happens until the action runs.
+    groupA->SendEvent(groupA->FindItemByPosition(0)->GetId());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(f.windows[0], f.bar->selectedWindow());
+    chosen();
+    EXPECT_EQ(a, f.bar->currentGroupId());
+    EXPECT_EQ(f.windows[2], f.bar->selectedWindow());
+
+    chosen = nullptr;
+    MenuPopup groups;
+    FillTabBarMenu(groups, f.bar->groupMenuEntries(), chosen);
+    groups.setTitle(L"Groups");
+    const auto entries = f.bar->groupMenuEntries();
+    ASSERT_EQ(entries.size() + 2, groups.GetMenuItemCount()) << "the title line and its separator come first";
+    EXPECT_FALSE(groups.FindItemByPosition(0)->IsEnabled());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const wxMenuItem* item = groups.FindItemByPosition(i + 2);
+        EXPECT_EQ(entries[i].separator, item->IsSeparator());
+        EXPECT_EQ(entries[i].checkable, item->IsCheckable());
+        if (entries[i].checkable)
+        {
+            EXPECT_EQ(entries[i].checked, item->IsChecked());
+        }
+    }
+    // The last entry is group A, the current one; choosing Ungrouped switches back.
+    EXPECT_TRUE(groups.FindItemByPosition(groups.GetMenuItemCount() - 1)->IsChecked());
+    groups.SendEvent(groups.FindItemByPosition(groups.GetMenuItemCount() - 2)->GetId());
+    ASSERT_TRUE(chosen);
+    chosen();
+    EXPECT_EQ(f.bar->ungroupedId(), f.bar->currentGroupId());
 }
 
 TEST(TabBar, ScrollRangeCountsFromTheEndAndTheArrowsFollowIt)

@@ -1,0 +1,398 @@
+#include "orvo/orvo_gui_wx_colourproperties.h"
+
+#include <wx/app.h>
+
+#include "orvo/orvo_archive.h"
+#include "orvo/orvo_exception.h"
+#include "orvo/orvo_gui_wx_colourgridcellrenderer.h"
+#include "orvo/orvo_gui_wx_colourpicker.h"
+#include "orvo/orvo_gui_wx_destroylater.h"
+#include "orvo/orvo_gui_wx_gradientgridcellrenderer.h"
+#include "orvo/orvo_gui_wx_gradientpicker.h"
+#include "orvo/orvo_variant.h"
+
+namespace orvo {
+
+using gui::wx::ColourPicker;
+using gui::wx::GradientPicker;
+using gui::wx::SmartColour;
+using gui::wx::SmartGradient;
+
+namespace {
+
+/// The in-place editor one property kind shares: one property edits through it at a time.
+template <class Picker>
+struct SharedEditor
+{
+    GuardedPtr<Picker> picker;
+    bool busy = false;
+    SignalConnection connection;
+};
+
+SharedEditor<ColourPicker>& sharedColourEditor()
+{
+    static SharedEditor<ColourPicker> editor;
+    return editor;
+}
+
+SharedEditor<GradientPicker>& sharedGradientEditor()
+{
+    static SharedEditor<GradientPicker> editor;
+    return editor;
+}
+
+ColourPicker* makePicker(ColourPicker*, wxWindow* parent)
+{
+    return new ColourPicker(parent, wxBORDER_NONE);
+}
+
+GradientPicker* makePicker(GradientPicker*, wxWindow* parent)
+{
+    return new GradientPicker(parent);
+}
+
+/// Takes the shared picker (made on first use, else moved to the parent) unless it is busy;
+/// then a private one. The value is given and the update step connected; a failure releases
+/// the picker before it passes on.
+template <class Picker, class Give, class Connect>
+Picker* openPicker(SharedEditor<Picker>& shared, wxWindow* parent, Give give, Connect connect)
+{
+    Picker* picker = nullptr;
+    const bool own = shared.busy;
+    if (own)
+        picker = makePicker(static_cast<Picker*>(nullptr), parent);
+    else
+    {
+        picker = shared.picker.get();
+        if (!picker)
+        {
+            picker = makePicker(static_cast<Picker*>(nullptr), parent);
+            shared.picker = picker;
+        }
+        else if (picker->GetParent() != parent)
+            picker->Reparent(parent);
+        shared.busy = true;
+    }
+    try
+    {
+        give(*picker);
+        if (own)
+            connect(*picker);
+        else
+            shared.connection = SignalConnection(connect(*picker));
+        picker->Show();
+    }
+    catch (...)
+    {
+        if (own)
+            picker->Destroy();
+        else
+        {
+            shared.connection.disconnect();
+            shared.busy = false;
+        }
+        throw;
+    }
+    return picker;
+}
+
+template <class Picker>
+void closePicker(SharedEditor<Picker>& shared, wxWindow* editor)
+{
+    if (editor && editor == shared.picker.get())
+    {
+        editor->Hide();
+        if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr)
+            if (top != editor->GetParent())
+                editor->Reparent(top);
+        shared.connection.disconnect();
+        shared.busy = false;
+        return;
+    }
+    if (editor)
+        gui::wx::DestroyLater(editor);
+}
+
+/// After the picker changed: the edited value takes it; a value back at its default relinks
+/// the property, another one unlinks it or is announced.
+template <class Property, class Value>
+void afterEdit(GuardedPtr<Property>& property, Value& edited)
+{
+    Property* p = property.get();
+    if (!p)
+        return;
+    if (edited.isDefault())
+        p->setLinked(true);
+    else if (p->isLinked())
+        p->setLinked(false);
+    else
+        p->notifyChanged();
+}
+
+} // namespace
+
+// ---- colour --------------------------------------------------------------------------------
+
+SmartColourProperty::SmartColourProperty(const String& name, const String& label, SmartColour* edited,
+                                         const String& description)
+    : TPropertyBase(name, label, description.empty() ? label : description), m_edited(edited)
+{
+}
+
+SmartColourProperty::~SmartColourProperty() = default;
+
+String SmartColourProperty::valueText() const
+{
+    return effectiveValue().name();
+}
+
+void SmartColourProperty::setValueText(const String&)
+{
+    throw InternalException(L"SmartColourProperty::setValue not expected");
+}
+
+Variant SmartColourProperty::variant() const
+{
+    return Variant(valueText());
+}
+
+void SmartColourProperty::setVariant(const Variant&)
+{
+    throw InternalException(L"SmartColourProperty::setValueVariant not expected");
+}
+
+const SmartColour& SmartColourProperty::effectiveValue() const
+{
+    if (m_linked)
+        if (auto* parent = static_cast<const SmartColourProperty*>(m_parent.get()))
+            return parent->effectiveValue();
+    return *m_edited;
+}
+
+const SmartColour& SmartColourProperty::value() const
+{
+    return *m_edited;
+}
+
+void SmartColourProperty::assignValue(const SmartColour& value)
+{
+    *m_edited = value;
+}
+
+bool SmartColourProperty::isDefault() const
+{
+    return m_linked || m_edited->isDefault();
+}
+
+bool SmartColourProperty::resetToDefault()
+{
+    m_edited->resetToDefault();
+    return true;
+}
+
+void SmartColourProperty::setParent(TPropertyBase* parent)
+{
+    TPropertyBase::setParent(parent);
+    if (!parent)
+        return;
+    m_edited->setDefaultSource(const_cast<SmartColour*>(&parent->value()));
+    m_edited->resetToDefault();
+}
+
+wxWindow* SmartColourProperty::createEditor(wxWindow* parent, Model*, long)
+{
+    GuardedPtr<SmartColourProperty> self(this);
+    SmartColour* edited = m_edited;
+    return openPicker(
+        sharedColourEditor(), parent, [&](ColourPicker& picker) { picker.setColour(*edited); },
+        [self, edited](ColourPicker& picker) {
+            GuardedPtr<ColourPicker> guarded(&picker);
+            return picker.colourChanged.connect([self, edited, guarded](SmartColour) mutable {
+                ColourPicker* p = guarded.get();
+                if (!p)
+                    return;
+                try
+                {
+                    edited->assign(p->colour());
+                }
+                catch (const gui::wx::CircularReferenceError&)
+                {
+                    p->setColour(*edited);
+                    return;
+                }
+                afterEdit(self, *edited);
+            });
+        });
+}
+
+void SmartColourProperty::destroyEditor(wxWindow* editor)
+{
+    closePicker(sharedColourEditor(), editor);
+}
+
+void SmartColourProperty::drawValue(PropertyValueRenderer&, gui::wx::GridCellRenderInfo& cell)
+{
+    const SmartColour& shown = effectiveValue();
+    gui::wx::ColourGridCellRenderer renderer([&shown](gui::wx::GridCellRenderInfo&, ColourRgba& colour, bool& valid) {
+        colour = shown.colour();
+        valid = shown.isValid();
+    });
+    renderer.draw(cell);
+}
+
+void SmartColourProperty::serialize(Archive& archive)
+{
+    bool found = false;
+    {
+        ArchiveElementScope scope(archive, L"value");
+        found = scope.isOpen();
+        if (found)
+            m_edited->serialize(archive);
+    }
+    if (!archive.isLoading())
+        return;
+    if (!found)
+    {
+        m_linked = true;
+        return;
+    }
+    if (m_linked)
+        setLinked(false);
+    else
+        notifyChanged();
+}
+
+// ---- gradient ------------------------------------------------------------------------------
+
+SmartGradientProperty::SmartGradientProperty(const String& name, const String& label, SmartGradient* edited,
+                                             const String& description)
+    : TPropertyBase(name, label, description), m_edited(edited)
+{
+}
+
+SmartGradientProperty::~SmartGradientProperty() = default;
+
+String SmartGradientProperty::valueText() const
+{
+    return effectiveValue().name();
+}
+
+void SmartGradientProperty::setValueText(const String&)
+{
+    throw InternalException(L"SmartGradientProperty::setValue not expected");
+}
+
+Variant SmartGradientProperty::variant() const
+{
+    return Variant(valueText());
+}
+
+void SmartGradientProperty::setVariant(const Variant&)
+{
+    throw InternalException(L"SmartGradientProperty::setValueVariant not expected");
+}
+
+const SmartGradient& SmartGradientProperty::effectiveValue() const
+{
+    if (m_linked)
+        if (auto* parent = static_cast<const SmartGradientProperty*>(m_parent.get()))
+            return parent->effectiveValue();
+    return *m_edited;
+}
+
+const SmartGradient& SmartGradientProperty::value() const
+{
+    return *m_edited;
+}
+
+void SmartGradientProperty::assignValue(const SmartGradient& value)
+{
+    *m_edited = value;
+}
+
+bool SmartGradientProperty::isDefault() const
+{
+    return m_linked || m_edited->isDefault();
+}
+
+bool SmartGradientProperty::resetToDefault()
+{
+    m_edited->resetToDefault();
+    return true;
+}
+
+void SmartGradientProperty::setParent(TPropertyBase* parent)
+{
+    TPropertyBase::setParent(parent);
+    if (!parent)
+        return;
+    // The source the parent has now, not the parent itself.
+    *m_edited = parent->value();
+    m_edited->makeDefault();
+}
+
+wxWindow* SmartGradientProperty::createEditor(wxWindow* parent, Model*, long)
+{
+    GuardedPtr<SmartGradientProperty> self(this);
+    SmartGradient* edited = m_edited;
+    return openPicker(
+        sharedGradientEditor(), parent, [&](GradientPicker& picker) { picker.setGradient(*edited); },
+        [self, edited](GradientPicker& picker) {
+            GuardedPtr<GradientPicker> guarded(&picker);
+            return picker.gradientChanged.connect([self, edited, guarded](SmartGradient) mutable {
+                GradientPicker* p = guarded.get();
+                if (!p)
+                    return;
+                try
+                {
+                    edited->assign(p->gradient());
+                }
+                catch (const gui::wx::CircularReferenceError&)
+                {
+                    p->setGradient(*edited);
+                    return;
+                }
+                afterEdit(self, *edited);
+            });
+        });
+}
+
+void SmartGradientProperty::destroyEditor(wxWindow* editor)
+{
+    closePicker(sharedGradientEditor(), editor);
+}
+
+void SmartGradientProperty::drawValue(PropertyValueRenderer&, gui::wx::GridCellRenderInfo& cell)
+{
+    const SmartGradient& shown = effectiveValue();
+    gui::wx::GradientGridCellRenderer renderer(
+        [&shown](gui::wx::GridCellRenderInfo&, gui::wx::Gradient& gradient, bool& valid) {
+            gradient = shown.gradient();
+            valid = shown.source() != &gui::wx::InvalidGradientSource::instance();
+        });
+    renderer.draw(cell);
+}
+
+void SmartGradientProperty::serialize(Archive& archive)
+{
+    bool found = false;
+    {
+        ArchiveElementScope scope(archive, L"value");
+        found = scope.isOpen();
+        if (found)
+            m_edited->serialize(archive);
+    }
+    if (!archive.isLoading())
+        return;
+    if (!found)
+    {
+        m_linked = true;
+        return;
+    }
+    if (m_linked)
+        setLinked(false);
+    else
+        notifyChanged();
+}
+
+} // namespace orvo
