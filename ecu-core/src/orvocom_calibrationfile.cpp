@@ -12,6 +12,7 @@
 #include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_tfilestream.h"
 #include "orvo/orvo_variant.h"
+#include "orvocom/orvocom_ecudef.h"
 #include "orvocom/orvocom_ecudefextension.h"
 #include "orvocom/orvocom_ecuidentity.h"
 #include "orvocom/orvocom_globals.h"
@@ -293,7 +294,9 @@ bool Calibration::writeToSession(Corvane5::LegacySession& session, Messages& mes
     const Kiv* kiv = m_kiv.get();
     CV5_Item* id = append(root, vendorName() == L"VYK" ? kIdentityItemVyk : kIdentityItem);
     if (kiv) {
-        setUtf8(id, kIdentityJson, kiv->identity().toJson());
+        // Without an identity of its own the name and version below identify the definition.
+        if (kiv->identity().size() != 0)
+            setUtf8(id, kIdentityJson, kiv->identity().toJson());
         setUtf8(id, kName, orvo::ToUtf8(kiv->ecuName().Left(8)));
         const std::string version = orvo::ToUtf8(kiv->ecuVersion());
         char five[5] = {};
@@ -648,6 +651,7 @@ void Calibration::readLogMaps(Corvane5::LegacySession& session, Messages& messag
                     settings = Corvane5::getString(item, kValue);
                 if (!settings.empty()) {
                     auto own = std::make_unique<LogMap>(kiv);
+                    own->setMapBaseIndex(-1); // only a base map the settings name counts
                     try {
                         orvo::ArchiveXml ar(orvo::Archive::Load);
                         ar.readFromString(settings);
@@ -823,14 +827,14 @@ Calibration::Ptr loadInto(CalibrationFileReader& reader, Kiv* kiv, ICalibration:
 
 bool fileMatches(const Kiv& kiv, const CalibrationFileReader& reader)
 {
-    return kiv.identity().compare(reader.identity());
+    return definitionIdentityOf(kiv).compare(reader.identity());
 }
 
 [[noreturn]] void incorrect(const CalibrationFileReader& reader, const Kiv& kiv)
 {
     throw IncorrectCalibration(orvo::String(tr("Incorrect Calibration: loading %0 for %1"))
                                    .arg(reader.identity().getDescription())
-                                   .arg(kiv.identity().getDescription())
+                                   .arg(definitionIdentityOf(kiv).getDescription())
                                    .str());
 }
 
@@ -957,8 +961,12 @@ Calibration::Ptr Calibration::loadEncrypted(const orvo::String& path, const std:
     cipher.decrypt(image.data(), std::uint32_t(image.size()));
     if (std::memcmp(image.data(), "CORVANE v", 9) != 0)
         throw BadCalibration(tr("Not a valid corvane file"));
+    // The padding to whole cipher blocks is not part of the image; its length is unknown here.
     Corvane5::LegacySession session;
-    if (!openMemory(session, image.data(), image.size()))
+    bool attached = false;
+    for (std::size_t cut = 0; cut < 8 && !attached; ++cut)
+        attached = openMemory(session, image.data(), image.size() - cut);
+    if (!attached)
         throw BadCalibration(tr("Failed to attach corvane file"));
     const EcuIdentity identity = CalibrationFileReader::identityOf(session);
     if (identity.size() == 0)

@@ -640,6 +640,13 @@ EcuIdentity readDescriptionIdentity(const orvo::String& path)
     return reader ? reader(path) : EcuIdentity();
 }
 
+EcuIdentity definitionIdentityOf(const Kiv& kiv)
+{
+    if (kiv.identity().size() != 0)
+        return kiv.identity();
+    return EcuIdentity(kiv.ecuName(), kiv.ecuVersion());
+}
+
 bool isEcuDefFile(const orvo::String& path)
 {
     const orvo::String ext = orvo::ToLower(orvo::GetFileExtensionNoDot(path));
@@ -684,7 +691,7 @@ void packDefinitionFile(const orvo::String& source, const orvo::String& destinat
         KivArchive ar(source, KivArchive::Reading);
         Kiv kiv;
         kiv.serialize(ar);
-        identity = kiv.identity();
+        identity = definitionIdentityOf(kiv);
     } else if (ext == L"a2l") {
         identity = readDescriptionIdentity(source);
         identity.remove("Path");

@@ -430,7 +430,7 @@ EcuIdentity readDefinitionIdentity(const orvo::String& path)
         return readEcuDefAttributes(path);
     try {
         orvo::RefCountedGuardedPtr<Kiv> kiv = loadDefinitionFile(path);
-        return kiv ? kiv->identity() : EcuIdentity();
+        return kiv ? definitionIdentityOf(*kiv) : EcuIdentity();
     } catch (const std::exception&) {
         return EcuIdentity();
     }
@@ -443,7 +443,8 @@ bool definitionFileMatches(const orvo::String& path, const EcuIdentity& identity
         return readEcuDefAttributes(path).compare(identity);
     if (ext == L"kiv") {
         orvo::RefCountedGuardedPtr<Kiv> kiv = loadDefinitionFile(path);
-        if (!kiv || kiv->identity().getName() != identity.getName() || kiv->identity().getVersion() != identity.getVersion())
+        if (!kiv || definitionIdentityOf(*kiv).getName() != identity.getName() ||
+            definitionIdentityOf(*kiv).getVersion() != identity.getVersion())
             return false;
         return readDefinitionIdentity(path).compare(identity);
     }

@@ -104,7 +104,10 @@ TEST(CalibrationFile, EverythingRoundTrips)
     cal->writeBytes(EcuDataRef{0x1234, 3, 1}, main.data(), 0, false);
     const orvocom::LogMap* logMap = kiv->getLogMap(0);
     cal->setLogMapCell(logMap, 2, 3, 1.5f, 0.25f, 4);
-    cal->setLogMapTarget(logMap, 1, 1, orvocom::Var(0x1234, orvocom::Var::UInt16));
+    ASSERT_TRUE(cal->setLogMapTarget(logMap, 1, 1, orvocom::Var(0x1234, orvocom::Var::UInt16)));
+    orvocom::Var before;
+    cal->getLogMapTarget(logMap, 1, 1, before);
+    ASSERT_EQ(before.payload, 0x1234u);
     cal->setLogMapModifier(logMap, 0, 2, 2.5f);
     cal->setNotes(L"Notes \u00e9\u4e2d");
     cal->setFileText(L"free text");
@@ -138,7 +141,7 @@ TEST(CalibrationFile, EverythingRoundTrips)
     EXPECT_EQ(state, 4);
     orvocom::Var target;
     back->getLogMapTarget(logMap, 1, 1, target);
-    EXPECT_EQ(target.toInt64(), 0x1234);
+    EXPECT_EQ(target.payload, 0x1234u);
     back->getLogMapModifier(logMap, 0, 2, value);
     EXPECT_EQ(value, 2.5f);
     EXPECT_EQ(back->getNotes(), cal->getNotes());

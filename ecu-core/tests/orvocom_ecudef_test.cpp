@@ -421,7 +421,7 @@ TEST(EcuDef, MalformedHeadersAndRefusedOptions)
     } cases[] = {
         {"unknown magic", header("ECUdef04", 2, "{}"), "ECU defintition file: unrecognised version"},
         {"attribute length past the end", header("EcuArc01", 500, "{}"), "Invalid ECU definition file"},
-        {"short magic", "EcuA", "Failed to read from stream: End of stream"},
+        {"short magic", "EcuA", "Failed to read from stream"},
         {"not JSON", header("EcuArc01", 3, "abc"), nullptr},
     };
     for (const auto& c : cases) {

@@ -47,7 +47,7 @@ struct Store
         kiv.setEcuName(name);
         kiv.setEcuVersion(version);
         const std::string path = root + "/src/" + file;
-        orvocom::KivArchive ar(orvo::FromUtf8(path), orvocom::KivArchive::Writing);
+        orvocom::KivArchive ar(orvo::FromUtf8(path), orvocom::KivArchive::Writing, 30);
         kiv.serialize(ar);
         ar.close();
         return path;
@@ -127,7 +127,7 @@ TEST(EcuInstallHandler, InstallSkipReplaceAndRemove)
         kiv.setEcuName(L"SPRINT");
         kiv.setEcuVersion(L"2.0");
         kiv.headerText = L"changed";
-        orvocom::KivArchive ar(orvo::FromUtf8(s.root + "/src/sprint2.kiv"), orvocom::KivArchive::Writing);
+        orvocom::KivArchive ar(orvo::FromUtf8(s.root + "/src/sprint2.kiv"), orvocom::KivArchive::Writing, 30);
         kiv.serialize(ar);
         ar.close();
     }

@@ -123,6 +123,10 @@ void setDescriptionIdentityReader(DescriptionIdentityReader reader);
 /// Empty without a registered reader.
 EcuIdentity readDescriptionIdentity(const orvo::String& path);
 
+class Kiv;
+/// The definition's identity, else one made from its ECU name and version.
+EcuIdentity definitionIdentityOf(const Kiv& kiv);
+
 /// By extension: "ecudef", "rerirezov", "roraririv" or the current archive extension
 /// (definitionArchiveExtension).
 bool isEcuDefFile(const orvo::String& path);
