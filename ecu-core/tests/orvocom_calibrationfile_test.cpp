@@ -3,6 +3,8 @@
 
 #include "corvane5/corvane5_item.h"
 #include "corvane5/corvane5_legacysession.h"
+#include "orvo/orvo_tstream.h"
+#include "orvocom/orvocom_ecudef.h"
 #include "orvocom/orvocom_ecudefextension.h"
 #include "orvocom/orvocom_globals.h"
 #include "orvocom/orvocom_kiv.h"
@@ -357,3 +359,120 @@ TEST(CalibrationFile, EncipheredFormRoundTrips)
 }
 
 } // namespace
+
+namespace {
+
+void writeTo(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes sessionImage(Corvane5::LegacySession& session)
+{
+    CV5_Options o;
+    o.flags = CV5_FLAG_MEMORY;
+    Bytes out(std::size_t(CV5_saveSize(session.handle(), &o)));
+    o.size = out.size();
+    o.source = out.data();
+    CV5_save(session.handle(), &o);
+    return out;
+}
+
+} // namespace
+
+// Writes the seed corpora of the calibration, archive and profile fuzz targets under
+// $CORPUS_ROOT/<target>/:
+// ./ecu_core_tests --gtest_also_run_disabled_tests --gtest_filter=CalibrationFile.DISABLED_WriteFuzzCorpora
+TEST(CalibrationFile, DISABLED_WriteFuzzCorpora)
+{
+    const char* rootEnv = std::getenv("CORPUS_ROOT");
+    ASSERT_NE(rootEnv, nullptr);
+    const std::string root = rootEnv;
+    // Calibrations: plain, with everything, by index, of a moved definition.
+    {
+        const std::string dir = root + "/calibrationfile_fuzz/";
+        orvo::RefCountedGuardedPtr<orvocom::Kiv> kiv(new Kiv);
+        kiv->setEcuName(L"SPRINT");
+        kiv->setEcuVersion(L"1.4");
+        addRegion(*kiv, L"a", 0x8000, 0x100);
+        addRegion(*kiv, L"b", 0x9000, 0x100);
+        kiv->addItem(std::make_unique<orvocom::LogMap>(nullptr, L"Lambda"));
+        orvo::RefCountedGuardedPtr<Calibration> cal = Calibration::create(kiv.get());
+        writeTo(dir + "plain.cal", image(*cal));
+        Bytes some(0x100, 0x42);
+        cal->writeBytes(EcuDataRef{0x8000, 0x100, 0}, some.data(), 0x81, false);
+        cal->setNotes(L"notes");
+        cal->setFileText(L"text");
+        cal->setProperty(L"k", L"v");
+        cal->setValueForKey(L"s", orvo::Variant(1));
+        cal->setLayoutText(L"<l/>");
+        cal->setExtensionSources({std::make_shared<orvocom::ExtensionFileSource>(
+            orvocom::ExtensionFileSource::fromText(L"p.json", R"({"pins":[]})"))});
+        writeTo(dir + "full.cal", image(*cal));
+        Messages m;
+        cal->saveEncrypted(orvo::FromUtf8(dir + "enciphered.cal"), Bytes{'k', 'e', 'y'}, m);
+        Corvane5::LegacySession session;
+        CV5_Item* r = CV5_getRoot(session.handle());
+        CV5_Item* id = Corvane5::appendItem(r, 170);
+        CV5_setUtf8(id, 1002, "SPRINT");
+        CV5_setValue(id, 1003, "1.4\0\0", 5);
+        CV5_Item* region = Corvane5::appendItem(r, 146);
+        Corvane5::insertData(Corvane5::appendItem(region, 135), some.data(), 0x80);
+        CV5_Item* lm = Corvane5::appendItem(r, 168);
+        Corvane5::setUtf16(lm, 1002, orvo::String(L"Other"));
+        Corvane5::setUtf16(lm, 1135, orvo::String(L"<logmap name=\"Other\" base=\"x\"/>"));
+        writeTo(dir + "byindex.cal", sessionImage(session));
+        writeTo(dir + "text.cal", Bytes{'C', 'O', 'R', 'V', 'A', 'N', 'E', ' ', 'v', '5', '\n'});
+    }
+    // Archives: each version and option.
+    {
+        const std::string dir = root + "/ecudefarchive_fuzz/";
+        int n = 0;
+        for (std::int32_t version : {1, 2, 3})
+            for (std::uint16_t encryption : {0, 1})
+                for (std::uint16_t compression : {0, 1}) {
+                    if (version == 1 && (encryption || !compression))
+                        continue;
+                    orvo::TStdStringStream s;
+                    orvocom::EcuDef writer(s, orvocom::EcuIdentity(L"SPRINT", L"1.4"), version);
+                    orvocom::EcuDefEntry e;
+                    e.type = 2;
+                    e.compression = compression;
+                    e.encryption = encryption;
+                    e.hmac = encryption;
+                    e.passwordHash = encryption;
+                    e.attributes = version > 1 ? R"({"a":1})" : "";
+                    orvo::TStdStringStream payload(std::string(300, 'p'));
+                    writer.addEntry(e, payload, encryption ? "secret" : "");
+                    if (version > 1) {
+                        orvocom::EcuDefEntry f;
+                        f.type = 3;
+                        f.compression = 0;
+                        orvo::TStdStringStream more("firmware");
+                        writer.addEntry(f, more, "");
+                    }
+                    writeTo(dir + "archive" + std::to_string(n++) + ".ecudef", Bytes(s.str().begin(), s.str().end()));
+                }
+    }
+    // Profile files.
+    {
+        const std::string dir = root + "/profilefile_fuzz/";
+        for (int variant = 0; variant < 3; ++variant) {
+            Corvane5::LegacySession session;
+            CV5_Item* r = CV5_getRoot(session.handle());
+            Corvane5::setUtf16(r, 1002, orvo::String(L"SPRINT"));
+            CV5_setValue(r, 1003, "1.4\0\0", 5);
+            if (variant == 2)
+                CV5_setUtf8(r, 1135, R"({"Name":"SPRINT","Version":"1.4"})");
+            CV5_Item* section = Corvane5::appendItem(r, 208);
+            CV5_Item* notes = Corvane5::appendItem(Corvane5::appendItem(section, 138), 135);
+            Corvane5::insertData(notes, "notes", 5);
+            for (const wchar_t* p : {L"base", L"__GLOBAL_PROFILE__", L"missing"})
+                Corvane5::setUtf16(Corvane5::appendItem(section, 208), 1002, orvo::String(p));
+            Bytes bytes(variant == 1 ? 0x300 : 0x80, 0x33);
+            Corvane5::insertData(Corvane5::appendItem(Corvane5::appendItem(r, 146), 135), bytes.data(),
+                                 std::uint32_t(bytes.size()));
+            writeTo(dir + "profile" + std::to_string(variant) + ".orvpr", sessionImage(session));
+        }
+    }
+}
