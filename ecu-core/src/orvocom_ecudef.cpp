@@ -569,10 +569,13 @@ std::vector<std::uint8_t> EcuDef::extractEntryBytes(std::size_t index, const std
             } catch (const orvo::LzmaException&) {
                 corrupt();
             }
+            OPENSSL_cleanse(stored.data(), stored.size());
         } else {
-            plain.bytes.assign(stored.begin() + 16, stored.begin() + 16 + l);
+            // The plaintext moves down over the length block: no second buffer of its size.
+            stored.erase(stored.begin(), stored.begin() + 16);
+            stored.resize(l);
+            plain.bytes = std::move(stored);
         }
-        OPENSSL_cleanse(stored.data(), stored.size());
     } else if (entry.compression == 1) {
         orvo::TStreamSlice in(*view, 0, payloadLength);
         try {
