@@ -327,6 +327,8 @@ void EcuDef::readEntries()
         e.contentHash = m_version >= 3 ? m_stream->readUInt16() : 0;
         const std::vector<std::uint8_t> name = readShortBytes(*m_stream);
         e.name.assign(name.begin(), name.end());
+        if (!isSafeEntryName(e.name))
+            throw orvo::ArchiveException(tr("The ECU definition file holds an entry name that leaves its folder."));
         e.salt = readShortBytes(*m_stream);
         e.iv = readShortBytes(*m_stream);
         if (m_version >= 3)
@@ -357,6 +359,26 @@ void EcuDef::readEntries()
     }
 }
 
+bool EcuDef::isSafeEntryName(const std::string& name)
+{
+    if (name.empty())
+        return true;
+    if (name.find('\0') != std::string::npos || name.front() == '/' || name.front() == '\\' ||
+        (name.size() >= 2 && name[1] == ':'))
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
+}
+
 void EcuDef::writeHeader()
 {
     const char* magic = m_version == 1 ? kMagic1 : m_version == 2 ? kMagic2 : kMagic3;
@@ -371,6 +393,8 @@ void EcuDef::writeEntryHeader(const EcuDefEntry& e)
 {
     if (e.type == 0)
         throw orvo::InternalException(tr("EcuDef: Can't write invalid type to archive"));
+    if (!isSafeEntryName(e.name))
+        throw orvo::Exception(tr("The entry name leaves its folder."));
     if (e.name.size() > 0xFFFF || e.salt.size() > 0xFFFF || e.iv.size() > 0xFFFF || e.contentDigest.size() > 0xFFFF)
         throw std::domain_error("size larger than a 16bit value.");
     m_stream->writeUInt32(0); // the data length, filled in after the data

@@ -5,6 +5,7 @@
 #include "orvo/orvo_filehash.h"
 #include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_hextext.h"
+#include "orvo/orvo_logging.h"
 
 #include <mutex>
 
@@ -33,6 +34,16 @@ orvo::String& vendorFolder()
 bool hasFolderPart(const orvo::String& path)
 {
     return path.find(L'/') != orvo::String::npos || path.find(L'\\') != orvo::String::npos;
+}
+
+/// A plain name inside the definitions folder, or an absolute path (installed in place).
+bool isSafeFileName(const orvo::String& name)
+{
+    if (name.empty())
+        return true;
+    if (name[0] == L'/')
+        return name.find(L"/../") == orvo::String::npos && !name.EndsWith(L"/..");
+    return !hasFolderPart(name) && name != L"." && name != L"..";
 }
 
 orvo::String attr(const orvo::DomElement& e, const wchar_t* name)
@@ -300,6 +311,13 @@ bool EcuInstallations::fromXml(const std::string& text)
         InstalledEcu r;
         const orvo::String name = attr(*e, L"name"), version = attr(*e, L"version");
         r.fileName = attr(*e, L"filename");
+        if (!isSafeFileName(r.fileName)) {
+            orvo::logging::logWarning(orvo::String(orvo::translate(orvo::String("Ignoring the installation of %0: its file name %1 leaves the definitions folder.")))
+                                          .arg(name)
+                                          .arg(r.fileName)
+                                          .str());
+            continue;
+        }
         r.checkForUpdates = attr(*e, L"check_updates") != L"0";
         const orvo::String orig = attr(*e, L"origpath");
         if (!orig.empty() && orig[0] == L'{') {

@@ -226,6 +226,9 @@ void EcuInstallHandler::install(const Request& request)
                 digest = orvo::ToUtf8(readEcuDefAttributes(original).getString("FileSha1"));
             } catch (const std::exception&) {
             }
+            // The digest becomes part of a file name: only a digest, never a path, from the file.
+            if (digest.size() != 40 || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
+                digest.clear();
         }
         if (digest.empty())
             digest = sha1Of(original);

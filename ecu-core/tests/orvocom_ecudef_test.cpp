@@ -473,3 +473,45 @@ TEST(EcuDef, MalformedHeadersAndRefusedOptions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EcuDef, EntryNamesStayInsideTheirFolder)
+{
+    struct Case
+    {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"", true},          {"def.kiv", true},   {"sub/def.kiv", true}, {"../def.kiv", false},
+        {"a/../../b", false}, {"/etc/passwd", false}, {"\\\\host\\x", false}, {"C:evil", false},
+        {"a//b", false},     {"a/./b", false},    {"a\\..\\b", false},  {"a/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EcuDef::isSafeEntryName(c.name), c.safe);
+    }
+    // A stored name that climbs out is refused when the entries are read.
+    orvo::TStdStringStream s;
+    {
+        EcuDef writer(s, identity(), 2);
+        EcuDefEntry e;
+        e.type = 2;
+        e.name = "aa/bb";
+        orvo::TStdStringStream source("x");
+        writer.addEntry(e, source, "");
+        EcuDefEntry bad;
+        bad.type = 2;
+        bad.name = "../x";
+        orvo::TStdStringStream again("y");
+        EXPECT_THROW(writer.addEntry(bad, again, ""), orvo::Exception);
+    }
+    std::string bytes = s.str();
+    const auto at = bytes.find("aa/bb");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 5, "../bb");
+    orvo::TStdStringStream patched(bytes);
+    EXPECT_THROW(EcuDef(patched, true), orvo::ArchiveException);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "orvo/orvo_filehash.h"
 #include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_hextext.h"
+#include "orvo/orvo_tfilestream.h"
 #include "orvocom/orvocom_ecudef.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
@@ -197,6 +198,19 @@ TEST(EcuInstallHandler, ArchivesAndAbsolutePaths)
     EXPECT_EQ(s.kivFolder(), std::vector<std::string>{"packed-" + sha1(archive) + ".ecudef"});
     EXPECT_EQ(sha1(s.root + "/KIV/" + s.kivFolder()[0]), sha1(archive)) << "an archive is copied unchanged";
 
+    // The archive's own digest names the stored file only when it is a digest.
+    {
+        Store v;
+        const std::string evil = v.root + "/src/evil.ecudef";
+        orvocom::EcuIdentity id(L"EVIL", L"1.0");
+        id.setString("FileSha1", L"/../../../tmp/escaped");
+        orvo::TFileStream source(orvo::FromUtf8(kiv), orvo::TFileStream::ModeRead);
+        orvocom::packEcuDefinition(orvo::FromUtf8(evil), id, source);
+        v.install(evil);
+        ASSERT_EQ(v.kivFolder().size(), 1u);
+        EXPECT_EQ(v.kivFolder()[0], "evil-" + sha1(evil) + ".ecudef");
+    }
+
     // A stem that already holds the digest keeps it.
     const std::string named = s.root + "/src/x-" + sha1(kiv) + ".kiv";
     fs::copy_file(kiv, named);
@@ -248,6 +262,11 @@ TEST(EcuInstallations, ManifestReadingRules)
     EXPECT_EQ(all.find(L"A", L"1")->fileName, L"b.ecudef");
     all.fromXml(cases[2].xml);
     EXPECT_NE(all.find(L"B", L"2"), nullptr) << "found through the alias";
+    // A stored file name may not climb out of the definitions folder.
+    ASSERT_TRUE(all.fromXml(R"(<installations><ecu name="A" version="1" filename="../../etc/x"/><ecu name="A" version="2" filename="sub/x"/><ecu name="A" version="3" filename="/abs/../../x"/><ecu name="A" version="4" filename="/abs/ok.kiv"/></installations>)"));
+    EXPECT_EQ(all.count(), 1u);
+    EXPECT_NE(all.find(L"A", L"4"), nullptr);
+    all.fromXml(cases[2].xml);
     EXPECT_FALSE(all.fromXml("<other/>"));
     EXPECT_EQ(all.count(), 1u) << "kept";
     EXPECT_THROW(all.fromXml("<installations revision=\"12\"/>"), orvo::Exception);

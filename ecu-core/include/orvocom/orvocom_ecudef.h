@@ -85,7 +85,11 @@ public:
     const std::vector<EcuDefEntry>& entries() const { return m_entries; }
     std::size_t entryCount() const { return m_entries.size(); }
 
+    /// Refuses (ArchiveException) an entry whose name could place a file outside the folder it
+    /// is unpacked into.
     void readEntries();
+    /// Empty, or a relative path of plain components: no root, drive, "..", "." or NUL.
+    static bool isSafeEntryName(const std::string& name);
     /// Writes one entry whose payload is the source from its position to its end. Fills the
     /// entry's salt, vector, digest, tag, offsets and index.
     void addEntry(EcuDefEntry& entry, orvo::TStream& source, const std::string& password);
