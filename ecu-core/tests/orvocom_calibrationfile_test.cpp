@@ -1,4 +1,5 @@
 #include "orvocom/orvocom_calibration.h"
+#include "orvocom/orvocom_calibrationaspect.h"
 #include "orvocom/orvocom_calibrationfilereader.h"
 
 #include "corvane5/corvane5_item.h"
@@ -84,6 +85,8 @@ struct Loader
     ~Loader() { Kiv::setLoader({}); }
     std::vector<orvo::RefCountedGuardedPtr<Kiv>> known;
 };
+
+Bytes sessionImage(Corvane5::LegacySession& session);
 
 Bytes image(Calibration& cal)
 {
@@ -328,6 +331,63 @@ TEST(CalibrationFile, RecognitionIdentityAndVendors)
     orvocom::setVendorName(ownVendor);
     EXPECT_THROW(Calibration::loadForDefinition(dir.file("third.cal"), *kiv, m), orvocom::CalibrationException);
     Calibration::setAcceptedVendors({});
+}
+
+TEST(CalibrationFile, SaveResultsNotesAndKinds)
+{
+    auto kiv = definition();
+    orvo::RefCountedGuardedPtr<Calibration> cal = Calibration::create(kiv.get());
+    cal->setNotes(L"hello");
+    Scratch dir;
+    Messages m;
+    std::ofstream(dir.path + "/ro.cal") << "x";
+    std::filesystem::permissions(dir.path + "/ro.cal", std::filesystem::perms::owner_read);
+    struct Case
+    {
+        const char* name;
+        orvo::String path;
+        std::int32_t result;
+    } cases[] = {
+        {"written", dir.file("ok.cal"), 0},
+        {"a folder", orvo::FromUtf8(dir.path), 5},
+        {"no such folder", dir.file("none/x.cal"), 5},
+        {"read-only", dir.file("ro.cal"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cal->save(c.path, m), c.result);
+    }
+    EXPECT_TRUE(cal->saveFile(dir.file("plain.cal")));
+
+    std::ofstream(dir.path + "/text.txt") << "no calibration here";
+    struct Notes
+    {
+        orvo::String path;
+        orvo::String text;
+    } notes[] = {
+        {orvo::String(), orvo::String()},
+        {dir.file("ok.cal"), L"hello"},
+        {dir.file("missing.cal"), L"Cannot read from file."},
+        {dir.file("text.txt"), orvo::String()},
+    };
+    for (const auto& n : notes) {
+        SCOPED_TRACE(orvo::ToUtf8(n.path));
+        EXPECT_EQ(orvocom::readCalibrationNotes(n.path), n.text);
+    }
+
+    // The calibration of a partial calibration says so; an older file without the kind value
+    // is told by its items.
+    orvocom::CalibrationAspect aspect;
+    cal->setAspect(&aspect);
+    Corvane5::LegacySession session;
+    cal->writeToSession(session, m);
+    cal->setAspect(nullptr);
+    CV5_Item* root = CV5_getRoot(session.handle());
+    EXPECT_EQ(Corvane5::getString(root, 2014), L"aspect");
+    CV5_deleteValue(root, 2014);
+    const Bytes file = sessionImage(session);
+    orvocom::CalibrationFileReader reader(file.data(), file.size());
+    EXPECT_EQ(reader.kind(), L"aspect");
 }
 
 TEST(CalibrationFile, EncipheredFormRoundTrips)
