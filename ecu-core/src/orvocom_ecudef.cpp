@@ -59,11 +59,15 @@ public:
     {
         if (bytes.size() - m_pos < count)
             throw orvo::EReadError(tr("Failed to read from stream: End of stream"), orvo::streamerror::kHandleEof);
+        if (count == 0)
+            return;
         std::memcpy(buffer, bytes.data() + m_pos, count);
         m_pos += count;
     }
     void write(const void* buffer, std::uint32_t count) override
     {
+        if (count == 0)
+            return;
         if (m_pos + count > bytes.size())
             bytes.resize(m_pos + count);
         std::memcpy(bytes.data() + m_pos, buffer, count);
@@ -138,14 +142,16 @@ void deriveKey(const EcuDefEntry& entry, const std::string& password, std::uint8
     material.insert(material.end(), password.begin(), password.end());
     const std::vector<std::uint8_t> d = ecudefhash::digest(entry.passwordHash, material.data(), material.size());
     std::memset(key, 0, 32);
-    std::memcpy(key, d.data(), std::min<std::size_t>(d.size(), 32));
+    if (!d.empty())
+        std::memcpy(key, d.data(), std::min<std::size_t>(d.size(), 32));
     OPENSSL_cleanse(material.data(), material.size());
 }
 
 void ivOf(const EcuDefEntry& entry, std::uint8_t iv[16])
 {
     std::memset(iv, 0, 16);
-    std::memcpy(iv, entry.iv.data(), std::min<std::size_t>(entry.iv.size(), 16));
+    if (!entry.iv.empty())
+        std::memcpy(iv, entry.iv.data(), std::min<std::size_t>(entry.iv.size(), 16));
 }
 
 void checkCipherArguments(const EcuDefEntry& entry, const std::string& password)
