@@ -414,18 +414,6 @@ void Calibration::notifyAllRegionsChanged()
     flush();
 }
 
-std::int32_t Calibration::save(const orvo::String&, Messages& messages)
-{
-    messages.push_back(orvo::translate(orvo::String("Saving calibration files is not available")));
-    return 4;
-}
-
-std::int32_t Calibration::saveToBuffer(std::vector<std::uint8_t>&, Messages& messages)
-{
-    messages.push_back(orvo::translate(orvo::String("Saving calibration files is not available")));
-    return 4;
-}
-
 Calibration::LogMapCells Calibration::makeCells(const LogMap& logMap) const
 {
     LogMapCells c;

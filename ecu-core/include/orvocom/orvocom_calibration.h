@@ -13,9 +13,14 @@
 #include "orvo/orvocom_icalibration.h"
 #include "orvocom/orvocom_stringpairlist.h"
 
+namespace Corvane5 {
+class LegacySession;
+}
+
 namespace orvocom {
 
 class EcuDefExtension;
+class EcuIdentity;
 class Kiv;
 class LogMap;
 struct ExtensionFileSource;
@@ -54,7 +59,7 @@ public:
     Kiv* getKiv() const override { return m_kiv.get(); }
     Calibration* asCalibration() override { return this; }
     void notifyAllRegionsChanged() override;
-    /// The calibration file format is not part of this library yet: answers 4 with a message.
+    /// 0 written, 3 the file exists and is read-only, 4 writing failed, 5 the path is not usable.
     std::int32_t save(const orvo::String& path, Messages& messages) override;
     std::int32_t saveToBuffer(std::vector<std::uint8_t>& bytes, Messages& messages) override;
     EcuRaw readRaw(const EcuDataRef& range, std::uint8_t* state) override;
@@ -116,11 +121,42 @@ public:
     const std::vector<std::shared_ptr<ExtensionFileSource>>& extensionSources() const { return m_extensionSources; }
     void setAspect(CalibrationAspect* aspect) { m_aspect = aspect; }
 
+    // --- calibration files (orvocom_calibrationfile.cpp)
+    using Ptr = orvo::RefCountedGuardedPtr<Calibration>;
+    /// Fills a fresh session with the calibration; fixes the checksums first.
+    bool writeToSession(Corvane5::LegacySession& session, Messages& messages);
+    /// Reads an open session into this calibration; warnings go to the messages. A refused
+    /// vendor throws CalibrationException.
+    bool loadFromSession(Corvane5::LegacySession& session, Messages& messages);
+    /// As save without the path checks; warnings are dropped.
+    bool saveFile(const orvo::String& path);
+    /// The file's definition: `kiv` when its identity matches, else the one the loader finds
+    /// (stored back into `kiv`); null when there is none.
+    static Ptr loadFile(const orvo::String& path, orvo::RefCountedGuardedPtr<Kiv>& kiv, Messages& messages);
+    /// loadFile with no definition, the one found bound to the result.
+    static Ptr open(const orvo::String& path, Messages& messages);
+    /// IncorrectCalibration for a file of another definition; the definition is not bound.
+    static Ptr loadForDefinition(const orvo::String& path, Kiv& kiv, Messages& messages);
+    /// Null for a file of another definition.
+    static Ptr loadIfMatching(const orvo::String& path, Kiv& kiv, Messages& messages);
+    static Ptr loadFromMemoryForDefinition(const void* buffer, std::size_t size, Kiv& kiv, Messages& messages);
+    /// Null when no definition is found for the image's identity.
+    static Ptr loadFromMemory(const void* buffer, std::size_t size, Messages& messages);
+    /// Never throws; true when the identity is not empty.
+    static bool readFileIdentity(const orvo::String& path, EcuIdentity* identity);
+    /// The image enciphered with Blowfish (zero vector) under the caller's key.
+    bool saveEncrypted(const orvo::String& path, const std::vector<std::uint8_t>& key, Messages& messages);
+    static Ptr loadEncrypted(const orvo::String& path, const std::vector<std::uint8_t>& key, Messages& messages);
+    static void setAcceptedVendors(const std::vector<orvo::String>& vendors);
+    static bool isVendorAccepted(const orvo::String& vendor);
+
     const orvo::String& producerProduct() const { return m_producerProduct; }
     const orvo::String& producerVersion() const { return m_producerVersion; }
     const orvo::String& producerVendor() const { return m_producerVendor; }
     void setProducer(const orvo::String& product, const orvo::String& version, const orvo::String& vendor);
     std::vector<UserScalarSetup>& userScalarSetups() { return m_userScalarSetups; }
+
+    const std::map<orvo::String, orvo::Variant>& settings() const { return m_settings; }
 
     std::size_t regionCount() const { return m_regionData.size(); }
     /// The bytes of a region; empty for a region not stored in calibrations.
@@ -158,6 +194,11 @@ private:
     };
 
     void initialiseFromDefinition();
+    bool isStoredInFiles(std::int32_t index) const;
+    void readRegionsByAddress(Corvane5::LegacySession& session, Messages& messages);
+    void readRegionsByIndex(Corvane5::LegacySession& session, Messages& messages);
+    void writeLogMaps(Corvane5::LegacySession& session, Messages& messages);
+    void readLogMaps(Corvane5::LegacySession& session, Messages& messages);
     void buildRegionTable();
     /// The first region record holding the address (tag ignored), or -1.
     std::int32_t regionIndexOf(std::uint32_t address) const;

@@ -339,6 +339,11 @@ TStreamSlice::TStreamSlice(TStream& source, std::int64_t length)
 {
 }
 
+TStreamSlice::TStreamSlice(TStream& source, std::int64_t start, std::int64_t length)
+    : m_source(&source), m_begin(start), m_end(start + length)
+{
+}
+
 bool TStreamSlice::seek(std::int64_t offset, int origin)
 {
     std::int64_t target;
@@ -361,8 +366,9 @@ bool TStreamSlice::seek(std::int64_t offset, int origin)
 
 void TStreamSlice::read(void* buffer, std::uint32_t count)
 {
+    // Measured against the end only: a source standing before the window may still read into it.
     const std::int64_t at = std::int64_t(m_source->position());
-    if (at < m_begin || m_end - at < std::int64_t(count))
+    if (m_end - at < std::int64_t(count))
         throw EReadError(translate(String("Failed to read from stream: End of stream")), streamerror::kHandleEof);
     m_source->read(buffer, count);
 }

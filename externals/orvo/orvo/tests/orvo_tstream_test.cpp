@@ -227,3 +227,52 @@ TEST(TStream, CloneIsNotImplementedByDefault)
 }
 
 } // namespace
+
+TEST(TStream, SliceOverAWindowOfTheSource)
+{
+    std::string text(200, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = char(i);
+    orvo::TStdStringStream source(text);
+    source.seek(30, 0);
+    orvo::TStreamSlice slice(source, 100, 10);
+    EXPECT_EQ(source.position(), 30u) << "building moves nothing";
+    EXPECT_EQ(slice.size(), 10u);
+
+    struct Seek
+    {
+        std::int64_t offset;
+        int origin;
+        bool ok;
+        std::int64_t position; ///< of the slice afterwards
+    } seeks[] = {
+        {0, 0, true, 0}, {10, 0, true, 10}, {11, 0, false, 10}, {3, 1, true, 3},
+        {0, 2, true, 10}, {4, 2, true, 6},  {-1, 2, false, 6},
+    };
+    for (const auto& s : seeks) {
+        SCOPED_TRACE(::testing::Message() << s.offset << "/" << s.origin);
+        EXPECT_EQ(slice.seek(s.offset, s.origin), s.ok);
+        EXPECT_EQ(std::int64_t(slice.position()), s.position);
+    }
+    char buf[8];
+    EXPECT_THROW(slice.read(buf, 5), EReadError);
+    EXPECT_EQ(slice.position(), 6u) << "a refused read moves nothing";
+    slice.read(buf, 4);
+    EXPECT_EQ(buf[0], char(106));
+    slice.read(buf, 0);
+
+    // Only the end bounds a read: from before the window the source's own bytes are read.
+    source.seek(95, 0);
+    EXPECT_EQ(slice.remaining(), 15);
+    slice.read(buf, 8);
+    EXPECT_EQ(buf[0], char(95));
+    source.seek(111, 0);
+    EXPECT_LT(slice.remaining(), 0);
+    EXPECT_THROW(slice.read(buf, 1), EReadError);
+
+    orvo::TStreamSlice empty(source, 50, 0);
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_TRUE(empty.seek(0, 0));
+    EXPECT_THROW(empty.read(buf, 1), EReadError);
+    EXPECT_THROW(empty.clone(), orvo::Exception);
+}

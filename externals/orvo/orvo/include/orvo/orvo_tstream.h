@@ -174,12 +174,16 @@ private:
     std::uint32_t m_pos = 0;
 };
 
-/// A window of another stream (not owned) that starts at its current position. Reads and seeks
-/// stay inside the window; writes go to the source unchecked.
+/// A window of another stream (not owned). It keeps no position of its own: the source's position
+/// less the window's start. Seeks stay inside the window, reads must end at or before its end,
+/// writes go to the source unchecked.
 class TStreamSlice : public TStream
 {
 public:
+    /// Starts at the source's current position.
     TStreamSlice(TStream& source, std::int64_t length);
+    /// Nothing is read and the source does not move.
+    TStreamSlice(TStream& source, std::int64_t start, std::int64_t length);
 
     bool seek(std::int64_t offset, int origin) override;
     void read(void* buffer, std::uint32_t count) override;
