@@ -133,6 +133,9 @@ void KivArchive::close()
 {
     if (m_fileOpen && isSaving()) {
         m_fileOpen = false;
+        // A file of a verified version is read back only with its code: the program's own saves
+        // must load again.
+        seal();
         writeFileAtomically(utf8Path(m_path), m_buffer);
     }
     reset();
@@ -356,13 +359,18 @@ bool KivArchive::verify() const
     return std::memcmp(code.data(), m_buffer.data() + HeaderSize, code.size()) == 0;
 }
 
-std::vector<std::uint8_t> KivArchive::toPackageData(std::span<const std::uint8_t> key)
+void KivArchive::seal()
 {
     if (m_buffer.size() >= HeaderSize + VerificationSize &&
         findKivVersion(std::span(m_buffer.data(), HeaderSize)) >= FirstVerifiedVersion) {
         const std::array<std::uint8_t, 32> code = kivVerificationCode(m_buffer);
         std::memcpy(m_buffer.data() + HeaderSize, code.data(), code.size());
     }
+}
+
+std::vector<std::uint8_t> KivArchive::toPackageData(std::span<const std::uint8_t> key)
+{
+    seal();
     if (key.empty() || m_buffer.size() > 0xFFFFFF00u)
         throw orvo::ArchiveWriteFailException();
     // Whole blocks, then a block of filler whose last byte counts the padding, so that the

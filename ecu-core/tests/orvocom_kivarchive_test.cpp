@@ -1,3 +1,4 @@
+#include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
 
 #include "orvo/orvo_archive.h"
@@ -266,6 +267,28 @@ TEST(KivArchiveLayout, FileIsWrittenWholeAtCloseAndKeptWhenTheWriterFails)
                  orvo::ArchiveReadFailException);
     EXPECT_THROW(KivArchive(orvo::FromUtf8(std::string(folder) + "/no/such/d.kiv"), KivArchive::Writing),
                  orvo::ArchiveWriteFailException);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(KivArchiveLayout, AFileOfAVerifiedVersionIsSealedAndReadsBackWhole)
+{
+    char folder[] = "/tmp/kivarchiveXXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const orvo::String path = orvo::FromUtf8(std::string(folder) + "/sealed.kiv");
+    for (const std::int32_t version : {KivArchive::FirstVerifiedVersion, KivArchive::NewestVersion}) {
+        SCOPED_TRACE(version);
+        {
+            orvocom::Kiv kiv;
+            kiv.setEcuName(orvo::String(L"Sealed"));
+            KivArchive out(path, KivArchive::Writing, version);
+            kiv.serialize(out);
+            out.close();
+        }
+        KivArchive in(path, KivArchive::Reading);
+        orvocom::Kiv back;
+        EXPECT_NO_THROW(back.serialize(in));
+        EXPECT_EQ(back.ecuName(), orvo::String(L"Sealed"));
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -112,6 +112,8 @@ public:
 
 private:
     void reset();
+    /// Puts the verification code into written content of a version that carries one.
+    void seal();
 
     std::int32_t m_version = NewestVersion;
     std::uint32_t m_mode = 0;
