@@ -131,64 +131,111 @@ void afterEdit(GuardedPtr<Property>& property, Value& edited)
 
 } // namespace
 
-// ---- colour --------------------------------------------------------------------------------
+// ---- shared ------------------------------------------------------------------------------
 
-SmartColourProperty::SmartColourProperty(const String& name, const String& label, SmartColour* edited,
-                                         const String& description)
-    : TPropertyBase(name, label, description.empty() ? label : description), m_edited(edited)
+template <class T>
+SmartValueProperty<T>::SmartValueProperty(const String& name, const String& label, const String& description,
+                                          T* edited, const wchar_t* className)
+    : TPropertyBase<T>(name, label, description), m_edited(edited), m_className(className)
 {
 }
 
-SmartColourProperty::~SmartColourProperty() = default;
+template <class T>
+SmartValueProperty<T>::~SmartValueProperty() = default;
 
-String SmartColourProperty::valueText() const
+template <class T>
+String SmartValueProperty<T>::valueText() const
 {
     return effectiveValue().name();
 }
 
-void SmartColourProperty::setValueText(const String&)
+template <class T>
+void SmartValueProperty<T>::setValueText(const String&)
 {
-    throw InternalException(L"SmartColourProperty::setValue not expected");
+    throw InternalException(String(m_className) + L"::setValue not expected");
 }
 
-Variant SmartColourProperty::variant() const
+template <class T>
+Variant SmartValueProperty<T>::variant() const
 {
     return Variant(valueText());
 }
 
-void SmartColourProperty::setVariant(const Variant&)
+template <class T>
+void SmartValueProperty<T>::setVariant(const Variant&)
 {
-    throw InternalException(L"SmartColourProperty::setValueVariant not expected");
+    throw InternalException(String(m_className) + L"::setValueVariant not expected");
 }
 
-const SmartColour& SmartColourProperty::effectiveValue() const
+template <class T>
+const T& SmartValueProperty<T>::effectiveValue() const
 {
-    if (m_linked)
-        if (auto* parent = static_cast<const SmartColourProperty*>(m_parent.get()))
+    if (this->m_linked)
+        if (auto* parent = static_cast<const SmartValueProperty*>(this->m_parent.get()))
             return parent->effectiveValue();
     return *m_edited;
 }
 
-const SmartColour& SmartColourProperty::value() const
+template <class T>
+const T& SmartValueProperty<T>::value() const
 {
     return *m_edited;
 }
 
-void SmartColourProperty::assignValue(const SmartColour& value)
+template <class T>
+void SmartValueProperty<T>::assignValue(const T& value)
 {
     *m_edited = value;
 }
 
-bool SmartColourProperty::isDefault() const
+template <class T>
+bool SmartValueProperty<T>::isDefault() const
 {
-    return m_linked || m_edited->isDefault();
+    return this->m_linked || m_edited->isDefault();
 }
 
-bool SmartColourProperty::resetToDefault()
+template <class T>
+bool SmartValueProperty<T>::resetToDefault()
 {
     m_edited->resetToDefault();
     return true;
 }
+
+template <class T>
+void SmartValueProperty<T>::serialize(Archive& archive)
+{
+    bool found = false;
+    {
+        ArchiveElementScope scope(archive, L"value");
+        found = scope.isOpen();
+        if (found)
+            m_edited->serialize(archive);
+    }
+    if (!archive.isLoading())
+        return;
+    if (!found)
+    {
+        this->m_linked = true;
+        return;
+    }
+    if (this->m_linked)
+        this->setLinked(false);
+    else
+        this->notifyChanged();
+}
+
+template class SmartValueProperty<SmartColour>;
+template class SmartValueProperty<SmartGradient>;
+
+// ---- colour --------------------------------------------------------------------------------
+
+SmartColourProperty::SmartColourProperty(const String& name, const String& label, SmartColour* edited,
+                                         const String& description)
+    : SmartValueProperty(name, label, description.empty() ? label : description, edited, L"SmartColourProperty")
+{
+}
+
+SmartColourProperty::~SmartColourProperty() = default;
 
 void SmartColourProperty::setParent(TPropertyBase* parent)
 {
@@ -240,86 +287,16 @@ void SmartColourProperty::drawValue(PropertyValueRenderer&, gui::wx::GridCellRen
     renderer.draw(cell);
 }
 
-void SmartColourProperty::serialize(Archive& archive)
-{
-    bool found = false;
-    {
-        ArchiveElementScope scope(archive, L"value");
-        found = scope.isOpen();
-        if (found)
-            m_edited->serialize(archive);
-    }
-    if (!archive.isLoading())
-        return;
-    if (!found)
-    {
-        m_linked = true;
-        return;
-    }
-    if (m_linked)
-        setLinked(false);
-    else
-        notifyChanged();
-}
 
 // ---- gradient ------------------------------------------------------------------------------
 
 SmartGradientProperty::SmartGradientProperty(const String& name, const String& label, SmartGradient* edited,
                                              const String& description)
-    : TPropertyBase(name, label, description), m_edited(edited)
+    : SmartValueProperty(name, label, description, edited, L"SmartGradientProperty")
 {
 }
 
 SmartGradientProperty::~SmartGradientProperty() = default;
-
-String SmartGradientProperty::valueText() const
-{
-    return effectiveValue().name();
-}
-
-void SmartGradientProperty::setValueText(const String&)
-{
-    throw InternalException(L"SmartGradientProperty::setValue not expected");
-}
-
-Variant SmartGradientProperty::variant() const
-{
-    return Variant(valueText());
-}
-
-void SmartGradientProperty::setVariant(const Variant&)
-{
-    throw InternalException(L"SmartGradientProperty::setValueVariant not expected");
-}
-
-const SmartGradient& SmartGradientProperty::effectiveValue() const
-{
-    if (m_linked)
-        if (auto* parent = static_cast<const SmartGradientProperty*>(m_parent.get()))
-            return parent->effectiveValue();
-    return *m_edited;
-}
-
-const SmartGradient& SmartGradientProperty::value() const
-{
-    return *m_edited;
-}
-
-void SmartGradientProperty::assignValue(const SmartGradient& value)
-{
-    *m_edited = value;
-}
-
-bool SmartGradientProperty::isDefault() const
-{
-    return m_linked || m_edited->isDefault();
-}
-
-bool SmartGradientProperty::resetToDefault()
-{
-    m_edited->resetToDefault();
-    return true;
-}
 
 void SmartGradientProperty::setParent(TPropertyBase* parent)
 {
@@ -373,26 +350,5 @@ void SmartGradientProperty::drawValue(PropertyValueRenderer&, gui::wx::GridCellR
     renderer.draw(cell);
 }
 
-void SmartGradientProperty::serialize(Archive& archive)
-{
-    bool found = false;
-    {
-        ArchiveElementScope scope(archive, L"value");
-        found = scope.isOpen();
-        if (found)
-            m_edited->serialize(archive);
-    }
-    if (!archive.isLoading())
-        return;
-    if (!found)
-    {
-        m_linked = true;
-        return;
-    }
-    if (m_linked)
-        setLinked(false);
-    else
-        notifyChanged();
-}
 
 } // namespace orvo

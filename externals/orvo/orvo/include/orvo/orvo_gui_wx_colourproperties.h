@@ -80,7 +80,42 @@ protected:
     bool m_linked = false;
 };
 
-class SmartColourProperty : public TPropertyBase<gui::wx::SmartColour>
+/// What a colour and a gradient property share: the edited value they point at, its text, its
+/// default and its archive form. Made for SmartColour and SmartGradient only.
+template <class T>
+class SmartValueProperty : public TPropertyBase<T>
+{
+public:
+    ~SmartValueProperty() override;
+
+    String valueText() const override;
+    /// Throws InternalException: the value is chosen, not typed.
+    void setValueText(const String& text) override;
+    Variant variant() const override;
+    void setVariant(const Variant& value) override;
+    bool isDefault() const override;
+    bool resetToDefault() override;
+    void serialize(Archive& archive) override;
+
+    const T& effectiveValue() const override;
+    const T& value() const override;
+    void assignValue(const T& value) override;
+
+protected:
+    /// The class name goes into the messages of the refused setters.
+    SmartValueProperty(const String& name, const String& label, const String& description, T* edited,
+                       const wchar_t* className);
+
+    T* m_edited;
+
+private:
+    const wchar_t* m_className;
+};
+
+extern template class SmartValueProperty<gui::wx::SmartColour>;
+extern template class SmartValueProperty<gui::wx::SmartGradient>;
+
+class SmartColourProperty : public SmartValueProperty<gui::wx::SmartColour>
 {
 public:
     /// An empty description takes the label.
@@ -88,54 +123,25 @@ public:
                         const String& description = String());
     ~SmartColourProperty() override;
 
-    String valueText() const override;
-    /// Throws InternalException: the value is chosen, not typed.
-    void setValueText(const String& text) override;
-    Variant variant() const override;
-    void setVariant(const Variant& value) override;
     wxWindow* createEditor(wxWindow* parent, Model* model = nullptr, long style = 0) override;
     void destroyEditor(wxWindow* editor) override;
     void drawValue(PropertyValueRenderer& renderer, gui::wx::GridCellRenderInfo& cell) override;
-    bool isDefault() const override;
-    bool resetToDefault() override;
-    void serialize(Archive& archive) override;
-
-    const gui::wx::SmartColour& effectiveValue() const override;
-    const gui::wx::SmartColour& value() const override;
-    void assignValue(const gui::wx::SmartColour& value) override;
     /// The edited colour follows the parent's colour object until it is changed.
     void setParent(TPropertyBase* parent) override;
-
-private:
-    gui::wx::SmartColour* m_edited;
 };
 
-class SmartGradientProperty : public TPropertyBase<gui::wx::SmartGradient>
+class SmartGradientProperty : public SmartValueProperty<gui::wx::SmartGradient>
 {
 public:
     SmartGradientProperty(const String& name, const String& label, gui::wx::SmartGradient* edited,
                           const String& description = String());
     ~SmartGradientProperty() override;
 
-    String valueText() const override;
-    void setValueText(const String& text) override;
-    Variant variant() const override;
-    void setVariant(const Variant& value) override;
     wxWindow* createEditor(wxWindow* parent, Model* model = nullptr, long style = 0) override;
     void destroyEditor(wxWindow* editor) override;
     void drawValue(PropertyValueRenderer& renderer, gui::wx::GridCellRenderInfo& cell) override;
-    bool isDefault() const override;
-    bool resetToDefault() override;
-    void serialize(Archive& archive) override;
-
-    const gui::wx::SmartGradient& effectiveValue() const override;
-    const gui::wx::SmartGradient& value() const override;
-    void assignValue(const gui::wx::SmartGradient& value) override;
     /// The edited gradient follows the source the parent's gradient has now.
     void setParent(TPropertyBase* parent) override;
-
-private:
-    gui::wx::SmartGradient* m_edited;
 };
 
 } // namespace orvo
