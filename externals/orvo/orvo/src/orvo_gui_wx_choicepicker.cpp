@@ -8,6 +8,7 @@
 #include "orvo/orvo_gui_wx_choicemodel.h"
 #include "orvo/orvo_gui_wx_gridcellrenderer.h"
 #include "orvo/orvo_gui_wx_gridkbdfindcontroller.h"
+#include "orvo/orvo_modelproxy.h"
 #include "orvo/orvo_gui_wx_tabcontrol.h"
 #include "orvo/orvo_gui_wx_textedit.h"
 #include "orvo/orvo_gui_wx_windowhelpers.h"
@@ -18,6 +19,15 @@
 namespace orvo::gui::wx {
 
 ChoicePickerCompletion::~ChoicePickerCompletion() = default;
+
+ModelIndex ChoicePickerRowIndex(const Model*& model, int row)
+{
+    if (auto* proxy = dynamic_cast<const ModelProxy*>(model)) {
+        model = proxy->sourceModel();
+        return proxy->mapToSource(proxy->createIndex(row, 0));
+    }
+    return ModelIndex(row, 0);
+}
 
 int ChoicePickerWheelRows(int& accumulator, int rotation, int delta)
 {

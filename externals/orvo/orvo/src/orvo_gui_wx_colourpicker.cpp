@@ -29,13 +29,7 @@ ColourCellCallback ColourRowCallback(const Model* model)
         const Model* m = guarded.get();
         if (!m)
             return;
-        // The grids show the lists through a sort proxy: the row is the proxy's.
-        ModelIndex index = ModelIndex(info.row, 0);
-        if (auto* proxy = dynamic_cast<const ModelProxy*>(m))
-        {
-            index = proxy->mapToSource(proxy->createIndex(info.row, 0));
-            m = proxy->sourceModel();
-        }
+        const ModelIndex index = ChoicePickerRowIndex(m, info.row);
         SmartColour c;
         if (auto* group = dynamic_cast<const ColourModelGroupModel*>(m))
             c = group->colourAt(index);

@@ -35,12 +35,7 @@ GradientCellCallback GradientRowCallback(const Model* model)
         const Model* m = guarded.get();
         if (!m)
             return;
-        ModelIndex index = ModelIndex(info.row, 0);
-        if (auto* proxy = dynamic_cast<const ModelProxy*>(m))
-        {
-            index = proxy->mapToSource(proxy->createIndex(info.row, 0));
-            m = proxy->sourceModel();
-        }
+        const ModelIndex index = ChoicePickerRowIndex(m, info.row);
         SmartGradient g;
         if (auto* group = dynamic_cast<const GradientModelGroupModel*>(m))
             g = group->entryGradient(index);

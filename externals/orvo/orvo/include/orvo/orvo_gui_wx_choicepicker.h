@@ -46,6 +46,10 @@ public:
 /// remainder stays in the accumulator for the next event.
 int ChoicePickerWheelRows(int& accumulator, int rotation, int delta);
 
+/// The index in the list model of a row the pickers' grids show: they show the lists through a
+/// sort proxy, so the model steps down to the proxy's source.
+ModelIndex ChoicePickerRowIndex(const Model*& model, int row);
+
 class ChoicePicker : public Panel
 {
 public:
