@@ -1,5 +1,7 @@
 #include "orvocom/orvocom_kivelements.h"
 
+#include <cstring>
+
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_units_unitid.h"
@@ -60,6 +62,14 @@ void serializeInt16(KivArchive& ar, std::int16_t& value)
 void serializeInt16(KivArchive& ar, std::uint16_t& value)
 {
     moveLittleEndian(ar, value);
+}
+
+void serializeDouble(KivArchive& ar, double& value)
+{
+    std::uint8_t b[8];
+    std::memcpy(b, &value, 8);
+    ar.moveBytes(b, 8);
+    std::memcpy(&value, b, 8);
 }
 
 void serializeInt16(KivArchive& ar, std::int32_t& value)

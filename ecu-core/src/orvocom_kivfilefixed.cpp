@@ -56,14 +56,6 @@ void moveFlag(KivArchive& ar, bool& value)
     value = b != 0;
 }
 
-void moveDouble(KivArchive& ar, double& value)
-{
-    std::uint8_t b[8];
-    std::memcpy(b, &value, 8);
-    ar.moveBytes(b, 8);
-    std::memcpy(&value, b, 8);
-}
-
 void moveCount(KivArchive& ar, std::int32_t& count)
 {
     if (!ar.isLoading() && count > 0x7FFF)
@@ -96,8 +88,8 @@ void moveFixedPrefix(KivArchive& ar, FixedScaledRecord& r)
     std::int32_t reserved = 0;
     serializeInt32(ar, reserved);
     moveFlag(ar, r.tableFollows);
-    moveDouble(ar, r.storedMinimum);
-    moveDouble(ar, r.storedMaximum);
+    serializeDouble(ar, r.storedMinimum);
+    serializeDouble(ar, r.storedMaximum);
     if (ar.version() >= FirstNarrowIndexVersion) {
         serializeInt16(ar, r.userScalarIndex);
         moveFlag(ar, r.reciprocal);

@@ -15,14 +15,6 @@ namespace {
 constexpr std::int32_t FirstPaddingFreeVersion = 17;
 constexpr std::size_t PaddedRecordSize = 227;
 
-void moveDouble(KivArchive& ar, double& value)
-{
-    std::uint8_t b[8];
-    std::memcpy(b, &value, 8);
-    ar.moveBytes(b, 8);
-    std::memcpy(&value, b, 8);
-}
-
 } // namespace
 
 void LogMap::serialize(KivArchive& ar)
@@ -39,8 +31,8 @@ void LogMap::serialize(KivArchive& ar)
     serializeInt32(ar, weightTime);
     serializeInt32(ar, secondary);
     double secondaryMin = m_secondaryMin, secondaryMax = m_secondaryMax;
-    moveDouble(ar, secondaryMin);
-    moveDouble(ar, secondaryMax);
+    serializeDouble(ar, secondaryMin);
+    serializeDouble(ar, secondaryMax);
     std::int16_t site = std::int16_t(m_siteAccuracy), weight100 = std::int16_t(m_weight100);
     serializeInt16(ar, site);
     serializeInt16(ar, weight100);
@@ -52,7 +44,7 @@ void LogMap::serialize(KivArchive& ar)
     ar.moveBytes(&modMap, 1);
     double changes[4] = {m_maxAbsoluteChange, m_maxPercentChange, m_maxAbsoluteChangeNeg, m_maxPercentChangeNeg};
     for (double& c : changes)
-        moveDouble(ar, c);
+        serializeDouble(ar, c);
     if (ar.version() < FirstPaddingFreeVersion) {
         const std::size_t used = ar.position() - start;
         if (used < PaddedRecordSize) {

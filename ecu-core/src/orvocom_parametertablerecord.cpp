@@ -15,14 +15,6 @@ namespace {
 constexpr std::int32_t FirstWideSourceVersion = 16;
 constexpr std::int32_t FirstAxisRecordVersion = 24;
 
-void moveDouble(KivArchive& ar, double& value)
-{
-    std::uint8_t b[8];
-    std::memcpy(b, &value, 8);
-    ar.moveBytes(b, 8);
-    std::memcpy(&value, b, 8);
-}
-
 } // namespace
 
 void ParameterTable::serialize(KivArchive& ar)
@@ -38,8 +30,8 @@ void ParameterTable::serialize(KivArchive& ar)
     } else {
         double start = m_axis.getFixedStart().toDouble();
         double step = m_axis.getFixedStep().toDouble();
-        moveDouble(ar, start);
-        moveDouble(ar, step);
+        serializeDouble(ar, start);
+        serializeDouble(ar, step);
         serializeInt16(ar, count);
         std::int32_t source = m_axis.sourceIndex();
         if (v >= FirstWideSourceVersion)

@@ -26,6 +26,8 @@ using StringPairs = std::map<orvo::String, orvo::String>;
 void serializeInt32(KivArchive& ar, std::int32_t& value);
 void serializeInt32(KivArchive& ar, std::uint32_t& value);
 void serializeInt16(KivArchive& ar, std::int16_t& value);
+/// Eight bytes as they lie in memory: the stored doubles of the records.
+void serializeDouble(KivArchive& ar, double& value);
 void serializeInt16(KivArchive& ar, std::uint16_t& value);
 /// Two bytes, sign-extended into the 32-bit field when read.
 void serializeInt16(KivArchive& ar, std::int32_t& value);
