@@ -5,6 +5,7 @@
 #include "orvo/orvo_round.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvocom_datafilevalue.h"
+#include "orvocom_varorder.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,7 +29,7 @@ Var whole(const Var& v)
 void sortByValue(std::vector<FunctionString::Entry>& entries)
 {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const FunctionString::Entry& a, const FunctionString::Entry& b) { return a.value < b.value; });
+                     [](const FunctionString::Entry& a, const FunctionString::Entry& b) { return sortsBefore(a.value, b.value); });
 }
 
 } // namespace

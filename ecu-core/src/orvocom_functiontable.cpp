@@ -6,6 +6,7 @@
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
 #include "orvocom_datafilevalue.h"
+#include "orvocom_varorder.h"
 
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_stringarg.h"
@@ -165,15 +166,7 @@ Var FunctionTable::realToRaw(const Var& y) const
 
 void FunctionTable::sortByRaw()
 {
-    // Raw values that are no number go last: compared as they are, they would leave the order to
-    // where they stood, and a table read back would no longer match the one written.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        const bool aNaN = a.raw.isNaN();
-        const bool bNaN = b.raw.isNaN();
-        if (aNaN || bNaN)
-            return !aNaN;
-        return a.raw < b.raw;
-    });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return sortsBefore(a.raw, b.raw); });
 }
 
 void FunctionTable::tidy()
