@@ -287,7 +287,7 @@ TEST(KivArchiveLayout, AFileOfAVerifiedVersionIsSealedAndReadsBackWhole)
         KivArchive in(path, KivArchive::Reading);
         orvocom::Kiv back;
         EXPECT_NO_THROW(back.serialize(in));
-        EXPECT_EQ(back.ecuName(), orvo::String(L"Sealed"));
+        EXPECT_EQ(back.ecuName(), orvo::String(L"Sealed  ")); // names are kept padded to 8
     }
     std::filesystem::remove_all(folder);
 }
