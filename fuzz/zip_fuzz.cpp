@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -37,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvo::ZipReader reader;
     if (reader.open(orvo::String(archive.string()))) {
         const std::uint32_t n = std::min<std::uint32_t>(reader.entryCount(), 16);
+        std::set<std::string> entryNames;
         for (std::uint32_t i = 0; i < n; ++i) {
             orvo::ZipEntryRecord rec;
             const bool listed = reader.goToEntry(i) && reader.entryInfo(rec);
+            if (listed)
+                entryNames.insert(fs::path(rec.name.ToStdString()).filename().string());
             if (!listed && reader.lastError().empty() && reader.goToEntry(i))
                 std::abort(); // a refused record says why
             char head[64];
@@ -64,8 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         if (fs::exists(target))
             for (const auto& e : fs::recursive_directory_iterator(target))
-                if (e.path().filename().string().rfind(".orvozip-", 0) == 0)
+            {
+                // A temporary file is ".orvozip-" and six characters; an entry may bear such a name.
+                const std::string name = e.path().filename().string();
+                if (name.size() == 15 && name.rfind(".orvozip-", 0) == 0 && !entryNames.count(name))
                     std::abort();
+            }
     }
     std::error_code ec;
     fs::remove_all(target, ec);
