@@ -36,6 +36,23 @@ double SpinLogStep(double value, int direction)
 
 namespace {
 
+/// Up and down arrow keys step the value; any other key goes on.
+template <class Step>
+void stepOnArrowKey(wxKeyEvent& event, Step step)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_UP:
+        step(1);
+        break;
+    case WXK_DOWN:
+        step(-1);
+        break;
+    default:
+        event.Skip();
+    }
+}
+
 Icon arrowIcon(const char* path)
 {
     auto document = std::make_unique<SvgDocument>();
@@ -192,17 +209,7 @@ void SpinBox::commit()
 
 void SpinBox::onChar(wxKeyEvent& event)
 {
-    switch (event.GetKeyCode())
-    {
-    case WXK_UP:
-        step(1);
-        break;
-    case WXK_DOWN:
-        step(-1);
-        break;
-    default:
-        event.Skip();
-    }
+    stepOnArrowKey(event, [this](int direction) { step(direction); });
 }
 
 double SpinBox::buddyValue() const
@@ -303,17 +310,7 @@ void SpinBoxDouble::commit()
 
 void SpinBoxDouble::onChar(wxKeyEvent& event)
 {
-    switch (event.GetKeyCode())
-    {
-    case WXK_UP:
-        step(1);
-        break;
-    case WXK_DOWN:
-        step(-1);
-        break;
-    default:
-        event.Skip();
-    }
+    stepOnArrowKey(event, [this](int direction) { step(direction); });
 }
 
 double SpinBoxDouble::buddyValue() const
