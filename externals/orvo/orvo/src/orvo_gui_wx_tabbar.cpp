@@ -18,6 +18,23 @@
 namespace orvo::gui::wx {
 
 namespace {
+
+/// The ungrouped pages first, then every group in order.
+template <class Groups>
+std::vector<TabBarGroup*> withUngrouped(TabBarGroup& ungrouped, const Groups& groups)
+{
+    std::vector<TabBarGroup*> all{&ungrouped};
+    for (const auto& g : groups)
+        all.push_back(g.get());
+    return all;
+}
+
+TabBarMenuEntry menuSeparator()
+{
+    TabBarMenuEntry separator;
+    separator.separator = true;
+    return separator;
+}
 const char* const kScrollLeftPath = "M 10,12 10,4 6,8 Z";
 const char* const kScrollRightPath = "M 6,12 10,8 6,4 Z";
 const char* const kListPath = "m 4,6 4,4 4,-4 z";
@@ -610,9 +627,7 @@ void TabBar::movePages(const std::vector<TabContent>& list, const TabContent& be
     for (const TabContent& c : list)
         if (TabBarItem* item = find(c); item && std::find(moving.begin(), moving.end(), item) == moving.end())
             moving.push_back(item);
-    std::vector<TabBarGroup*> all{&m_ungrouped};
-    for (auto& g : m_groups)
-        all.push_back(g.get());
+    const std::vector<TabBarGroup*> all = withUngrouped(m_ungrouped, m_groups);
     for (TabBarGroup* g : all)
     {
         g->scratch = g->pages;
@@ -702,12 +717,8 @@ std::vector<TabBarMenuEntry> TabBar::windowListEntries()
     }
     if (!m_groups.empty())
     {
-        TabBarMenuEntry separator;
-        separator.separator = true;
-        entries.push_back(separator);
-        std::vector<TabBarGroup*> all{&m_ungrouped};
-        for (auto& g : m_groups)
-            all.push_back(g.get());
+        entries.push_back(menuSeparator());
+        const std::vector<TabBarGroup*> all = withUngrouped(m_ungrouped, m_groups);
         for (TabBarGroup* g : all)
         {
             TabBarMenuEntry sub;
@@ -755,13 +766,9 @@ std::vector<TabBarMenuEntry> TabBar::groupMenuEntries()
     }
     if (!entries.empty())
     {
-        TabBarMenuEntry separator;
-        separator.separator = true;
-        entries.push_back(separator);
+        entries.push_back(menuSeparator());
     }
-    std::vector<TabBarGroup*> all{&m_ungrouped};
-    for (auto& g : m_groups)
-        all.push_back(g.get());
+    const std::vector<TabBarGroup*> all = withUngrouped(m_ungrouped, m_groups);
     for (TabBarGroup* g : all)
     {
         TabBarMenuEntry e;
