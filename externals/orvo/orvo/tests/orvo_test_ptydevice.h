@@ -64,12 +64,18 @@ public:
         std::filesystem::remove(m_link, ignored);
         std::filesystem::create_symlink(name, m_link);
     }
+    /// The device is unplugged: its name goes too. A link left behind would point at a terminal
+    /// number the kernel hands to the next pseudo-terminal opened, maybe by another test.
     void closePair()
     {
         if (m_slave >= 0)
             ::close(m_slave);
         m_slave = -1;
         closeMaster();
+        if (!m_link.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(m_link, ignored);
+        }
     }
     /// The device goes away: the terminal end sees a hang-up.
     void closeMaster()
