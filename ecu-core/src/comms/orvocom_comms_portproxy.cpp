@@ -1,8 +1,5 @@
 #include "orvocom/comms/orvocom_comms_portproxy.h"
 
-#include "orvocom/comms/orvocom_comms_portcustomfileistream.h"
-#include "orvocom/comms/orvocom_comms_portcustomfileostream.h"
-
 #include <utility>
 
 namespace orvocom::comms {
@@ -114,45 +111,13 @@ int PortProxy::portType()
     return m_target->portType();
 }
 
-void PortProxy::setExpectedReplyLength(unsigned length)
-{
-    m_target->setExpectedReplyLength(length);
-}
 
-bool PortProxy::canReadFile(int kind)
-{
-    return m_target->canReadFile(kind);
-}
 
-orvo::RCPtr<PortCustomFileIStream> PortProxy::openFileReader(int kind)
-{
-    return m_target->openFileReader(kind);
-}
 
-bool PortProxy::canWriteFile(int kind)
-{
-    return m_target->canWriteFile(kind);
-}
 
-orvo::RCPtr<PortCustomFileOStream> PortProxy::openFileWriter(int kind)
-{
-    return m_target->openFileWriter(kind);
-}
 
-std::uint32_t PortProxy::executeSpecial(Operation& packet, orvo::PortCanRunChecker& checker)
-{
-    return m_target->executeSpecial(packet, checker);
-}
 
-bool PortProxy::getAddress(std::string* host, std::uint16_t* port)
-{
-    return m_target->getAddress(host, port);
-}
 
-std::uint32_t PortProxy::setAddress(const std::string& host, std::uint16_t port)
-{
-    return m_target->setAddress(host, port);
-}
 
 unsigned PortProxy::packetSize()
 {

@@ -13,6 +13,7 @@
 
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvocom/comms/orvocom_comms_portproxy.h"
+#include "orvocom/comms/orvocom_comms_portcustomfileistream.h"
 #include "orvocom/comms/orvocom_comms_portcustomfileostream.h"
 
 namespace {
@@ -205,6 +206,66 @@ TEST_F(PortAdapterTest, BaseDefaultsAndProxyForwarding)
     EXPECT_EQ(0u, proxy.readAppend(reply, 2, always));
     EXPECT_EQ((Bytes{6, 5}), reply);
     EXPECT_EQ(19, sink->events().back().record.tag);
+}
+
+} // namespace
+
+namespace {
+
+// A link that fills in every hook of a packet link.
+class PacketLink : public Simulator
+{
+public:
+    void setExpectedReplyLength(unsigned length) override { expected = length; }
+    bool canReadFile(int) override { return true; }
+    bool canWriteFile(int) override { return true; }
+    std::uint32_t executeSpecial(orvocom::Operation&, orvo::PortCanRunChecker&) override { return 0; }
+    bool getAddress(std::string* host, std::uint16_t* port) override
+    {
+        if (host)
+            *host = "10.0.0.2";
+        if (port)
+            *port = 99;
+        return true;
+    }
+    std::uint32_t setAddress(const std::string&, std::uint16_t) override { return 0; }
+    unsigned expected = 0;
+};
+
+// The proxy forwards the transfers and queries but keeps the interface's defaults for the hooks
+// of packet links, whatever the wrapped port answers there; it never closes what it wraps.
+TEST(PortProxy, ForwardsTransfersAndKeepsTheHookDefaults)
+{
+    PacketLink link;
+    orvo::PortCanRunCheckerAlways always;
+    {
+        orvocom::comms::PortProxy proxy(&link);
+        EXPECT_EQ(0u, proxy.open());
+        link.echo = true;
+        EXPECT_EQ(0u, proxy.writeAll({1, 2, 3}));
+        Bytes reply;
+        EXPECT_EQ(0u, proxy.readAppend(reply, 3, always));
+        EXPECT_EQ((Bytes{3, 2, 1}), reply);
+        EXPECT_EQ(orvo::String("SIM"), proxy.getNamePrefix());
+
+        proxy.setExpectedReplyLength(12);
+        EXPECT_EQ(0u, link.expected);
+        EXPECT_FALSE(proxy.canReadFile(orvocom::comms::FileLog));
+        EXPECT_FALSE(proxy.canWriteFile(orvocom::comms::FileFirmware));
+        EXPECT_EQ(nullptr, proxy.openFileReader(orvocom::comms::FileLog).get());
+        EXPECT_EQ(nullptr, proxy.openFileWriter(orvocom::comms::FileFirmware).get());
+        orvocom::Operation packet;
+        EXPECT_EQ(1u, proxy.executeSpecial(packet, always));
+        std::string host = "keep";
+        EXPECT_FALSE(proxy.getAddress(&host, nullptr));
+        EXPECT_EQ("keep", host);
+        EXPECT_EQ(1u, proxy.setAddress("10.0.0.1", 80));
+    }
+    // The proxy is gone; the port it wrapped still carries data.
+    Bytes reply;
+    EXPECT_EQ(0u, link.writeAll({7}));
+    EXPECT_EQ(0u, link.readAppend(reply, 1, always));
+    EXPECT_EQ((Bytes{7}), reply);
 }
 
 } // namespace

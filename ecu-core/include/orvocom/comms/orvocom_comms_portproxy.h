@@ -1,5 +1,8 @@
 #pragma once
-// Forwards every operation of the port interface to another port, which it does not own.
+// Hands a port to a second user without giving up its ownership: forwards every operation of
+// the port interface to a port that somebody else owns, except the eight hooks that packet
+// links fill in (expected reply length, custom files, special exchanges, network address),
+// which keep the interface's own defaults.
 
 #include "orvocom/comms/orvocom_comms_port.h"
 
@@ -37,14 +40,6 @@ public:
     void setBaudRate(unsigned baud) override;
     orvo::String getNamePrefix() override;
     int portType() override;
-    void setExpectedReplyLength(unsigned length) override;
-    bool canReadFile(int kind) override;
-    orvo::RCPtr<PortCustomFileIStream> openFileReader(int kind) override;
-    bool canWriteFile(int kind) override;
-    orvo::RCPtr<PortCustomFileOStream> openFileWriter(int kind) override;
-    std::uint32_t executeSpecial(Operation& packet, orvo::PortCanRunChecker& checker) override;
-    bool getAddress(std::string* host, std::uint16_t* port) override;
-    std::uint32_t setAddress(const std::string& host, std::uint16_t port) override;
     unsigned packetSize() override;
     void setProtocolTag(std::uint16_t tag) override;
 
