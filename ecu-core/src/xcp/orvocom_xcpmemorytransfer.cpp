@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "orvo/orvo_exception.h"
+#include "orvocom/xcp/orvocom_xcpcommandtables.h"
 #include "orvocom/xcp/orvocom_xcppacketslot.h"
 #include "orvocom/xcp/orvocom_xcprequest.h"
 #include "orvocom/xcp/orvocom_xcpsession.h"
@@ -100,12 +101,8 @@ bool XcpMemoryTransfer::startUpload(const EcuDataRef& range, XcpRequest& request
         m_offset = span;
         return true;
     }
-    XcpPacketBuilder(slot->command, 8, big)
-        .byte(kCmdSetMta)
-        .byte(0)
-        .byte(0)
-        .byte(m_range.addressExtension & 0xFF)
-        .dword(m_range.address);
+    buildSetMtaCommand(std::uint8_t(m_range.addressExtension & 0xFF), m_range.address, m_session.connectionInfo(),
+                       slot->command);
     ++m_outstanding;
     m_state = UploadRunning;
     m_offset = 0;
@@ -236,12 +233,8 @@ bool XcpMemoryTransfer::XcpDownload(const EcuDataRef& range, std::vector<std::ui
         m_offset = span;
         return true;
     }
-    XcpPacketBuilder(slot->command, 8, big)
-        .byte(kCmdSetMta)
-        .byte(0)
-        .byte(0)
-        .byte(m_range.addressExtension & 0xFF)
-        .dword(m_range.address);
+    buildSetMtaCommand(std::uint8_t(m_range.addressExtension & 0xFF), m_range.address, m_session.connectionInfo(),
+                       slot->command);
     ++m_outstanding;
     m_state = DownloadRunning;
     m_offset = 0;

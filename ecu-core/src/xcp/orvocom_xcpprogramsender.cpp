@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "orvo/orvo_exception.h"
+#include "orvocom/xcp/orvocom_xcpcommandtables.h"
 #include "orvocom/xcp/orvocom_xcppacketslot.h"
 #include "orvocom/xcp/orvocom_xcprequest.h"
 #include "orvocom/xcp/orvocom_xcpsession.h"
@@ -81,11 +82,8 @@ bool XcpProgramSender::XcpProgram(const EcuDataRef& range, std::vector<std::uint
         return false;
     reset(request);
     m_data = std::move(data);
-    XcpPacketBuilder(s->command, 8, m_session.connectionInfo().bigEndian())
-        .byte(kPgmCmdSetMta)
-        .zeros(2)
-        .byte(target.addressExtension & 0xFF)
-        .dword(target.address);
+    buildSetMtaCommand(std::uint8_t(target.addressExtension & 0xFF), target.address, m_session.connectionInfo(),
+                       s->command);
     m_outstanding = 1;
     m_state = Running;
     fill(request);

@@ -8,6 +8,7 @@
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_orvcap_sink.h"
 #include "orvo/orvo_string.h"
+#include "orvocom/xcp/orvocom_xcpcommandtables.h"
 #include "orvocom/xcp/orvocom_xcppacketslot.h"
 #include "orvocom/xcp/orvocom_xcprequest.h"
 #include "orvocom/xcp/orvocom_xcprequestunlock.h"
@@ -46,7 +47,9 @@ void traceNotification(orvo::orvcap::Sink& sink, const XcpNotification& n)
         break;
     case XcpNotification::Error:
     case XcpNotification::RequestCode:
-        text = orvo::ToUtf8(ecuErrorDescription(n.code));
+        // An error answer is traced with the name of the command it refused.
+        text = n.text.empty() ? orvo::ToUtf8(ecuErrorDescription(n.code))
+                              : n.text + ": " + orvo::ToUtf8(ecuErrorDescription(n.code));
         kind = orvo::orvcap::RecordKind::Error;
         break;
     case XcpNotification::Status:
@@ -458,7 +461,7 @@ void XcpSession::receive()
         if (m_transport->read(packet) != 0 || packet.bytes.empty())
             return;
         XcpPacketSlot unowned;
-        unowned.completion = packet.bytes.isError() ? xcpErrorToEcuError(packet.bytes.size() > 1 ? packet.bytes[1] : 0x31) : 0;
+        unowned.completion = packet.bytes.isError() ? xcpErrorToCommsError(packet.bytes.size() > 1 ? packet.bytes[1] : 0x31) : 0;
         unowned.response = std::move(packet.bytes);
         unowned.receiveTimestamp = packet.timestamp ? packet.timestamp : nowUs();
         unowned.remainingResponses = 0;
@@ -516,11 +519,13 @@ void XcpSession::receive()
     if (isError)
     {
         slot->errorByte = code;
-        const EcuError mapped = xcpErrorToEcuError(code);
+        const EcuError mapped = xcpErrorToCommsError(code);
         XcpNotification n;
         n.kind = XcpNotification::Error;
         n.id = slot->owner ? slot->owner->id() : 0;
         n.code = mapped;
+        if (const XcpCommandInfo* info = slot->command.empty() ? nullptr : xcpCommandInfo(slot->command.cmd()))
+            n.text = info->name;
         postNotification(std::move(n));
         slot->completion = mapped;
         slot->remainingResponses = 0;
@@ -723,7 +728,7 @@ void XcpSession::disconnect()
                     {
                         XcpNotification n;
                         n.kind = XcpNotification::Error;
-                        n.code = xcpErrorToEcuError(packet.bytes[1]);
+                        n.code = xcpErrorToCommsError(packet.bytes[1]);
                         postNotification(std::move(n));
                         return;
                     }

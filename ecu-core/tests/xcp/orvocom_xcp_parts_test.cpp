@@ -10,6 +10,7 @@
 
 #include "../comms/orvocom_test_fakecanport.h"
 #include "orvo/orvo_exception.h"
+#include "orvocom/xcp/orvocom_xcpcommandtables.h"
 #include "orvocom/xcp/orvocom_xcppacket.h"
 #include "orvocom/xcp/orvocom_xcppacketslot.h"
 #include "orvocom/xcp/orvocom_xcprecords.h"
@@ -57,10 +58,45 @@ TEST(XcpPacket, CodesAndBuilder)
 
 TEST(XcpPacket, ErrorCodes)
 {
-    const std::pair<std::uint8_t, EcuError> cases[] = {
-        {0x00, 32}, {0x10, 28}, {0x20, 16}, {0x25, 9}, {0x29, 42}, {0x30, 44}, {0x31, 45}, {0x35, 49}, {0x99, 45}};
+    const std::pair<std::uint32_t, EcuError> cases[] = {
+        {0x00, 32}, {0x10, 28}, {0x11, 33}, {0x12, 34}, {0x20, 16}, {0x21, 35}, {0x22, 36}, {0x23, 37},
+        {0x24, 38}, {0x25, 9},  {0x26, 39}, {0x27, 40}, {0x28, 41}, {0x29, 42}, {0x2A, 43}, {0x30, 44},
+        {0x31, 45}, {0x32, 46}, {0x33, 47}, {0x34, 48}, {0x35, 49}, {0x99, 45}, {0x131, 45}, {0x1225, 9}};
     for (const auto& [xcp, ecu] : cases)
-        EXPECT_EQ(xcpErrorToEcuError(xcp), ecu) << int(xcp);
+        EXPECT_EQ(xcpErrorToCommsError(xcp), ecu) << std::hex << xcp;
+}
+
+TEST(XcpCommandTables, SetMtaInTheSlavesByteOrder)
+{
+    for (const bool big : {false, true})
+    {
+        XcpConnectionInfo connection;
+        connection.commModeBasic = big ? 0x01 : 0x00;
+        XcpPacket packet(Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        buildSetMtaCommand(0x01, 0x12345678, connection, packet);
+        const Bytes expected = big ? Bytes{0xF6, 0, 0, 1, 0x12, 0x34, 0x56, 0x78} : Bytes{0xF6, 0, 0, 1, 0x78, 0x56, 0x34, 0x12};
+        EXPECT_EQ(expected, Bytes(packet.data(), packet.data() + packet.size())) << big;
+    }
+}
+
+TEST(XcpCommandTables, NamesEveryStandardCommand)
+{
+    const std::pair<std::uint16_t, const char*> named[] = {
+        {0xC5, "DTO_CTR_PROPERTIES"}, {0xD0, "PROGRAM"},      {0xE1, "WRITE_DAQ"},
+        {0xF4, "SHORT_UPLOAD"},       {0xF6, "SET_MTA"},      {0xFD, "GET_STATUS"},
+        {0xFE, "DISCONNECT"},         {0xFF, "CONNECT"},      {0xC000, "GET_VERSION"},
+        {0xC001, "SET_DAQ_PACKED_MODE"}, {0xC002, "GET_DAQ_PACKED_MODE"}};
+    for (const auto& [code, name] : named)
+    {
+        const XcpCommandInfo* info = xcpCommandInfo(code);
+        ASSERT_NE(nullptr, info) << std::hex << code;
+        EXPECT_EQ(code, info->code);
+        EXPECT_STREQ(name, info->name);
+    }
+    for (std::uint16_t code = 0xC5; code <= 0xFF; ++code)
+        EXPECT_NE(nullptr, xcpCommandInfo(code)) << std::hex << code;
+    for (const std::uint16_t code : {0x00, 0xC0, 0xC4, 0xC003, 0xC0FF, 0xFFFF})
+        EXPECT_EQ(nullptr, xcpCommandInfo(code)) << std::hex << code;
 }
 
 TEST(XcpTransportCan, StatusMapping)

@@ -136,7 +136,4 @@ struct XcpCommand
     double period = 0;
 };
 
-/// The ECU core's code for an XCP error code; 45 for codes it does not know.
-EcuError xcpErrorToEcuError(std::uint8_t xcpError);
-
 } // namespace orvocom
