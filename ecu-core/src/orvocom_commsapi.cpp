@@ -263,13 +263,13 @@ void CommsApi::setReadBatching(bool on)
         m_engine->setReadBatching(on);
 }
 
-void CommsApi::addDataListener(DataListener* listener)
+void CommsApi::addDataListener(const DataListener& listener)
 {
     m_dataListeners.add(listener);
     onDataListenersChanged();
 }
 
-void CommsApi::removeDataListener(DataListener* listener)
+void CommsApi::removeDataListener(const DataListener& listener)
 {
     m_dataListeners.remove(listener);
     onDataListenersChanged();
@@ -281,14 +281,14 @@ void CommsApi::clearDataListeners()
     onDataListenersChanged();
 }
 
-void CommsApi::addDataHandler(DataListenerTable::Handler handler, void* context, bool flag)
+void CommsApi::addCatchAllListener(const DataListener& listener)
 {
-    m_dataListeners.addHandler(handler, context, flag);
+    m_dataListeners.addCatchAll(listener);
 }
 
 bool CommsApi::isListened(const EcuDataRef& range) const
 {
-    return m_dataListeners.contains(range);
+    return m_dataListeners.isCovered(range);
 }
 
 void CommsApi::onDataListenersChanged()

@@ -1,95 +1,243 @@
 #include "orvocom/orvocom_datalistenertable.h"
 
 #include <algorithm>
-#include <tuple>
+#include <limits>
+
+#include "orvocom/orvocom_addressrangeset.h"
 
 namespace orvocom {
 
+namespace {
+
+constexpr std::uint32_t kNoSmallestRate = 2147483647u;
+
+std::uint64_t rangeKey(const EcuDataRef& r)
+{
+    return AddressRangeSet::key(r);
+}
+
+} // namespace
+
 DuplicateDataListenerException::DuplicateDataListenerException()
-    : orvo::Exception(orvo::String("Data listener already registered"))
+    : orvo::Exception(orvo::translate(orvo::String("Duplicate Data Listener Entry")))
 {
 }
 
-DataListener::~DataListener() = default;
-
-void DataListenerTable::add(DataListener* listener)
+std::uint64_t DataListenerTable::Entry::key() const
 {
-    if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
-        throw DuplicateDataListenerException();
-    m_listeners.push_back(listener);
-    ++m_changes;
+    return AddressRangeSet::key(EcuDataRef{start, 0, extension});
 }
 
-void DataListenerTable::remove(DataListener* listener)
+DataListenerTable::DataListenerTable() = default;
+DataListenerTable::~DataListenerTable() = default;
+
+std::size_t DataListenerTable::lowerBound(std::uint64_t key) const
 {
-    const auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (it == m_listeners.end())
+    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                     [](const Entry& e, std::uint64_t k) { return e.key() < k; });
+    return std::size_t(it - m_entries.begin());
+}
+
+void DataListenerTable::updateStatistics(Group& group)
+{
+    if (group.listeners.empty())
+    {
+        group.smallestRate = group.largestRate = group.largestSize = 0;
         return;
-    m_listeners.erase(it);
+    }
+    group.smallestRate = kNoSmallestRate;
+    group.largestRate = 0;
+    group.largestSize = 0;
+    for (const DataListener& l : group.listeners)
+    {
+        group.smallestRate = std::min(group.smallestRate, l.rate);
+        group.largestRate = std::max(group.largestRate, l.rate);
+        group.largestSize = std::max(group.largestSize, l.range.size);
+    }
+}
+
+void DataListenerTable::updateRunningEnds(std::size_t from)
+{
+    for (std::size_t i = from; i < m_entries.size(); ++i)
+    {
+        const std::uint64_t running =
+            i == 0 ? 0 : std::max(m_entries[i - 1].runningEnd, m_entries[i - 1].end());
+        // Past the changed entry each value follows from its predecessor alone: once one stays,
+        // all later ones do.
+        if (i > from && running == m_entries[i].runningEnd)
+            return;
+        m_entries[i].runningEnd = running;
+    }
+}
+
+void DataListenerTable::add(const DataListener& listener)
+{
+    if (!listener.range.hasAddress())
+        return;
+    const std::uint64_t key = rangeKey(listener.range);
+    const std::size_t at = lowerBound(key);
+    if (at < m_entries.size() && m_entries[at].key() == key)
+    {
+        Group& group = *m_entries[at].group;
+        if (std::find(group.listeners.begin(), group.listeners.end(), listener) != group.listeners.end())
+            throw DuplicateDataListenerException();
+        ++m_changes;
+        group.listeners.push_back(listener);
+        updateStatistics(group);
+        updateRunningEnds(at + 1);
+        return;
+    }
     ++m_changes;
+    Entry entry;
+    entry.start = listener.range.address;
+    entry.extension = listener.range.addressExtension;
+    entry.group = std::make_unique<Group>();
+    entry.group->listeners.push_back(listener);
+    updateStatistics(*entry.group);
+    m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), std::move(entry));
+    updateRunningEnds(at);
+}
+
+void DataListenerTable::remove(const DataListener& listener)
+{
+    const std::uint64_t key = rangeKey(listener.range);
+    const std::size_t at = lowerBound(key);
+    if (at >= m_entries.size() || m_entries[at].key() != key)
+        return;
+    ++m_changes;
+    Group& group = *m_entries[at].group;
+    std::erase(group.listeners, listener);
+    if (group.listeners.empty())
+    {
+        m_entries.erase(m_entries.begin() + std::ptrdiff_t(at));
+        updateRunningEnds(at);
+        return;
+    }
+    updateStatistics(group);
+    updateRunningEnds(at + 1);
 }
 
 void DataListenerTable::clear()
 {
-    if (m_listeners.empty())
-        return;
-    m_listeners.clear();
     ++m_changes;
+    m_entries.clear();
 }
 
-void DataListenerTable::addHandler(Handler handler, void* context, bool flag)
+void DataListenerTable::addCatchAll(const DataListener& listener)
 {
-    for (const HandlerEntry& h : m_handlers)
-        if (h.handler == handler && h.context == context && h.flag == flag)
-            return;
-    m_handlers.push_back({handler, context, flag});
+    ++m_changes;
+    if (std::find(m_catchAll.begin(), m_catchAll.end(), listener) == m_catchAll.end())
+        m_catchAll.push_back(listener);
 }
 
-bool DataListenerTable::contains(const EcuDataRef& range) const
+bool DataListenerTable::isCovered(const EcuDataRef& range) const
 {
-    return std::any_of(m_listeners.begin(), m_listeners.end(), [&](const DataListener* l) {
-        const EcuDataRef r = l->listenedRange();
-        return r.addressExtension == range.addressExtension && range.address >= r.address &&
-               std::uint64_t(range.address) + range.size <= std::uint64_t(r.address) + r.size;
+    if (!range.hasAddress())
+        return false;
+    const std::uint64_t key = rangeKey(range);
+    const std::size_t at = lowerBound(key);
+    if (at < m_entries.size() && m_entries[at].key() == key && m_entries[at].group->largestSize >= range.size)
+        return true;
+    if (at == 0)
+        return false;
+    const Entry& before = m_entries[at - 1];
+    const std::uint64_t reach = std::max(before.runningEnd, before.end());
+    return reach > key && reach >= key + range.size;
+}
+
+bool DataListenerTable::isRegistered(const DataListener& listener) const
+{
+    const auto same = [&](const DataListener& l) { return l.sameCallback(listener); };
+    if (std::any_of(m_catchAll.begin(), m_catchAll.end(), same))
+        return true;
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+        return std::any_of(e.group->listeners.begin(), e.group->listeners.end(), same);
     });
 }
 
-std::vector<DataListenerTable::Entry> DataListenerTable::entries(bool, int readOptimisation) const
+std::size_t DataListenerTable::listenerCount() const
 {
-    std::vector<Entry> out;
-    for (const DataListener* l : m_listeners)
+    std::size_t n = 0;
+    for (const Entry& e : m_entries)
+        n += e.group->listeners.size();
+    return n;
+}
+
+void DataListenerTable::buildRequestList(DataRequestList& out, const DataRequestLimits& limits) const
+{
+    out.clear();
+    DataRequestListBuilder builder(out, limits);
+    for (const Entry& e : m_entries)
+        builder.add(e.start, e.extension, e.group->largestSize, e.group->smallestRate);
+    builder.finish();
+}
+
+void DataListenerTable::deliver(const EcuDataRef& range, const std::uint8_t* data, std::size_t offset,
+                                std::uint64_t time)
+{
+    const std::uint64_t blockKey = rangeKey(range);
+    const std::uint64_t blockEnd = blockKey + range.size;
+    const std::size_t first = lowerBound(blockKey);
+    // An aligned read may start below its first entry; it still serves the entries it holds.
+    if (first >= m_entries.size() ||
+        (m_entries[first].key() != blockKey && m_entries[first].key() >= blockEnd))
+        return;
+
+    // The storage is reused from block to block; a block handed out from inside a callback
+    // gets fresh storage.
+    std::vector<Delivery> pending;
+    pending.swap(m_pending);
+    pending.clear();
+    struct KeepStorage
     {
-        const EcuDataRef code = l->listenedRange();
-        if (!code.hasAddress() || code.size == 0)
-            continue;
-        const int exponent = std::max(0, l->rateExponent());
-        if (readOptimisation != 0)
+        std::vector<Delivery>& pending;
+        std::vector<Delivery>& kept;
+        ~KeepStorage()
         {
-            auto same = std::find_if(out.begin(), out.end(), [&](const Entry& e) { return e.code == code; });
-            if (same != out.end())
-            {
-                same->rateExponent = std::min(same->rateExponent, exponent);
-                continue;
-            }
+            pending.clear();
+            if (pending.capacity() > kept.capacity())
+                kept.swap(pending);
         }
-        out.push_back({code, exponent});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.code.addressExtension, a.code.address) < std::tie(b.code.addressExtension, b.code.address);
-    });
-    return out;
-}
+    } keep{pending, m_pending};
 
-void DataListenerTable::deliver(const EcuDataRef& range, const std::uint8_t* bytes, std::uint64_t time) const
-{
-    // A listener may remove itself while it is told.
-    const std::vector<DataListener*> listeners = m_listeners;
-    for (DataListener* l : listeners)
-        if (l->listenedRange() == range && std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end())
-            l->onData(range, bytes, time);
-    const std::vector<HandlerEntry> handlers = m_handlers;
-    for (const HandlerEntry& h : handlers)
-        h.handler(h.context, range, bytes, time);
+    for (const DataListener& c : m_catchAll)
+        if (!(c.optional && m_restricted))
+            pending.push_back(Delivery{c, range, offset});
+
+    for (std::size_t i = first; i < m_entries.size(); ++i)
+    {
+        const Entry& e = m_entries[i];
+        if (i != first && (e.key() >= blockEnd || e.end() > blockEnd))
+        {
+            if (e.key() >= blockEnd)
+                break;
+            continue;
+        }
+        const std::uint64_t shift = e.key() - blockKey;
+        const std::uint64_t remaining = range.size - shift;
+        for (const DataListener& l : e.group->listeners)
+        {
+            if (l.range.size > remaining || (l.optional && m_restricted) || !l.receiver.isAlive() || l.range.size == 0)
+                continue;
+            pending.push_back(Delivery{l, l.range, offset + std::size_t(shift)});
+        }
+    }
+
+    const std::uint32_t changes = m_changes;
+    for (const Delivery& d : pending)
+    {
+        if (m_changes != changes)
+        {
+            if (m_restricted)
+                break;
+            if (!isRegistered(d.listener))
+                continue;
+        }
+        orvo::GuardedObject* receiver = d.listener.receiver.get();
+        if (!receiver || !d.listener.function)
+            continue;
+        d.listener.function(*receiver, DataListenerSample{d.listener.userValue, d.range, data, d.offset, time});
+    }
 }
 
 } // namespace orvocom

@@ -170,7 +170,10 @@ void Ecu::WriteRawCommand::description(orvo::String& out) const
 
 Ecu::Ecu()
 {
-    m_comms.addDataHandler(&Ecu::onLiveData, this, false);
+    DataListener live;
+    live.receiver = static_cast<orvo::GuardedObject*>(this);
+    live.function = &Ecu::onLiveData;
+    m_comms.addCatchAllListener(live);
 }
 
 Ecu::~Ecu()
@@ -632,9 +635,9 @@ EcuIdentity Ecu::getIdentity() const
 
 // --- live data ---
 
-void Ecu::onLiveData(void* context, const EcuDataRef& range, const std::uint8_t* bytes, std::uint64_t)
+void Ecu::onLiveData(orvo::GuardedObject& receiver, const DataListenerSample& sample)
 {
-    static_cast<Ecu*>(context)->liveData(range, bytes);
+    static_cast<Ecu&>(receiver).liveData(sample.range, sample.bytes());
 }
 
 void Ecu::liveData(const EcuDataRef& range, const std::uint8_t* bytes)

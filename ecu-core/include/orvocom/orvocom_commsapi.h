@@ -128,10 +128,12 @@ public:
     void setReadBatching(bool on);
 
     // --- live data ---
-    void addDataListener(DataListener* listener);
-    void removeDataListener(DataListener* listener);
+    /// DuplicateDataListenerException for a listener already registered at its start.
+    void addDataListener(const DataListener& listener);
+    void removeDataListener(const DataListener& listener);
     void clearDataListeners();
-    void addDataHandler(DataListenerTable::Handler handler, void* context, bool flag);
+    /// A listener of every block the engine reads.
+    void addCatchAllListener(const DataListener& listener);
     bool isListened(const EcuDataRef& range) const;
     void onDataListenersChanged();
     /// Stored as a whole number; passed on only when that changes.

@@ -222,6 +222,9 @@ public:
     bool isWritePending(const EcuDataRef& range) const { return m_comms.isWritePending(range); }
     bool isWriteCacheEmpty() const { return m_comms.isWriteCacheEmpty(); }
     int lastBaudRate() const { return m_comms.lastBaudRate(); }
+    /// Hands any rate to the engine, which decides what it can use (the XCP engine ignores it);
+    /// orvo::InternalException "Comms protocol layer not created" without an engine.
+    void setCurrentBaudRate(std::int32_t rate) { m_comms.changeBaudRate(rate); }
     void disconnect() { m_comms.disconnect(); }
     void destroyProtocol() { m_comms.destroyProtocol(); }
     bool isConnected() const { return m_comms.isConnected(); }
@@ -262,7 +265,7 @@ public:
     orvo::Signal<> serialNumberRead;
 
 private:
-    static void onLiveData(void* context, const EcuDataRef& range, const std::uint8_t* bytes, std::uint64_t time);
+    static void onLiveData(orvo::GuardedObject& receiver, const DataListenerSample& sample);
     void liveData(const EcuDataRef& range, const std::uint8_t* bytes);
     void disconnectCalibration();
     void onCalibrationChanged(const Changes& changes);

@@ -111,19 +111,28 @@ bool DataListenerHandler::usesLogBuffer() const
     return m_capacity > 0 && m_state != StreamDisabled;
 }
 
+DataRequestLimits DataListenerHandler::readLimits() const
+{
+    DataRequestLimits limits;
+    limits.sizeLimit = std::uint16_t(std::clamp(engine().protocol().readLength, 0, 0xFFFF));
+    // The rate argument 0 reads every listened start on its own.
+    limits.merge = m_rateArgument != 0;
+    return limits;
+}
+
 void DataListenerHandler::takeSnapshot()
 {
-    m_entries = m_listeners.entries(engine().protocol().shortForm, m_rateArgument);
+    m_listeners.buildRequestList(m_entries, readLimits());
     ++m_generation;
     m_hasSnapshot = true;
     m_schedule.clear();
     m_cursor = 0;
 }
 
-void DataListenerHandler::buildScheduleFrom(const std::vector<DataListenerTable::Entry>& entries, std::uint32_t now)
+void DataListenerHandler::buildScheduleFrom(const DataRequestList& reads, std::uint32_t now)
 {
     std::lock_guard lock(m_lock);
-    m_entries = entries;
+    m_entries = reads;
     m_hasSnapshot = true;
     buildSchedule(now);
 }
@@ -137,10 +146,10 @@ void DataListenerHandler::buildSchedule(std::uint32_t now)
     m_directItems.clear();
     const int maxRead = engine().protocol().readLength;
     const std::uint64_t maxBytes = std::uint64_t(engine().largestTransfer()) - 1;
-    for (const DataListenerTable::Entry& e : m_entries)
+    for (const DataRequest& r : m_entries)
     {
-        const Item item{e.code, e.rateExponent};
-        if (usesLogBuffer() && e.code.size <= 2 && e.code.address < 8192)
+        const Item item{EcuDataRef{r.start, r.size, r.tag}, int(std::min<std::uint32_t>(r.rate, 30))};
+        if (usesLogBuffer() && r.size <= 2 && r.start < 8192)
             m_streamItems.push_back(item);
         else
             m_directItems.push_back(item);
@@ -315,7 +324,7 @@ void DataListenerHandler::deliverStream(const Operation& packet, const std::vect
         if (code.size > end || end - code.size < 1)
             break;
         end -= code.size;
-        m_listeners.deliver(code, packet.data.data() + end, packet.sentAt);
+        m_listeners.deliver(code, packet.data.data(), end, packet.sentAt);
     }
 }
 
@@ -340,7 +349,7 @@ void DataListenerHandler::onReply(Operation& packet, bool& resend)
         {
             const EcuDataRef code = packet.command.code;
             lock.unlock();
-            m_listeners.deliver(code, packet.data.data(), packet.sentAt);
+            m_listeners.deliver(code, packet.data.data(), 0, packet.sentAt);
             return;
         }
         if (packet.generation == m_generation && packet.reserved == 0 && m_state == Streaming)

@@ -1,6 +1,7 @@
 #include "orvocom/xcp/orvocom_xcpcomms.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -222,18 +223,19 @@ void XcpComms::rebuildListenRanges()
     std::vector<std::uint32_t> exponents;
     if (m_definition && m_listeners)
     {
+        // One read must fit one answer: MAX_CTO less the PID, in whole address granules.
         const unsigned ag = m_connection.ag();
         const unsigned cto = std::max<unsigned>(m_connection.maxCto, 8);
-        const std::uint32_t limit = std::max<std::uint32_t>((cto / ag - 1) * ag, 1);
-        for (const DataListenerTable::Entry& e : m_listeners->entries(false, 0))
+        DataRequestLimits limits;
+        limits.sizeLimit = std::uint16_t(std::max((cto / ag - 1) * ag, ag));
+        limits.alignmentPower = std::uint8_t(std::countr_zero(ag));
+        limits.merge = true;
+        DataRequestList reads;
+        m_listeners->buildRequestList(reads, limits);
+        for (const DataRequest& r : reads)
         {
-            // A range longer than one answer is polled in answer-sized chunks.
-            for (std::uint32_t at = 0; at < e.code.size; at += limit)
-            {
-                ranges.push_back(EcuDataRef{e.code.address + at, std::min(limit, e.code.size - at),
-                                            e.code.addressExtension});
-                exponents.push_back(std::uint32_t(std::max(e.rateExponent, 0)));
-            }
+            ranges.push_back(EcuDataRef{r.start, r.size, r.tag});
+            exponents.push_back(r.rate);
         }
     }
     setListenRanges(std::move(ranges), std::move(exponents));
@@ -450,7 +452,7 @@ void XcpComms::handle(XcpNotification& n)
         break;
     case XcpNotification::ListenerData:
         if (m_listeners && !n.bytes.empty())
-            m_listeners->deliver(n.range, n.bytes.data(), n.time);
+            m_listeners->deliver(n.range, n.bytes.data(), 0, n.time);
         break;
     case XcpNotification::Status:
         if (m_mediator)

@@ -12,14 +12,20 @@ namespace {
 using namespace orvocom;
 using namespace orvocom::test;
 
-class RangeListener : public DataListener
+class RangeListener : public orvo::GuardedObject
 {
 public:
-    EcuDataRef listenedRange() const override { return EcuDataRef{0x0500, 2, 0}; }
-    void onData(const EcuDataRef&, const std::uint8_t* bytes, std::uint64_t) override
+    DataListener record()
     {
-        last = Bytes(bytes, bytes + 2);
-        ++calls;
+        DataListener l;
+        l.receiver = static_cast<orvo::GuardedObject*>(this);
+        l.function = [](orvo::GuardedObject& self, const DataListenerSample& sample) {
+            auto& me = static_cast<RangeListener&>(self);
+            me.last = Bytes(sample.bytes(), sample.bytes() + sample.range.size);
+            ++me.calls;
+        };
+        l.range = EcuDataRef{0x0500, 2, 0};
+        return l;
     }
     Bytes last;
     int calls = 0;
@@ -49,7 +55,7 @@ TEST(CommsFacade, ConnectsStreamsLiveValuesAndDisconnects)
     EXPECT_THROW(api.identify(), orvo::InternalException);
     EXPECT_FALSE(api.isConnected());
     RangeListener listener;
-    api.addDataListener(&listener);
+    api.addDataListener(listener.record());
     ASSERT_EQ(0u, api.connect(&mediator, factory));
     ASSERT_NE(nullptr, api.engine());
     Comms& engine = *api.engine();
@@ -73,7 +79,7 @@ TEST(CommsFacade, ConnectsStreamsLiveValuesAndDisconnects)
     EXPECT_TRUE(pumpUntil(engine, [&] { return !api.isConnected(); }));
     EXPECT_TRUE(pumpUntil(engine, [&] { return !native->hasWorkerThread(); }));
     EXPECT_TRUE(mediator.hasText("Disconnected"));
-    api.removeDataListener(&listener);
+    api.removeDataListener(listener.record());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ const char* kindName(Kind k)
 }
 
 // The engine on one loopback link to the test slave.
-class Rig
+class Rig : public orvo::GuardedObject
 {
 public:
     explicit Rig(Kind kind, bool clientBlockMode = false, XcpSettings settings = XcpSettings()) : kind(kind)
@@ -59,12 +59,13 @@ public:
         CommsParameters p;
         p.mediator = &mediator;
         p.dataListeners = &listeners;
-        listeners.addHandler(
-            [](void* self, const EcuDataRef& range, const std::uint8_t* bytes, std::uint64_t) {
-                auto& rig = *static_cast<Rig*>(self);
-                rig.delivered.emplace_back(range, Bytes(bytes, bytes + range.size));
-            },
-            this, false);
+        DataListener all;
+        all.receiver = static_cast<orvo::GuardedObject*>(this);
+        all.function = [](orvo::GuardedObject& self, const DataListenerSample& sample) {
+            static_cast<Rig&>(self).delivered.emplace_back(
+                sample.range, Bytes(sample.bytes(), sample.bytes() + sample.range.size));
+        };
+        listeners.addCatchAll(all);
         engine = std::make_unique<XcpComms>(p, factory);
     }
     ~Rig()
@@ -80,6 +81,15 @@ public:
         // The connect request takes the last id the connect drew.
         const std::uint64_t id = mediator.sequence;
         return wait(id) && mediator.finished[id] == 0;
+    }
+    /// A listener of the range in the table, so that blocks read there are handed out.
+    void listen(const EcuDataRef& range)
+    {
+        DataListener l;
+        l.receiver = static_cast<orvo::GuardedObject*>(this);
+        l.function = [](orvo::GuardedObject&, const DataListenerSample&) {};
+        l.range = range;
+        listeners.add(l);
     }
     /// Settings reach a session only through a definition load made while connected.
     void applySettings() { engine->onEcuDefinitionLoaded(nullptr); }
@@ -440,6 +450,8 @@ TEST(XcpEngine, LiveDataAndCalibrationWrites)
     const EcuDataRef fast{XcpSlave::kBase + 0x10, 4, 0};
     const EcuDataRef slow{XcpSlave::kBase + 0x20, 2, 0};
     const EcuDataRef refused{0x900000, 4, 0};
+    for (const EcuDataRef& r : {fast, slow, refused})
+        rig.listen(r);
     rig.engine->setListenRanges({fast, slow, refused}, {0, 2, 0});
     auto reads = [&](const EcuDataRef& r) {
         return std::count_if(rig.delivered.begin(), rig.delivered.end(), [&](const auto& d) { return d.first == r; });

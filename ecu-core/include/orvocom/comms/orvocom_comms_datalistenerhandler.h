@@ -1,5 +1,6 @@
 #pragma once
-// Feeds live values to the registered data listeners. Ranges of one or two bytes below 8192 are
+// Feeds live values to the registered data listeners. The listener table gives the reads (cut to
+// the protocol's read length, neighbours of one rate joined); reads of one or two bytes below 8192 are
 // read through the ECU's log buffer, one register read per rate group (nested, so one read of
 // the slowest due group serves all faster ones); everything else is read directly, each at its
 // own pace. The schedule and the stream reads run on the engine thread, the snapshot of the
@@ -67,8 +68,10 @@ public:
     void onSent(Operation& packet, bool& retry, bool& discardRest) override;
     bool hasStreamWork() override;
 
-    // For tests: builds the schedule from entries as the stream path does.
-    void buildScheduleFrom(const std::vector<DataListenerTable::Entry>& entries, std::uint32_t now);
+    // For tests: builds the schedule from reads as the stream path does.
+    void buildScheduleFrom(const DataRequestList& reads, std::uint32_t now);
+    /// The limits the snapshot is built with.
+    DataRequestLimits readLimits() const;
     std::vector<Slot> schedule() const;
     std::vector<Item> streamItems() const;
     std::vector<Item> directItems() const;
@@ -98,7 +101,7 @@ private:
 
     DataListenerTable& m_listeners;
     mutable std::recursive_mutex m_lock;
-    std::vector<DataListenerTable::Entry> m_entries;
+    DataRequestList m_entries;
     bool m_hasSnapshot = false;
     std::vector<Item> m_streamItems;
     std::vector<EcuDataRef> m_streamCodes;
