@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_recordingsink.h"
+#include "orvocom/orvocom_ecuerror.h"
 #include "orvocom/xcp/orvocom_xcppacketslot.h"
 #include "orvocom/xcp/orvocom_xcpprogramsender.h"
 #include "orvocom/xcp/orvocom_xcprequest.h"
@@ -68,11 +70,12 @@ public:
 
 struct SessionRig
 {
-    explicit SessionRig(std::uint8_t commModeBasic = 0, std::uint8_t maxCto = 8)
+    explicit SessionRig(std::uint8_t commModeBasic = 0, std::uint8_t maxCto = 8,
+                        std::shared_ptr<orvo::orvcap::Sink> trace = nullptr)
     {
         auto t = std::make_unique<ScriptedTransport>();
         transport = t.get();
-        session = std::make_unique<XcpSession>(sink, std::move(t), nullptr);
+        session = std::make_unique<XcpSession>(sink, std::move(t), std::move(trace));
         XcpConnectionInfo info;
         info.commModeBasic = commModeBasic;
         info.maxCto = maxCto;
@@ -290,6 +293,30 @@ TEST(XcpSession, PoolOfSlots)
     rig.session->step();
     EXPECT_EQ(rig.session->freeSlotCount(), 1u);
     EXPECT_NE(rig.session->allocPacket(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A refused command reaches the trace under its standard name.
+TEST(XcpSession, TracesARefusalWithTheCommandsName)
+{
+    auto trace = std::make_shared<orvo::test::RecordingSink>();
+    SessionRig rig(0x04, 8, trace); // granularity 4: four bytes go as PROGRAM_MAX
+    rig.transport->answer = [](const Bytes& cmd) {
+        return std::vector<Bytes>{cmd[0] == 0xC9 ? Bytes{0xFE, 0x20} : Bytes{0xFF}};
+    };
+    rig.session->addRequest(std::make_unique<ProgramRequest>(*rig.session, image(4)));
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.sentWith(0xC9).empty() && !rig.session->hasOutstanding(); }));
+    const auto refusal = std::find_if(rig.sink.all.begin(), rig.sink.all.end(),
+                                      [](const XcpNotification& n) { return n.kind == XcpNotification::Error; });
+    ASSERT_NE(refusal, rig.sink.all.end());
+    EXPECT_EQ("PROGRAM_MAX", refusal->text);
+    EXPECT_EQ(16u, refusal->code);
+    const std::vector<std::string> errors = trace->texts(orvo::orvcap::RecordKind::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ("PROGRAM_MAX: " + orvo::ToUtf8(ecuErrorDescription(16)), errors.front());
 }
 
 } // namespace
