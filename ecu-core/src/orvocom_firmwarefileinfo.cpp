@@ -7,7 +7,8 @@
 #include <iterator>
 
 #include "orvo/orvo_stringarg.h"
-#include "orvocom/orvocom_pgmpackage.h"
+#include "orvocom/orvocom_bytesequencematcher.h"
+#include "orvocom/orvocom_firmwareidentityscan.h"
 
 namespace orvocom {
 
@@ -53,50 +54,6 @@ std::string lowerExtension(const orvo::String& path)
 bool isPrintable(std::uint8_t c)
 {
     return c >= 0x20 && c <= 0x7E;
-}
-
-/// Where one JSON value that starts at `from` ends (one past its last byte); `from` when it does
-/// not close before `end` or breaks the syntax.
-const std::uint8_t* jsonExtent(const std::uint8_t* from, const std::uint8_t* end)
-{
-    std::vector<std::uint8_t> open;
-    bool inString = false;
-    for (const std::uint8_t* p = from; p < end; ++p)
-    {
-        const std::uint8_t c = *p;
-        if (inString)
-        {
-            if (c == '\\')
-                ++p;
-            else if (c == '"')
-                inString = false;
-            else if (c < 0x20)
-                return from;
-            continue;
-        }
-        switch (c)
-        {
-        case '"': inString = true; break;
-        case '{':
-        case '[': open.push_back(c); break;
-        case '}':
-        case ']':
-            if (open.empty() || open.back() != (c == '}' ? '{' : '['))
-                return from;
-            open.pop_back();
-            if (open.empty())
-                return p + 1;
-            break;
-        default:
-            if (open.empty())
-                return from;
-            // Between tokens only JSON's own characters may stand.
-            if (!(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':' || c == '-' || c == '+' ||
-                  c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-                return from;
-        }
-    }
-    return from;
 }
 
 } // namespace
@@ -147,11 +104,14 @@ bool readJsonIdentity(const std::uint8_t* begin, const std::uint8_t* end, EcuIde
         const std::uint8_t* start = hit;
         while (start > begin && *start != '{')
             --start;
-        const std::uint8_t* stop = jsonExtent(start, end);
-        if (stop != start)
+        if (*start == '{')
         {
-            identity.parseJson(std::string_view(reinterpret_cast<const char*>(start), std::size_t(stop - start)));
-            return true;
+            const auto [first, last] = scanJsonObjectExtent(start, end);
+            if (last != first)
+            {
+                identity.parseJson(std::string_view(reinterpret_cast<const char*>(first), std::size_t(last - first)));
+                return true;
+            }
         }
         at = hit + 1;
     }
@@ -250,18 +210,7 @@ bool readFirmwareIdentity(const orvo::String& path, EcuIdentity& identity, const
 {
     const std::string ext = lowerExtension(path);
     if (ext == ".finx")
-    {
-        try
-        {
-            PgmPackage package(path);
-            identity = package.identity();
-            return fitsAny(fits, identity);
-        }
-        catch (...)
-        {
-            return false;
-        }
-    }
+        return probeFirmwarePackage(path, &identity, [&](const EcuIdentity& id) { return fitsAny(fits, id); });
     const std::vector<std::uint8_t> bytes = readAll(path);
     const std::uint8_t* begin = bytes.data();
     const std::uint8_t* end = begin + bytes.size();
@@ -307,31 +256,33 @@ FirmwareImageHeader FirmwareImageHeader::read(const orvo::String& path, const De
     {
         return h;
     }
-    // The description follows whichever marker is completed first.
+    // The two markers are fed side by side; the description follows the first one completed.
     std::size_t descriptionAt = std::string::npos;
-    for (const std::string marker : {"ORVO FIRMWARE", "ORVO FW"})
+    ByteSequenceMatcher longMarker("ORVO FIRMWARE");
+    ByteSequenceMatcher shortMarker("ORVO FW");
+    for (std::size_t i = 0; i < bytes.size() && descriptionAt == std::string::npos; ++i)
     {
-        const auto hit = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-        if (hit != bytes.end())
-            descriptionAt = std::min(descriptionAt, std::size_t(hit - bytes.begin()) + marker.size());
+        const bool longDone = longMarker.feed(bytes[i]);
+        const bool shortDone = shortMarker.feed(bytes[i]);
+        if (longDone || shortDone)
+            descriptionAt = i + 1;
     }
-    static const char kCoPro[] = "CoPro";
-    h.isCoProcessor = std::search(bytes.begin(), bytes.end(), kCoPro, kCoPro + 5) != bytes.end();
-    if (descriptionAt != std::string::npos)
+    if (descriptionAt == std::string::npos)
+        return h; // no marker: not an image this reader knows, the header stays empty
+    ByteSequenceMatcher coPro("CoPro");
+    h.isCoProcessor = std::any_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return coPro.feed(b); });
+    std::string d;
+    for (std::size_t i = descriptionAt; i < bytes.size() && d.size() < 64 && bytes[i] != 0; ++i)
+        d.push_back(char(bytes[i]));
+    const auto notSpace = [](char c) { return !std::isspace(static_cast<unsigned char>(c)); };
+    d.erase(d.begin(), std::find_if(d.begin(), d.end(), notSpace));
+    d.erase(std::find_if(d.rbegin(), d.rend(), notSpace).base(), d.end());
+    h.description = d;
+    if (d.size() >= 5)
     {
-        std::string d;
-        for (std::size_t i = descriptionAt; i < bytes.size() && d.size() < 64 && bytes[i] != 0; ++i)
-            d.push_back(char(bytes[i]));
-        const auto notSpace = [](char c) { return !std::isspace(static_cast<unsigned char>(c)); };
-        d.erase(d.begin(), std::find_if(d.begin(), d.end(), notSpace));
-        d.erase(std::find_if(d.rbegin(), d.rend(), notSpace).base(), d.end());
-        h.description = d;
-        if (d.size() >= 5)
-        {
-            h.version = d.substr(d.size() - 5);
-            if (!FirmwareVersion::tryParse(h.version, h.parsedVersion))
-                h.version.clear();
-        }
+        h.version = d.substr(d.size() - 5);
+        if (!FirmwareVersion::tryParse(h.version, h.parsedVersion))
+            h.version.clear();
     }
     if (readJsonIdentity(bytes.data(), bytes.data() + bytes.size(), h.identity))
         h.definitionInstalled = fitsAny(fits, h.identity);

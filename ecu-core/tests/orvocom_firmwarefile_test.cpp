@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_zip.h"
+#include "orvocom/orvocom_bytesequencematcher.h"
+#include "orvocom/orvocom_firmwareidentityscan.h"
 #include "orvocom/orvocom_pgmpackage.h"
 
 namespace {
@@ -229,7 +232,7 @@ TEST(FirmwareIdentity, BinMarkersGiveDescriptionVersionAndCoProcessorFlag)
         {"strict version", std::string("\x01\x02ORVO FW ") + "CoPro image v 02X05" + '\0' + "rest", "CoPro image v 02X05",
          "02X05", true},
         {"longer marker", "xxORVO FIRMWARE  Main build 1.2.03  ", "Main build 1.2.03", "", false},
-        {"no marker", "nothing here CoPro", "", "", true},
+        {"no marker leaves the header empty", "nothing here CoPro " + kIdentity, "", "", false},
     };
     for (const Case& c : cases)
     {
@@ -238,6 +241,7 @@ TEST(FirmwareIdentity, BinMarkersGiveDescriptionVersionAndCoProcessorFlag)
         EXPECT_EQ(c.description, h.description);
         EXPECT_EQ(c.version, h.version);
         EXPECT_EQ(c.coPro, h.isCoProcessor);
+        EXPECT_EQ(0u, h.identity.size());
     }
     FirmwareFileInfo info;
     firmwareFileInfo(orvo::FromUtf8(s.write("y.bin", std::string("ORVO FW Helper 03A01") + '\0' + kIdentity)), info);
@@ -264,6 +268,73 @@ TEST(FirmwareIdentity, StrictVersions)
         EXPECT_EQ(0, v.major);
         EXPECT_THROW(FirmwareVersion::parse(bad), OrvoVersionParseException);
     }
+}
+
+TEST(FirmwareIdentityScan, MatcherAnswersOnTheMarkersLastByteOnly)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        int trueAt; // -1: never
+    };
+    const Case cases[] = {
+        {"marker between other bytes", "xORVO FWy", 7},
+        {"a broken start is not retried", "OORVO FW", -1},
+        {"marker after a broken start", "ORVxORVO FW", 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ByteSequenceMatcher m("ORVO FW");
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            EXPECT_EQ(int(i) == c.trueAt, m.feed(std::uint8_t(c.bytes[i]))) << i;
+    }
+}
+
+TEST(FirmwareIdentityScan, JsonExtentEndsAtTheClosingByte)
+{
+    const std::string object = R"({"Name":"ECUALPHA","List":[1,{"a":[]},"}"]})";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::size_t extent;
+    };
+    const Case cases[] = {
+        {"object with an array, then text", object + " trailing {", object.size()},
+        {"ends inside the object", object.substr(0, object.size() - 1), 0},
+        {"syntax error", "{\"a\":]}", 0},
+        {"a digit opens nothing", "7{}", 1},
+        {"no bytes", "", 0},
+        {"64 levels", std::string(64, '[') + std::string(64, ']'), 128},
+        {"65 levels", std::string(65, '[') + std::string(65, ']'), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        const auto [first, last] = scanJsonObjectExtent(begin, begin + c.bytes.size());
+        EXPECT_EQ(begin, first);
+        EXPECT_EQ(c.extent, std::size_t(last - first));
+    }
+}
+
+TEST(FirmwareIdentityScan, PackageProbeCopiesTheIdentityAndAsksTheFits)
+{
+    Scratch s;
+    const EcuIdentity before = EcuIdentity::fromNameAndVersion(orvo::String("ECUOTHER"), orvo::String("01A01"));
+    EcuIdentity identity = before;
+    EXPECT_FALSE(probeFirmwarePackage(orvo::FromUtf8(s.write("plain.finx", "not a package")), &identity));
+    EXPECT_EQ(before.getName(), identity.getName());
+
+    const orvo::String package = orvo::FromUtf8(s.zip("p.finx", {{"firmware.json", R"({"firmware":[]})"},
+                                                                {"identity.json", kIdentity}}));
+    const auto fitsAlpha = [](const EcuIdentity& id) { return id.getName() == orvo::String("ECUALPHA"); };
+    EXPECT_TRUE(probeFirmwarePackage(package, &identity, fitsAlpha));
+    EXPECT_EQ(orvo::String("ECUALPHA"), identity.getName());
+    EXPECT_FALSE(probeFirmwarePackage(package, nullptr, DefinitionFits()));
+    EXPECT_FALSE(probeFirmwarePackage(package, nullptr, [](const EcuIdentity&) -> bool { throw std::runtime_error("store"); }));
 }
 
 } // namespace
