@@ -75,7 +75,7 @@ void BM_FillTable(benchmark::State& state)
 }
 BENCHMARK(BM_FillTable)->Arg(5000);
 
-void build(benchmark::State& state, const DataRequestLimits& limits)
+void BM_Build(benchmark::State& state, const DataRequestLimits& limits)
 {
     Receiver receiver;
     DataListenerTable table;
@@ -90,29 +90,11 @@ void build(benchmark::State& state, const DataRequestLimits& limits)
     state.counters["reads"] = double(list.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-
-void BM_BuildMerged64(benchmark::State& state)
-{
-    build(state, DataRequestLimits{64, 0, false, true});
-}
-BENCHMARK(BM_BuildMerged64)->Arg(5000);
-
-void BM_BuildUnmerged64(benchmark::State& state)
-{
-    build(state, DataRequestLimits{64, 0, false, false});
-}
-BENCHMARK(BM_BuildUnmerged64)->Arg(5000);
-
-void BM_BuildAligned4Merged(benchmark::State& state)
-{
-    build(state, DataRequestLimits{252, 2, false, true});
-}
-BENCHMARK(BM_BuildAligned4Merged)->Arg(5000);
-
-void BM_BuildPowerOfTwoMerged(benchmark::State& state)
-{
-    build(state, DataRequestLimits{64, 0, true, true});
-}
-BENCHMARK(BM_BuildPowerOfTwoMerged)->Arg(5000);
+// The native engine's reads of up to 64 bytes, with and without merging; an XCP-like link with
+// 4-byte alignment; power-of-two reads.
+BENCHMARK_CAPTURE(BM_Build, merged64, DataRequestLimits{64, 0, false, true})->Arg(5000);
+BENCHMARK_CAPTURE(BM_Build, unmerged64, DataRequestLimits{64, 0, false, false})->Arg(5000);
+BENCHMARK_CAPTURE(BM_Build, aligned4merged252, DataRequestLimits{252, 2, false, true})->Arg(5000);
+BENCHMARK_CAPTURE(BM_Build, powerOfTwoMerged64, DataRequestLimits{64, 0, true, true})->Arg(5000);
 
 } // namespace
