@@ -1,7 +1,6 @@
 #pragma once
 // Errors of internal-log processing: ProcessLogException for a failure while converting a log,
-// BadLogFile for a file that cannot be processed at all, ProcessLogAborted when the thread was
-// asked to stop.
+// BadLogFile for a file that cannot be processed at all.
 
 #include "orvo/orvo_exception.h"
 
@@ -17,13 +16,6 @@ class BadLogFile : public ProcessLogException
 {
 public:
     explicit BadLogFile(const orvo::String& message) : ProcessLogException(message) {}
-};
-
-class ProcessLogAborted : public orvo::Exception
-{
-public:
-    /// "Aborted", translated.
-    ProcessLogAborted();
 };
 
 } // namespace orvocom
