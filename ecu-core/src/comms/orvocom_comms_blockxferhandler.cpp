@@ -19,6 +19,7 @@ namespace orvocom::comms {
 namespace {
 constexpr EcuError kCancelled = 0x1000000;
 constexpr EcuError kVerifyFailed = 0x8000000;
+constexpr EcuError kProtocolError = 25;
 constexpr int kTagPing = -4, kTagBegin = -1, kTagAbort = -3, kTagEnd = -2;
 constexpr std::uint8_t kAccepted = 'G', kEcuAborts = 'X', kEcuEnds = 'Z', kResendBlock = 'f';
 
@@ -253,6 +254,16 @@ void BlockXferHandler::onReply(Operation& packet, OrvoComms& engine, bool& resen
             }
             else if (ok && f.size() == 4)
                 m_state.store(Prepare);
+            else if (packet.attempts >= kBeginResends)
+            {
+                // An ECU that keeps refusing the begin (one left in the middle of an earlier
+                // transfer answers it with its error reply) would otherwise be asked forever.
+                // Nothing has been sent that needs an abort.
+                m_state.store(Done);
+                m_blockPhase = false;
+                outcome.message = orvo::translate("The ECU did not accept the start of the transfer.");
+                outcome.set(packet.error != 0 ? packet.error : kProtocolError);
+            }
             else
             {
                 resend = true;
@@ -311,7 +322,7 @@ void BlockXferHandler::onReply(Operation& packet, OrvoComms& engine, bool& resen
                 m_stream->close();
             m_state.store(Done);
             if (!known)
-                outcome.set(25);
+                outcome.set(kProtocolError);
             else if (answer == kEcuAborts || packet.tag < m_blockCount - 1)
                 outcome.set(kCancelled);
             else

@@ -3,12 +3,16 @@
 // serves the calibration read and write (types 5 and 6) over its calibration spans, a firmware
 // upload (type 7) into an image and code or log downloads from an image, with 8-bit block sums.
 // Faults are injected per block: a request swallowed, a block sent with a bad sum, or the ECU
-// falling silent for good at a block.
+// falling silent for good at a block. A begin restarts whatever transfer was prepared or under
+// way, as the firmware does when the program asks again because an answer came too late.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "orvocom_test_nativeecu.h"
@@ -44,6 +48,10 @@ public:
     std::uint32_t blockSize = 256;
     std::uint32_t firmwareBlockSize = 64;
     std::vector<std::uint8_t> downloadImage; ///< what types 8 to 10 send
+    /// The begin of the next transfer is answered this late (once); 0: at once.
+    std::atomic<int> lateBeginMs{0};
+    /// Every begin gets the ECU's error answer.
+    std::atomic<bool> refuseBegin{false};
     /// Faults by block number; each fires once (Die stays).
     void fault(int block, Fault f)
     {
@@ -83,6 +91,11 @@ public:
     {
         std::lock_guard lock(m_lock);
         return m_uploaded;
+    }
+    int begins()
+    {
+        std::lock_guard lock(m_lock);
+        return m_begins;
     }
 
 private:
@@ -156,10 +169,20 @@ private:
     std::size_t begin(const Bytes& in, std::size_t at, Bytes& out, std::array<std::uint8_t, 8192>& memory)
     {
         const std::uint8_t b0 = in[at];
-        if (b0 == 0x5C || b0 == 0x58)
+        const bool upload = b0 == 0x5C || b0 == 0x58;
+        if (upload && in.size() - at < 4)
+            return 0;
+        ++m_begins;
+        if (refuseBegin.load())
         {
-            if (in.size() - at < 4)
-                return 0;
+            m_mode = Mode::Idle;
+            out.insert(out.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+            return upload ? 4 : 1;
+        }
+        if (const int late = lateBeginMs.exchange(0); late > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(late));
+        if (upload)
+        {
             m_type = b0 == 0x58 ? 7 : 6;
             m_size = m_type == 7 ? firmwareBlockSize : blockSize;
             m_count = int((std::uint32_t(in[at + 1]) << 16) | (std::uint32_t(in[at + 2]) << 8) | in[at + 3]);
@@ -229,13 +252,9 @@ private:
         case 0x48:
         case 0x4E:
         case 0x4A:
-            if (m_mode == Mode::Idle)
-                return begin(in, at, out, memory);
-            break;
         case 0x5C:
-            if (m_mode == Mode::Idle)
-                return begin(in, at, out, memory);
-            break;
+            // Idle, prepared or in the middle of a download: a begin starts afresh.
+            return begin(in, at, out, memory);
         case 0x58:
             if (m_mode == Mode::Idle)
                 return begin(in, at, out, memory);
@@ -297,6 +316,7 @@ private:
     int m_last = -1;
     int m_served = 0;
     std::size_t m_deadBytes = 0;
+    int m_begins = 0;
     int m_uploaded = 0;
     bool m_ended = false;
     std::vector<std::uint8_t> m_source;
