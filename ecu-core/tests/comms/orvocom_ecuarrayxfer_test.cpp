@@ -148,7 +148,10 @@ struct ArrayRun : orvo::test::EventLoopTest
             if (f.write)
                 f.data = pair ? Bytes{inbox[at + 2], inbox[at + 3]} : Bytes{inbox[at + 3]};
             std::lock_guard lock(framesLock);
-            frames.push_back(f);
+            // The engine's own link checks read the identity now and then; they are not the
+            // transaction's.
+            if (f.write || f.address < NativeEcu::kIdentityAddress)
+                frames.push_back(f);
             if (answer && !answer(f, memory))
                 return length; // swallowed: nothing answers
             return NativeEcu::kNotMine;
