@@ -613,6 +613,8 @@ void Ecu::onCalibrationChanged(const Changes& changes)
 
 void Ecu::onUserScalarsChanged()
 {
+    // The definition may have lost or gained user scalars.
+    rebuildDefinitionLists();
     ++m_changeCounter;
     userScalarsChanged.emit();
 }

@@ -93,7 +93,10 @@ void EcuDownloadCal::onReadComplete(EcuError result)
         if (!m_filePath.empty() && m_target)
         {
             ICalibration::Messages notes;
-            if (m_target->save(m_filePath, notes) != 0)
+            // With a key the file holds the image enciphered under it, never the plain image.
+            const bool saved = m_fileKey.empty() ? m_target->save(m_filePath, notes) == 0
+                                                 : m_target->saveEncrypted(m_filePath, m_fileKey, notes);
+            if (!saved)
             {
                 message(orvo::String(orvo::translate("Cannot save the calibration to %0.")).arg(m_filePath).str(),
                         CommsMsgError);
@@ -129,10 +132,8 @@ bool EcuUploadCal::transfer()
     connectSignals();
     Ecu* ecu = m_ecu.get();
     Kiv* ecuKiv = ecu->getKiv();
-    if (!m_source)
+    if (!m_source && !loadSource(ecuKiv))
     {
-        // Calibration files are read by the application's file layer, which hands the
-        // calibration over; a bare path has nothing to read it with here.
         message(orvo::String(orvo::translate("Cannot load calibration file %0.")).arg(m_filePath).str(), CommsMsgError);
         complete(kDoesNotFit);
         return false;
@@ -177,6 +178,34 @@ bool EcuUploadCal::transfer()
         complete(kNoRequest);
         return false;
     }
+    return true;
+}
+
+bool EcuUploadCal::loadSource(Kiv* ecuKiv)
+{
+    // The ECU's definition when the file's identity matches it, else the installed definition
+    // the loader finds for the file; the calibration is then converted like any foreign one.
+    orvo::RefCountedGuardedPtr<Kiv> kiv(ecuKiv);
+    ICalibration::Messages notes;
+    Calibration::Ptr loaded;
+    try
+    {
+        loaded = Calibration::loadFile(m_filePath, kiv, notes);
+    }
+    catch (const orvo::Exception& e)
+    {
+        message(e.message(), CommsMsgError);
+    }
+    catch (const std::exception& e)
+    {
+        message(orvo::FromUtf8(e.what()), CommsMsgError);
+    }
+    for (const orvo::String& note : notes)
+        message(note, CommsMsgWarning);
+    if (!loaded)
+        return false;
+    m_sourceKiv = kiv;
+    m_source = loaded.get();
     return true;
 }
 

@@ -686,53 +686,6 @@ void EcuConnect::applyLegacyOptions()
 
 // --- definitions ---
 
-EcuError EcuConnect::adoptKivForIdentity(const EcuIdentity& identity)
-{
-    try
-    {
-        IEcuMediator* mediator = m_mediator.get();
-        Ecu* ecu = m_ecu.get();
-        if (!mediator || !ecu)
-        {
-            complete(EcuErrorDefinitionFile);
-            return EcuErrorDefinitionFile;
-        }
-        Kiv* old = ecu->getKiv();
-        const orvo::RefCountedGuardedPtr<Kiv> loaded = mediator->openKiv(identity);
-        if (!loaded)
-        {
-            complete(EcuErrorDefinitionFile);
-            return EcuErrorDefinitionFile;
-        }
-        if (loaded.get() != old)
-        {
-            if (old)
-            {
-                const orvo::String a = old->identity().getString("FileSha1");
-                const orvo::String b = loaded->identity().getString("FileSha1");
-                if (!a.empty() && a == b)
-                    return 0;
-            }
-            if (!mediator->checkAndPromptSave())
-            {
-                complete(EcuErrorAbortedByUser);
-                return EcuErrorAbortedByUser;
-            }
-        }
-        mediator->setKiv(orvo::GuardedPtr<Kiv>(loaded.get()));
-        refreshEcu();
-        return 0;
-    }
-    catch (const EcuInstallationInProgress&)
-    {
-        return EcuErrorBusy;
-    }
-    catch (const orvo::Exception&)
-    {
-        return EcuErrorException;
-    }
-}
-
 EcuError EcuConnect::adoptKivForConnectedEcu()
 {
     Ecu* ecu = m_ecu.get();

@@ -6,6 +6,7 @@
 #include "orvo/orvo_exception.h"
 #include "orvocom/comms/orvocom_comms_command.h"
 #include "orvocom/orvocom_ecu.h"
+#include "orvocom/orvocom_ecuidentity.h"
 #include "orvocom/orvocom_ecuoperation.h"
 #include "orvocom/orvocom_iecumediator.h"
 #include "orvocom/orvocom_kiv.h"
@@ -47,6 +48,53 @@ void EcuTransaction::refreshEcu()
 {
     if (IEcuMediator* mediator = m_mediator.get())
         m_ecu = mediator->getEcu();
+}
+
+EcuError EcuTransaction::adoptKivForIdentity(const EcuIdentity& identity)
+{
+    try
+    {
+        IEcuMediator* mediator = m_mediator.get();
+        Ecu* ecu = m_ecu.get();
+        if (!mediator || !ecu)
+        {
+            complete(EcuErrorDefinitionFile);
+            return EcuErrorDefinitionFile;
+        }
+        Kiv* old = ecu->getKiv();
+        const orvo::RefCountedGuardedPtr<Kiv> loaded = mediator->openKiv(identity);
+        if (!loaded)
+        {
+            complete(EcuErrorDefinitionFile);
+            return EcuErrorDefinitionFile;
+        }
+        if (loaded.get() != old)
+        {
+            if (old)
+            {
+                const orvo::String a = old->identity().getString("FileSha1");
+                const orvo::String b = loaded->identity().getString("FileSha1");
+                if (!a.empty() && a == b)
+                    return 0;
+            }
+            if (!mediator->checkAndPromptSave())
+            {
+                complete(EcuErrorAbortedByUser);
+                return EcuErrorAbortedByUser;
+            }
+        }
+        mediator->setKiv(orvo::GuardedPtr<Kiv>(loaded.get()));
+        refreshEcu();
+        return 0;
+    }
+    catch (const EcuInstallationInProgress&)
+    {
+        return EcuErrorBusy;
+    }
+    catch (const orvo::Exception&)
+    {
+        return EcuErrorException;
+    }
 }
 
 void EcuTransaction::guarded(const std::function<void()>& step)

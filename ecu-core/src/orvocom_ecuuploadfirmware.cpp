@@ -104,8 +104,19 @@ void EcuUploadFirmwareBase::onIdentifyComplete(EcuError result)
     const EcuIdentity reported = m_ecu ? m_ecu->comms().getIdentity() : EcuIdentity();
     if (m_firmwareIdentity.compare(reported) || m_firmwareIdentity.withoutBuildDetails().compare(reported))
     {
+        // The new firmware brings its own definition: install it as a connect would.
+        EcuIdentity identity = reported;
+        identity.setNumber("ConnectReason", 2);
+        const EcuError adopted = adoptKivForIdentity(identity);
+        if (adopted == EcuErrorBusy)
+        {
+            retryIdentifyLater();
+            return;
+        }
+        if (status() != EcuErrorRunning)
+            return; // the adoption completed the transaction (no definition, save declined)
         message(orvo::translate("ECU name verified"), CommsMsgInfo);
-        complete(0);
+        complete(adopted);
         return;
     }
     const std::uint64_t waited = nowMs() - m_lastIdentifyTick;

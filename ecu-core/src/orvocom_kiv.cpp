@@ -411,16 +411,8 @@ void Kiv::renumberChannelReferencesFrom(std::int32_t inserted)
 {
     // The channels behind the new one moved up by one; highest first, so that no reference
     // moves twice. References to channels before it, and to none, stay.
-    for (std::int32_t k = m_parameters.count() - 1; k > inserted; --k) {
-        for (std::int32_t i = 0; i < m_parameterTables.count(); ++i)
-            getParameterTable(i)->renumberChannel(k - 1, k);
-        for (std::int32_t i = 0; i < m_tables.count(); ++i)
-            getTable(i)->renumberChannel(k - 1, k);
-        for (std::int32_t i = 0; i < m_logMaps.count(); ++i)
-            getLogMap(i)->parameterIndexChanged(k - 1, k);
-        for (std::int32_t i = 0; i < m_maps.count(); ++i)
-            getMap(i)->renumberChannel(k - 1, k);
-    }
+    for (std::int32_t k = m_parameters.count() - 1; k > inserted; --k)
+        renumberChannel(k - 1, k);
 }
 
 UserScalar* Kiv::addAssignedUserScalar(std::unique_ptr<UserScalar> scalar)
@@ -684,7 +676,16 @@ void Kiv::setUnits(const orvo::units::UnitsModel& units)
 void Kiv::setUserUnits(const orvo::units::UnitsModel& units)
 {
     *m_userUnits = units;
+    userUnitsText.clear();
     m_unitsDatabase.reset();
+}
+
+void Kiv::rebuildUnitsDatabase()
+{
+    m_unitsDatabase.reset();
+    unitsDatabase();
+    for (std::int32_t i = 0; i < m_userScalars.count(); ++i)
+        getUserScalar(i)->clearCaches();
 }
 
 const orvo::units::UnitsModel& Kiv::definitionUnits() const

@@ -12,6 +12,7 @@
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
 #include "orvocom/orvocom_kivelements.h"
+#include "orvocom/orvocom_kivobjectiterator.h"
 #include "orvocom/orvocom_legacycomstring.h"
 #include "orvocom/orvocom_map.h"
 #include "orvocom/orvocom_option.h"
@@ -146,18 +147,18 @@ void moveBuiltIns(Kiv& kiv, KivArchive& ar)
             second.setLength(std::uint16_t(length));
     }
     ProtocolSelection& protocol = kiv.defaultProtocol();
-    std::uint8_t variant = protocol.index() == 0 && protocol.maxWriteLength == 2 ? 1 : 0;
+    std::uint8_t variant = protocol.index() == 0 && protocol.maxWriteLength > 1 ? 1 : 0;
     std::uint8_t bigEndian = kiv.endianMode() == 2 ? 1 : 0;
     if (v >= FirstProtocolVariantVersion) {
         moveU8(ar, variant);
-        if (ar.isLoading() && protocol.index() == 0)
-            protocol.maxWriteLength = 1 + (variant != 0 ? 1 : 0);
+        if (ar.isLoading())
+            kiv.setProtocolVariant(variant != 0);
     }
     // Files without the flag keep the definition's default, big-endian.
     if (v >= FirstByteOrderVersion) {
         moveU8(ar, bigEndian);
         if (ar.isLoading())
-            kiv.setEndianMode(bigEndian != 0 ? 2 : 1);
+            kiv.setByteOrder(bigEndian != 0);
     }
 }
 
@@ -229,6 +230,22 @@ bool placed(const EcuObject& object)
     return a != 0 && a != 0xFFFFFFFFu;
 }
 
+bool hasUserUnits(const Kiv& kiv)
+{
+    return kiv.userUnits().quantityCount() != 0 || !kiv.userUnitsText.empty();
+}
+
+void markDynamicNameOptions(Kiv& kiv)
+{
+    KivObjectIterator it;
+    for (it.reset(&kiv); it != KivObjectIterator::end(); it.next()) {
+        const KivItem* item = it.current() ? it.current()->asKivItem() : nullptr;
+        if (item && item->dynamicNameOption() >= 0)
+            if (Option* option = kiv.getOption(item->dynamicNameOption()))
+                option->setNamesItems(true);
+    }
+}
+
 } // namespace
 
 void warnLostDefinitionSections(const Kiv& kiv, KivArchive& ar)
@@ -247,13 +264,9 @@ void warnLostDefinitionSections(const Kiv& kiv, KivArchive& ar)
         ar.warn(orvo::translate("Logging size cannot be saved in kiv files before version 3.18"));
     if (v < FirstCategoryListVersion && kiv.table(CategoryId)->count() != 0)
         ar.warn(orvo::translate("Categories cannot be saved in kiv files before version 3.22"));
-    if (v < FirstUserUnitsVersion && !kiv.userUnitsText.empty())
+    if (v < FirstUserUnitsVersion && hasUserUnits(kiv))
         ar.warn(orvo::translate("User defined units can't be stored in KIV file versions prior to 3.33"));
 }
-
-namespace {
-
-} // namespace
 
 void checkLogMapCount(const Kiv& kiv)
 {
@@ -386,22 +399,26 @@ bool readCurrent(Kiv& kiv, KivArchive& ar)
     if (v >= FirstUserUnitsVersion) {
         orvo::String units;
         ar.moveText(units);
-        kiv.userUnitsText = units;
         // Units the model cannot read leave the definition without user units; the text is
         // kept and written back as it was.
         orvo::units::UnitsModel model;
+        bool read = true;
         try {
             if (!units.empty())
                 model.fromXmlString(units);
-            // The empty units element is what a definition without user units stores.
-            orvo::String none;
-            orvo::units::UnitsModel().toXmlString(none);
-            if (units == none)
-                kiv.userUnitsText.clear();
         } catch (const std::exception&) {
             model = orvo::units::UnitsModel();
+            read = false;
+        }
+        if (read && model.quantityCount() == 0 && !units.empty()) {
+            // Nothing parsed: only the document an empty model writes counts as no user units.
+            orvo::String none;
+            orvo::units::UnitsModel().toXmlString(none);
+            read = units == none;
         }
         kiv.setUserUnits(model);
+        if (!read)
+            kiv.userUnitsText = units;
     }
     completeAfterRead(kiv);
     return true;
@@ -503,9 +520,13 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
         ar.moveText(path);
     }
     if (v >= FirstUserUnitsVersion) {
-        orvo::String units = kiv.userUnitsText;
-        if (units.empty())
-            orvo::units::UnitsModel().toXmlString(units);
+        // The model as edited; a text it could not read stays as it was while it is empty.
+        orvo::String units;
+        orvo::units::UnitsModel model(kiv.userUnits());
+        if (model.quantityCount() == 0 && !kiv.userUnitsText.empty())
+            units = kiv.userUnitsText;
+        else
+            model.toXmlString(units);
         ar.moveText(units);
     }
     return true;
@@ -513,14 +534,21 @@ bool writeCurrent(const Kiv& constKiv, KivArchive& ar)
 
 void completeAfterRead(Kiv& kiv)
 {
+    kiv.rebuildUnitsDatabase();
     kiv.completeIdentity();
     kiv.reindexAll();
     kiv.rebuildUnsecurePages();
     // Whatever the record said, a user scalar that was read is in use.
     for (std::int32_t i = 0; i < kiv.table(UserScalarId)->count(); ++i)
         static_cast<UserScalar*>(kiv.table(UserScalarId)->at(i))->setActive(true);
-    kiv.clearAddressIndex();
     kiv.notifyKivChanged();
+    markDynamicNameOptions(kiv);
+    bool logCodes = false;
+    for (std::int32_t i = 0; i < kiv.table(OptionId)->count() && !logCodes; ++i)
+        logCodes = orvo::StartsWith(orvo::ToLower(kiv.getOption(i)->getDisplayName()), orvo::String(L"log code "));
+    kiv.setHasLogCodeOptions(logCodes);
+    kiv.clearAddressIndex();
+    kiv.refreshDerivedState();
     kiv.applyVyk94Fixups();
 }
 

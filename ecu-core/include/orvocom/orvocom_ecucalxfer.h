@@ -4,6 +4,7 @@
 // blocks, not running, before the transfer step starts.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "orvo/orvo_guardedobject.h"
@@ -46,11 +47,15 @@ public:
     bool transfer() override;
     bool modifiesEcu() const override { return false; }
     virtual void onReadComplete(EcuError result);
+    /// Not empty: the file is saved enciphered under this key.
+    void setFileKey(std::vector<std::uint8_t> key) { m_fileKey = std::move(key); }
+    const std::vector<std::uint8_t>& fileKey() const { return m_fileKey; }
 
 protected:
     orvo::RefCountedGuardedPtr<Calibration> m_target;
     orvo::String m_filePath;
     int m_flags = 0;
+    std::vector<std::uint8_t> m_fileKey;
 };
 
 class EcuUploadCal : public EcuCalXfer
@@ -70,8 +75,12 @@ public:
 private:
     void onWritten(EcuError result);
     void commit();
+    /// The calibration of the file; false when none could be loaded (the reason is posted).
+    bool loadSource(Kiv* ecuKiv);
 
     orvo::RefCountedGuardedPtr<ICalibration> m_source;
+    /// The definition the loader found for the file, kept while its calibration is written.
+    orvo::RefCountedGuardedPtr<Kiv> m_sourceKiv;
     EcuError m_writeResult = 0;
     bool m_secureAfterWrite = false;
     bool m_committing = false;

@@ -60,7 +60,7 @@ public:
     bool run() override;
     void complete(EcuError code) override;
 
-    EcuError adoptKivForIdentity(const EcuIdentity& identity);
+    using EcuTransaction::adoptKivForIdentity;
     EcuError adoptKivForConnectedEcu();
     bool refreshInstalledKiv();
 

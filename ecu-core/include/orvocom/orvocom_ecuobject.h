@@ -162,6 +162,8 @@ public:
     bool touchesRange(const EcuDataRef& range) const;
     /// Filled on the first call from the definition's address index.
     const std::vector<EcuObject*>& getOverlappingObjects() const;
+    /// The next getOverlappingObjects asks the definition again (an object was destroyed).
+    void forgetOverlappingObjects() const { m_overlapCacheValid = false; }
     /// The other objects of the definition whose data start at this object's address.
     std::vector<const EcuObject*> sameAddressObjects() const;
     const std::vector<std::int32_t>& profiles() const { return m_profiles; }

@@ -17,6 +17,7 @@
 namespace orvocom {
 
 class Ecu;
+class EcuIdentity;
 class EcuOperation;
 class IEcuMediator;
 class MetaObject;
@@ -88,6 +89,10 @@ protected:
     /// Runs a step, turning an escaping exception into an error text and result 14.
     void guarded(const std::function<void()>& step);
     void refreshEcu();
+    /// Has the mediator open and install the definition of the identity (asking to save first
+    /// when it replaces another one) and takes the ECU object anew. 28 while definitions are
+    /// being installed; a missing definition or a declined save also completes the transaction.
+    EcuError adoptKivForIdentity(const EcuIdentity& identity);
 
     orvo::String m_name;
     TransactionOptions m_options;

@@ -119,6 +119,9 @@ public:
     /// 1 little-endian, 2 big-endian.
     std::int32_t endianMode() const { return m_endianMode; }
     void setEndianMode(std::int32_t mode) { m_endianMode = mode; }
+    void setByteOrder(bool bigEndian) { m_endianMode = bigEndian ? 2 : 1; }
+    /// The 13-bit default protocol's second setting becomes 1 + the variant; other protocols stay.
+    void setProtocolVariant(bool variant);
 
     // --- built-in objects ---
     /// Registers 0 to 5 ("PCTL", "PACK", "STAT1", "SCMD1", "SCMD2" and the product identifier).
@@ -180,6 +183,23 @@ public:
     Parameter* createParameter();
     Table* createTable();
     Category* createCategory();
+    EcuString* createString();
+    UserScalar* createUserScalar();
+    Map* createMap();
+    Option* createOption();
+    /// Named "Enumeration %1" with the new count.
+    Enumeration* createEnumeration();
+
+    // Removal by index: false and nothing changed outside the table. The object is destroyed,
+    // the references to it become none and those behind it move down by one; every removal but
+    // the log map's drops the address index.
+    bool removeParameterTable(std::int32_t index);
+    bool removeLogMap(std::int32_t index);
+    bool removeUserScalar(std::int32_t index);
+    bool removeMap(std::int32_t index);
+    bool removeTable(std::int32_t index);
+    bool removeOption(std::int32_t index);
+    bool removeParameter(std::int32_t index);
     /// Inserts at a position in the table (else appends) and moves every reference to the
     /// channels from there on up by one.
     Parameter* insertParameter(std::unique_ptr<Parameter> channel, std::int32_t position);
@@ -188,6 +208,10 @@ public:
     bool removeAssignedUserScalar(UserScalar* scalar);
     /// Every item of every table gets its position as index.
     void reindexAll();
+    /// What a read definition derives from its objects, for loaders that build one without a
+    /// definition file: the stored-region flag of every object, the tables' and maps'
+    /// conversions, and every object's layout.
+    void refreshDerivedState();
     /// The name index of the item's kind is rebuilt before the next find.
     void onItemRenamed(KivItem* item);
     void resetAllChannelValues();
@@ -256,6 +280,8 @@ public:
     std::int32_t findConnectionIndex(const ConnectionRecord& record) const;
     /// The matching record's protocol, else (or when that is invalid) the default protocol.
     const ProtocolSelection& getConnectionProtocol(const ConnectionRecord& record) const;
+    /// The protocol of the record at the index; the invalid protocol beyond the records.
+    const ProtocolSelection& getConnectionProtocol(std::int32_t index) const;
     ProtocolSelection& defaultProtocol() { return m_defaultProtocol; }
     const ProtocolSelection& defaultProtocol() const { return m_defaultProtocol; }
 
@@ -271,6 +297,11 @@ public:
     std::vector<EcuDataRef>& unsecurePages() { return m_unsecurePages; }
     /// The first region, in table order, whose containsAddress accepts the reference's address.
     Region* findRegion(const EcuDataRef& ref) const;
+    Region* findRegionContaining(const EcuComCode& code) const;
+    /// -1 when no region contains the code.
+    std::int32_t findRegionIndexContaining(const EcuComCode& code) const;
+    /// The first channel at the code's address (and of its size, when the code has one).
+    Parameter* findParameterByComCode(const EcuComCode& code) const;
     /// The memory objects whose data overlap the range (the address index is built on first use).
     void findObjectsOverlapping(const EcuDataRef& range, std::vector<EcuObject*>& objects) const;
     std::vector<EcuObject*> findObjectsOverlapping(const EcuDataRef& range) const;
@@ -290,13 +321,21 @@ public:
     /// Rebinds (following the calibration's destruction) and tells every object.
     void setCalibration(ICalibration* calibration);
     ICalibration* getCalibration() const { return m_calibration; }
+    /// Forgets the calibration, when it is the bound one, without telling any object: for a
+    /// calibration destroyed before it was unbound.
+    void releaseCalibration(ICalibration* calibration);
     /// The bound calibration's data, for direct reads; null when unbound.
     Calibration* calibrationData() const { return m_calibrationData; }
 
     // --- units ---
     void setUnits(const orvo::units::UnitsModel& units);
+    /// Also forgets a units text the model could not read.
     void setUserUnits(const orvo::units::UnitsModel& units);
+    const orvo::units::UnitsModel& userUnits() const { return *m_userUnits; }
     const orvo::units::UnitsModel& definitionUnits() const;
+    /// Builds the units database again from the built-in, the definition's and the user's units
+    /// and lets every user scalar find its conversion anew.
+    void rebuildUnitsDatabase();
     /// The display text of a unit in the definition's units database.
     orvo::String unitsDisplayText(const orvo::units::UnitID& units) const;
     /// The linear conversion between two units of the database; a unit given by its text alone
@@ -310,6 +349,8 @@ public:
     /// Reads the descriptions file once; a missing or malformed file is ignored.
     void loadDescriptions();
     bool descriptionsLoaded() const { return m_descriptionsLoaded; }
+    /// No descriptions file: the next loadDescriptions reads again.
+    void clearDescriptions();
 
     // --- carried for the definition file ---
     std::array<std::int32_t, 4> headerFields{};
@@ -320,7 +361,8 @@ public:
     orvo::String filePath;
     /// The log size of the file body, as its two 32-bit halves.
     std::array<std::int32_t, 2> logSize{};
-    /// The user units of the file, as the text it holds them in.
+    /// The user units text of the file when the units model could not read it: written back as
+    /// it was while the model holds no units.
     orvo::String userUnitsText;
     /// The first and the second access-control list.
     std::array<std::vector<AccessControlEntry>, 2> accessLists;
@@ -342,6 +384,10 @@ private:
     void padIdentityTexts();
     void forEachTable(const std::function<void(EcuItemCollection&)>& f);
     void renumberChannelReferencesFrom(std::int32_t position);
+    void renumberChannel(std::int32_t oldIndex, std::int32_t newIndex);
+    /// Takes the item out of its table and tells the objects that may point at it.
+    bool removeFrom(EcuItemCollection& table, std::int32_t index, bool dropsAddressIndex);
+    void forgetObjectPointers();
     void calibrationDestroyed(ICalibration* calibration);
     void buildBuiltIns();
     const orvo::units::UnitSystem& unitsDatabase() const;

@@ -18,9 +18,13 @@ public:
     /// A word carried with the option; nothing here reads it.
     std::int32_t extraWord() const { return m_extraWord; }
     void setExtraWord(std::int32_t word) { m_extraWord = word; }
+    /// Some item of the definition shows this option's text as its name.
+    bool namesItems() const { return m_namesItems; }
+    void setNamesItems(bool on) { m_namesItems = on; }
 
 private:
     std::int32_t m_extraWord = 0;
+    bool m_namesItems = false;
 };
 
 } // namespace orvocom

@@ -19,6 +19,7 @@ namespace orvocom::comms {
 namespace {
 constexpr EcuError kCancelled = 0x1000000;
 constexpr EcuError kVerifyFailed = 0x8000000;
+constexpr EcuError kProtocolError = 25;
 constexpr int kTagPing = -4, kTagBegin = -1, kTagAbort = -3, kTagEnd = -2;
 constexpr std::uint8_t kAccepted = 'G', kEcuAborts = 'X', kEcuEnds = 'Z', kResendBlock = 'f';
 
@@ -230,7 +231,10 @@ void BlockXferHandler::onReply(Operation& packet, OrvoComms& engine, bool& resen
         case Begin:
             if (packet.tag != kTagBegin)
                 break;
-            if (ok && f.size() == 4 && isDownload())
+            // A count must be a block count: the late answer of another request (a read's echo
+            // starts with its address byte, 0xC0 and up) taken for the begin's answer is not
+            // one, and the begin is sent again.
+            if (ok && f.size() == 4 && isDownload() && f[0] < 0x80)
             {
                 m_blockCount = int((std::uint32_t(f[0]) << 24) | (std::uint32_t(f[1]) << 16) |
                                    (std::uint32_t(f[2]) << 8) | f[3]);
@@ -253,6 +257,16 @@ void BlockXferHandler::onReply(Operation& packet, OrvoComms& engine, bool& resen
             }
             else if (ok && f.size() == 4)
                 m_state.store(Prepare);
+            else if (packet.attempts >= kBeginResends)
+            {
+                // An ECU that keeps refusing the begin (one left in the middle of an earlier
+                // transfer answers it with its error reply) would otherwise be asked forever.
+                // Nothing has been sent that needs an abort.
+                m_state.store(Done);
+                m_blockPhase = false;
+                outcome.message = orvo::translate("The ECU did not accept the start of the transfer.");
+                outcome.set(packet.error != 0 ? packet.error : kProtocolError);
+            }
             else
             {
                 resend = true;
@@ -311,7 +325,7 @@ void BlockXferHandler::onReply(Operation& packet, OrvoComms& engine, bool& resen
                 m_stream->close();
             m_state.store(Done);
             if (!known)
-                outcome.set(25);
+                outcome.set(kProtocolError);
             else if (answer == kEcuAborts || packet.tag < m_blockCount - 1)
                 outcome.set(kCancelled);
             else
@@ -466,10 +480,15 @@ void BlockXferHandler::threadNotify(Operation& packet, OrvoComms& engine, bool& 
     Command& c = packet.command;
     if (c.kind == 17)
     {
-        if (packet.error != 0)
-            resend = true;
-        else
+        if (packet.error == 0)
             m_streamPacketInFlight = false;
+        else if (packet.attempts > kBlockResends)
+        {
+            m_streamPacketInFlight = false;
+            m_state.store(CommitAbort);
+        }
+        else
+            resend = true;
         return;
     }
     if (m_type == 8 && packet.error == kVerifyFailed)
@@ -527,24 +546,31 @@ void BlockXferHandler::threadNotify(Operation& packet, OrvoComms& engine, bool& 
             m_state.store(BlocksDone);
         else if (answer == kResendBlock)
         {
-            resend = true;
             m_streamPacketInFlight = false;
+            if (packet.attempts > kBlockResends)
+            {
+                // The ECU never takes the block: the transfer is aborted.
+                m_state.store(Abort);
+                return;
+            }
+            resend = true;
             return;
         }
         m_streamPacketInFlight = false;
         return;
     }
     resend = true;
-    if (download && m_windowed)
+    if (packet.attempts > kBlockResends)
     {
-        if (packet.attempts > 64)
-        {
-            resend = false;
-            m_state.store(CommitAbort);
-            return;
-        }
-        c.kind = CommandBlockReceive;
+        // A block that never arrives (or never gets an answer the handler understands) ends
+        // the transfer through its abort instead of being asked for forever.
+        resend = false;
+        m_streamPacketInFlight = false;
+        m_state.store(download && m_windowed ? CommitAbort : Abort);
+        return;
     }
+    if (download && m_windowed)
+        c.kind = CommandBlockReceive;
     else if (download)
         c.kind = (packet.error & 0x6000) == 0x2000 ? 13 : 14;
     // An upload block goes out again as it was: its data are still in the packet.

@@ -9,6 +9,7 @@
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_operation.h"
 #include "orvocom/orvocom_option.h"
+#include "orvocom/orvocom_userscalar.h"
 
 namespace orvocom::comms {
 
@@ -42,6 +43,11 @@ DownloadUnsecureDataRequest::DownloadUnsecureDataRequest(OrvoComms& engine, ICal
     if (kiv)
     {
         ranges = kiv->unsecurePages();
+        // A user scalar's value comes from two options; their bytes are readable unlocked too.
+        for (std::int32_t i = 0; const UserScalar* scalar = kiv->getUserScalar(i); ++i)
+            for (const Option* source : {scalar->getScalarOption(), scalar->getOffsetOption()})
+                if (source && source->getComCode().hasAddress())
+                    ranges.push_back(source->getComCode());
         if (const Option* rate = kiv->findOption(orvo::String("log rate")))
             ranges.push_back(rate->getComCode());
     }

@@ -9,7 +9,10 @@
 #include "orvocom/comms/orvocom_comms_unsecuredatarequest.h"
 #include "orvocom/comms/orvocom_comms_xferstream.h"
 #include "orvocom/orvocom_commsapi.h"
+#include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_option.h"
+#include "orvocom/orvocom_userscalar.h"
 #include "orvocom/orvocom_protocolselection.h"
 #include "orvocom/orvocom_smallbuffer.h"
 #include "orvocom_test_nativeecu.h"
@@ -225,6 +228,34 @@ TEST(UnsecureData, RangesMergeWhereTheyMeet)
             EXPECT_EQ(out[i].address, got[i].address);
             EXPECT_EQ(out[i].size, got[i].size);
         }
+    }
+}
+
+TEST(UnsecureData, UserScalarSourcesAndTheLogRateAreRead)
+{
+    Rig rig;
+    Kiv& kiv = *rig.definition;
+    const EcuDataRef codes[] = {{0x200, 2, 0}, {0x202, 2, 0}, {0x280, 1, 0}, {0x300, 1, 0}, {0xFFFFFFFFu, 1, 0}};
+    const wchar_t* names[] = {L"gain", L"shift", L"unused", L"log rate", L"nowhere"};
+    for (int i = 0; i < 5; ++i)
+    {
+        Option* o = kiv.createOption();
+        o->KivItem::setName(names[i]);
+        o->setDataRef(codes[i]);
+    }
+    UserScalar* both = kiv.createUserScalar();
+    both->setScalarOptionIndex(0);
+    both->setOffsetOptionIndex(1);
+    kiv.createUserScalar(); // fixed: no source objects
+    kiv.createUserScalar()->setOffsetOptionIndex(4); // a source without an address adds nothing
+    auto target = Calibration::create(&kiv);
+    comms::DownloadUnsecureDataRequest request(*rig.engine, target.get());
+    const std::vector<EcuDataRef> wanted = {{0x200, 4, 0}, {0x300, 1, 0}};
+    ASSERT_EQ(wanted.size(), request.ranges().size());
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+    {
+        EXPECT_EQ(wanted[i].address, request.ranges()[i].address);
+        EXPECT_EQ(wanted[i].size, request.ranges()[i].size);
     }
 }
 

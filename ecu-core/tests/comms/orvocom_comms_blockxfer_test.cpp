@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "orvo_test_eventloop.h"
 #include "orvocom/comms/orvocom_comms_blockxferhandler.h"
+#include "orvocom/comms/orvocom_comms_portadapterserial.h"
 #include "orvocom/comms/orvocom_comms_calxferstream.h"
 #include "orvocom/comms/orvocom_comms_filexferstream.h"
 #include "orvocom/comms/orvocom_comms_xfercalrequest.h"
@@ -53,17 +56,70 @@ std::vector<std::uint8_t> readFile(const std::string& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+/// Answers the question about corrupted log blocks from a script (then "no" as the default).
+class AskingMediator : public RecordingMediator
+{
+public:
+    std::vector<int> answers;
+    int asks = 0;
+    std::function<void()> onAsk;
+    int requestIgnoreCorruptedLogBlocks() override
+    {
+        if (onAsk)
+            onAsk();
+        const std::size_t at = std::size_t(asks++);
+        return at < answers.size() ? answers[at] : RecordingMediator::requestIgnoreCorruptedLogBlocks();
+    }
+};
+
+/// The cable's serial port, offering windowed receive with the given window.
+class WindowedFactory : public PtyFactory
+{
+public:
+    WindowedFactory(const std::string& link, unsigned window) : PtyFactory(link, 0.2), m_link(link), m_window(window) {}
+    std::unique_ptr<comms::Port> createPort() override
+    {
+        class Port : public comms::PortAdapterSerial
+        {
+        public:
+            Port(const orvo::String& name, const orvo::SerialPortBase::Settings& record, unsigned window)
+                : PortAdapterSerial(name, record,
+                                    [name] { return std::vector<orvo::SerialEnum::PortEntry>{{name, "ECU cable"}}; }),
+                  m_window(window)
+            {
+            }
+            unsigned reportLength() override { return m_window; }
+
+        private:
+            unsigned m_window;
+        };
+        orvo::SerialPortBase::Settings record;
+        record.baudRate = 115200;
+        record.readTimeoutConstantMs = 20;
+        record.readTimeoutPerByteMs = 0;
+        return std::make_unique<Port>(orvo::FromUtf8(m_link), record, m_window);
+    }
+
+private:
+    std::string m_link;
+    unsigned m_window;
+};
+
 /// The engine on a pseudo-terminal with an ECU that speaks the block protocol. The definition
 /// has two calibration regions: one whose checksum the ECU computes (left out of transfers) and
 /// one of checksum kind 2, moved whole.
 class Rig
 {
 public:
-    explicit Rig(bool blocks = true)
+    /// A window above 0: the port receives windowed.
+    explicit Rig(bool blocks = true, unsigned window = 0)
     {
         ecu.poke(NativeEcu::kIdentityAddress + 20, blocks ? 0x91 : 0x00);
         block.calSpans = {{0x0100, 0x01FE}, {0x0400, 0x0100}};
-        factory = std::make_shared<PtyFactory>(pty.link(), 0.2);
+        if (window > 0)
+            factory = std::make_shared<WindowedFactory>(pty.link(), window);
+        else
+            factory = std::make_shared<PtyFactory>(pty.link(), 0.2);
         CommsParameters p;
         p.mediator = &mediator;
         engine = std::make_unique<OrvoComms>(p, factory);
@@ -146,7 +202,7 @@ public:
     NativeEcu ecu;
     BlockEcu block{ecu};
     PtyEcu pty{ecu};
-    RecordingMediator mediator;
+    AskingMediator mediator;
     std::shared_ptr<OrvoCommsFactory> factory;
     orvo::RefCountedGuardedPtr<Kiv> definition{new Kiv};
     orvo::RefCountedGuardedPtr<Calibration> calibration;
@@ -254,13 +310,18 @@ TEST_F(BlockTransfer, LostAndCorruptedBlocksAreFetchedAgain)
         const char* name;
         bool write;
         std::vector<std::pair<int, Fault>> faults;
+        int lateBeginMs = 0;
     };
+    // The begin waits 1,500 ms for its answer (300 ms here): one that comes later is asked for
+    // again while the ECU has already started, as happens on a loaded machine. (A read's begin
+    // is answered by a bare count, which cannot be told from the answer to the repeated begin.)
     const Case cases[] = {
         {"read: a block with a bad sum", false, {{0, Fault::Corrupt}}},
         {"read: the same block damaged twice", false, {{2, Fault::Corrupt}, {2, Fault::Corrupt}}},
         {"read: a lost request", false, {{1, Fault::Swallow}}},
         {"write: a damaged block", true, {{1, Fault::Corrupt}}},
         {"write: a block lost on the way", true, {{2, Fault::Swallow}}},
+        {"write: the begin answered too late", true, {{2, Fault::Swallow}}, 400},
     };
     for (const Case& c : cases)
     {
@@ -269,6 +330,7 @@ TEST_F(BlockTransfer, LostAndCorruptedBlocksAreFetchedAgain)
         ASSERT_TRUE(rig.identify());
         for (const auto& [blockNumber, fault] : c.faults)
             rig.block.fault(blockNumber, fault);
+        rig.block.lateBeginMs = c.lateBeginMs;
         rig.fillEcu(0x23);
         rig.fillCalibration(0x77);
         const std::uint64_t id = c.write ? rig.engine->writeCalibration(rig.calibration.get(), false)
@@ -279,6 +341,26 @@ TEST_F(BlockTransfer, LostAndCorruptedBlocksAreFetchedAgain)
         EXPECT_TRUE(rig.block.ended());
         rig.engine->disconnect(1);
     }
+}
+
+TEST_F(BlockTransfer, AnEcuThatNeverAnswersTheBeginEndsTheTransfer)
+{
+    // A write's begin is answered by its echo, which no late answer of another request passes
+    // for; a read's begin answer is a bare count (see the block-count check in the handler).
+    Rig rig;
+    ASSERT_TRUE(rig.identify());
+    rig.block.ignoreBegin = true;
+    rig.fillEcu(0x23);
+    rig.fillCalibration(0x77);
+    const std::vector<std::uint8_t> ecuBefore = rig.ecuImage(), calBefore = rig.calImage();
+    const std::uint64_t id = rig.engine->writeCalibration(rig.calibration.get(), false);
+    ASSERT_TRUE(rig.waitFinished(id));
+    EXPECT_NE(0u, rig.result(id));
+    EXPECT_TRUE(rig.mediator.hasText("The ECU did not accept the start of the transfer."));
+    EXPECT_EQ(1 + comms::BlockXferHandler::kBeginResends, rig.block.begins());
+    EXPECT_EQ(ecuBefore, rig.ecuImage());
+    EXPECT_EQ(calBefore, rig.calImage());
+    rig.engine->disconnect(1);
 }
 
 TEST_F(BlockTransfer, FirmwareUploadPadsTheLastBlockAndResetsTheLink)
@@ -389,6 +471,121 @@ TEST_F(BlockTransfer, SetUpFailuresEndTheRequest)
     EXPECT_EQ(orvo::String("ECU Identity"), comms::BlockXferRequest::fileKindName(9));
     EXPECT_EQ(0, comms::BlockXferRequest::typeForOperation(13));
     rig.engine->disconnect(1);
+}
+
+TEST_F(BlockTransfer, WindowedReceiveAsksForHalfAWindowAtATime)
+{
+    Scratch scratch;
+    struct Case
+    {
+        const char* name;
+        std::size_t logBlocks; // 0: the calibration read
+        std::vector<std::uint32_t> windows;
+    };
+    const Case cases[] = {
+        {"calibration read, three blocks", 0, {3}},
+        {"log of twenty blocks", 20, {8, 8, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(true, 16);
+        ASSERT_TRUE(rig.identify());
+        ASSERT_TRUE(rig.engine->gateway().windowedReceive());
+        std::uint64_t id = 0;
+        const std::string path = scratch.file("log.bin");
+        if (c.logBlocks == 0)
+        {
+            rig.fillEcu(0x5D);
+            id = rig.engine->readCalibration(rig.calibration.get());
+        }
+        else
+        {
+            rig.block.downloadImage.resize(c.logBlocks * 256);
+            for (std::size_t i = 0; i < rig.block.downloadImage.size(); ++i)
+                rig.block.downloadImage[i] = std::uint8_t(i * 13 + i / 256);
+            id = rig.engine->transferBlockKind1(orvo::FromUtf8(path), false);
+        }
+        ASSERT_TRUE(rig.waitFinished(id));
+        EXPECT_EQ(0u, rig.result(id));
+        EXPECT_EQ(c.windows, rig.block.windows());
+        if (c.logBlocks == 0)
+            EXPECT_EQ(rig.ecuImage(), rig.calImage());
+        else
+            EXPECT_EQ(rig.block.downloadImage, readFile(path));
+        EXPECT_TRUE(rig.block.ended());
+        rig.engine->disconnect(1);
+    }
+}
+
+/// The question about corrupted log blocks goes to the GUI thread through the event loop.
+class CorruptedLogBlocks : public orvo::test::EventLoopTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EventLoopTest::SetUpTestSuite();
+        s_directDispatch = CommsApi::isDirectDispatch();
+        CommsApi::setHotplug(true);
+        CommsApi::setDirectDispatch(true);
+    }
+    static void TearDownTestSuite() { CommsApi::setDirectDispatch(s_directDispatch); }
+    static inline bool s_directDispatch = false;
+};
+
+TEST_F(CorruptedLogBlocks, TheUserDecidesWhetherToIgnoreThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> answers;
+        std::uint32_t result;
+        int asks;
+    };
+    const Case cases[] = {
+        {"ignore", {1}, 0, 1},
+        {"keep trying, then ignore", {0, 1}, 0, 2},
+        {"give up", {-1}, kCancelled, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        Rig rig;
+        ASSERT_TRUE(rig.identify());
+        rig.block.downloadImage.resize(3 * 256);
+        for (std::size_t i = 0; i < rig.block.downloadImage.size(); ++i)
+            rig.block.downloadImage[i] = std::uint8_t(i * 7 + 1);
+        rig.block.fault(1, Fault::Damaged);
+        std::vector<int> sendsWhenAsked;
+        rig.mediator.answers = c.answers;
+        rig.mediator.onAsk = [&] { sendsWhenAsked.push_back(rig.block.sendsOf(1)); };
+        const std::string path = scratch.file("log.bin");
+        const std::uint64_t id = rig.engine->transferBlockKind1(orvo::FromUtf8(path), false);
+        ASSERT_TRUE(pumpUntil(*rig.engine, [&] {
+            drainEvents();
+            return rig.mediator.finished.count(id) != 0;
+        }, std::chrono::seconds(30)));
+        EXPECT_EQ(c.result, rig.result(id));
+        ASSERT_EQ(c.asks, rig.mediator.asks);
+        // Asked on the seventeenth failed check in a row; "keep trying" doubles the limit, and
+        // the failures go on counting from where they were.
+        EXPECT_GE(sendsWhenAsked.front(), 1 + comms::BlockXferHandler::kCorruptRetryLimit);
+        if (c.asks == 2)
+            EXPECT_GE(sendsWhenAsked.back(), 1 + 2 * comms::BlockXferHandler::kCorruptRetryLimit);
+        const bool ignored = c.result == 0;
+        EXPECT_EQ(ignored, rig.mediator.hasText("Ignoring corrupted log blocks"));
+        if (ignored)
+        {
+            // Four more sends after the answer, and the fifth failure is recorded.
+            EXPECT_GE(rig.block.sendsOf(1), sendsWhenAsked.back() + 4);
+            EXPECT_EQ(rig.block.downloadImage, readFile(path)) << "the block as it arrived";
+            EXPECT_EQ((std::vector<std::uint8_t>{0, 1, 0, 0, 1, 0, 0, 0}), readFile(path + ".corrupt"));
+        }
+        else
+            EXPECT_FALSE(std::filesystem::exists(path + ".corrupt"));
+        rig.engine->disconnect(1);
+    }
 }
 
 TEST_F(BlockTransfer, OutputFileKeepsCorruptBlocksInItsSideFile)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "orvo/orvo_exception.h"
+
 #include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_commsapi.h"
 #include "orvocom/orvocom_ecu.h"
@@ -245,6 +250,57 @@ TEST(EcuCalXfer, FailuresAndWhatEachTransactionTouches)
     auto foreign = Calibration::create(other.get());
     EXPECT_EQ(8, run.run(new EcuUploadCal(foreign.get())));
     EXPECT_EQ(6, run.run(new EcuUploadCal(orvo::String("/nonexistent/file.cal"))));
+}
+
+TEST(EcuCalXfer, FilesAreSavedPlainOrEncipheredAndWrittenFromTheirPath)
+{
+    char pattern[] = "/tmp/calxferXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    const std::string dir = pattern;
+    const auto file = [&](const char* name) { return orvo::FromUtf8(dir + "/" + name); };
+    {
+        CalRun run(false);
+        run.fillEcu(0x31);
+        const std::vector<std::uint8_t> first = run.ecuImage();
+        ASSERT_EQ(0, run.run(new EcuDownloadCal(file("plain.cal"), EcuDownloadCal::DoNotBind)));
+        orvo::RefCountedGuardedPtr<EcuDownloadCal> secret(new EcuDownloadCal(file("secret.cal"), 0));
+        const std::vector<std::uint8_t> key{'k', 'e', 'y', '1'};
+        secret->setFileKey(key);
+        ASSERT_EQ(0, run.run(secret.get()));
+
+        ICalibration::Messages notes;
+        Kiv& kiv = *run.mediator.definition;
+        // The installed definitions, as the application registers them.
+        struct Installed
+        {
+            explicit Installed(orvo::RefCountedGuardedPtr<Kiv> kiv)
+            {
+                Kiv::setLoader([kiv](const EcuIdentity& id) {
+                    return kiv->identity().compare(id) ? kiv : orvo::RefCountedGuardedPtr<Kiv>();
+                });
+            }
+            ~Installed() { Kiv::setLoader({}); }
+        } installed(run.mediator.definition);
+        auto deciphered = Calibration::loadEncrypted(file("secret.cal"), key, notes);
+        ASSERT_TRUE(deciphered);
+        EXPECT_EQ(first, run.image(*deciphered));
+        EXPECT_THROW(Calibration::loadForDefinition(file("secret.cal"), kiv, notes), orvo::Exception)
+            << "with a key nothing is saved in the clear";
+
+        // The ECU changes; the plain file puts the first calibration back.
+        run.fillEcu(0x77);
+        ASSERT_NE(first, run.ecuImage());
+        ASSERT_EQ(0, run.run(new EcuUploadCal(file("plain.cal"))));
+        EXPECT_EQ(first, run.ecuImage());
+
+        // A file the loader cannot read fails with its reason.
+        std::ofstream(dir + "/text.cal") << "just some text, not a calibration";
+        run.mediator.texts.clear();
+        EXPECT_EQ(6, run.run(new EcuUploadCal(file("text.cal"))));
+        EXPECT_TRUE(run.mediator.hasText(("Cannot load calibration file " + dir + "/text.cal.").c_str()));
+        EXPECT_EQ(first, run.ecuImage());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

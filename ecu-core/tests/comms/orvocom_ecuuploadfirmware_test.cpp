@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo/orvo_timerservice.h"
+#include "orvo/orvo_timerserviceimpl.h"
+#include "orvo_fakeclock.h"
+#include "orvo_test_eventloop.h"
+
 #include "orvocom/orvocom_commsapi.h"
 #include "orvocom/orvocom_ecu.h"
 #include "orvocom/orvocom_ecuconnect.h"
@@ -138,6 +143,92 @@ TEST(EcuUploadFirmware, ALinkCutDuringTheImageIsNeverReportedProgrammed)
     EXPECT_FALSE(run.mediator.hasText("Programmed firmware in"));
     EXPECT_TRUE(run.mediator.hasText("Firmware upload aborted."));
     EXPECT_EQ(2, run.block.uploadedBlocks());
+}
+
+/// Installs a definition of its own for the identity a firmware check reports.
+class AdoptingMediator : public KeepingMediator
+{
+public:
+    std::vector<double> reasons;
+    orvo::RefCountedGuardedPtr<Kiv> installed;
+    int busy = 0;
+    orvo::RefCountedGuardedPtr<Kiv> openKiv(const EcuIdentity& identity) override
+    {
+        const double reason = identity.getNumber("ConnectReason", -1);
+        reasons.push_back(reason);
+        if (reason != 2)
+            return definition;
+        if (busy > 0 && busy--)
+            throw EcuInstallationInProgress(orvo::String("installing"));
+        return installed;
+    }
+};
+
+struct FirmwareAdoption : orvo::test::EventLoopTest
+{
+};
+
+TEST_F(FirmwareAdoption, AVerifiedIdentityInstallsItsDefinition)
+{
+    struct Case
+    {
+        const char* what;
+        bool definitionFound;
+        int busy;
+        std::int64_t result;
+    };
+    const Case cases[] = {
+        {"found", true, 0, 0},
+        {"busy, then found", true, 1, 0},
+        {"no definition for the firmware", false, 0, EcuErrorDefinitionFile},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FirmwareRun run("TESTECU1", "00X40");
+        AdoptingMediator mediator;
+        mediator.factory = run.mediator.factory;
+        mediator.definition = run.mediator.definition;
+        if (c.definitionFound)
+        {
+            mediator.installed = new Kiv(*run.mediator.definition);
+            mediator.installed->setEcuName(orvo::String("NEWDEF"));
+        }
+        mediator.busy = c.busy;
+        const auto runOn = [&](EcuTransaction* t) {
+            orvo::RefCountedGuardedPtr<EcuTransaction> keep(t);
+            TransactionOptions options;
+            Observer observer(options);
+            mediator.runImmediately(keep, options);
+            EXPECT_TRUE(pump(*mediator.ecu, [&] { return !observer.finished.empty(); }));
+            return observer.finished;
+        };
+        ASSERT_EQ(std::vector<EcuError>{0}, runOn(new EcuConnect(0)));
+        orvo::test::FakeClock::reset();
+        orvo::TimerService timers(orvo::test::FakeClock::source());
+        orvo::RefCountedGuardedPtr<EcuUploadFirmware> upload(
+            new EcuUploadFirmware(orvo::FromUtf8(run.image), EcuIdentity("TESTECU1", "V1.02")));
+        upload->setTimerService(&timers);
+        TransactionOptions options;
+        Observer observer(options);
+        mediator.runImmediately(upload, options);
+        for (int retry = 0; retry < c.busy; ++retry)
+        {
+            ASSERT_TRUE(pump(*mediator.ecu, [&] { return timers.pendingCount() == 1 || !observer.finished.empty(); }));
+            ASSERT_TRUE(observer.finished.empty()) << "a busy installation is tried again later";
+            orvo::test::FakeClock::tick += 3000;
+            timers.impl().timer().Notify();
+        }
+        ASSERT_TRUE(pump(*mediator.ecu, [&] { return !observer.finished.empty(); }));
+        EXPECT_EQ(std::vector<EcuError>{EcuError(c.result)}, observer.finished) << "completed once";
+        EXPECT_EQ(std::size_t(2 + c.busy), mediator.reasons.size());
+        EXPECT_EQ(2.0, mediator.reasons.back()) << "asked as a firmware check";
+        EXPECT_EQ(c.result == 0, mediator.hasText("ECU name verified"));
+        if (c.definitionFound)
+            EXPECT_EQ(mediator.installed.get(), mediator.ecu->getKiv());
+        mediator.ecu->disconnect();
+        noWorkerLeft(*mediator.ecu);
+    }
 }
 
 TEST(EcuUploadFirmware, NotOnlineEndsAtOnce)

@@ -3,12 +3,17 @@
 // serves the calibration read and write (types 5 and 6) over its calibration spans, a firmware
 // upload (type 7) into an image and code or log downloads from an image, with 8-bit block sums.
 // Faults are injected per block: a request swallowed, a block sent with a bad sum, or the ECU
-// falling silent for good at a block.
+// falling silent for good at a block. Downloads are also served in windows of blocks sent back
+// to back. A begin restarts whatever transfer was prepared or under
+// way, as the firmware does when the program asks again because an answer came too late.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "orvocom_test_nativeecu.h"
@@ -23,6 +28,7 @@ public:
         None,
         Swallow, ///< the request for this block is lost on the way
         Corrupt, ///< the block travels with a bad sum (download) or arrives damaged (upload)
+        Damaged, ///< every send of this block travels with a bad sum (stays)
         Die,     ///< the ECU falls silent from this block on
     };
     struct Span
@@ -44,6 +50,10 @@ public:
     std::uint32_t blockSize = 256;
     std::uint32_t firmwareBlockSize = 64;
     std::vector<std::uint8_t> downloadImage; ///< what types 8 to 10 send
+    /// The begin of the next transfer is answered this late (once); 0: at once.
+    std::atomic<int> lateBeginMs{0};
+    /// Every begin goes unanswered.
+    std::atomic<bool> ignoreBegin{false};
     /// Faults by block number; each fires once (Die stays).
     void fault(int block, Fault f)
     {
@@ -84,6 +94,24 @@ public:
         std::lock_guard lock(m_lock);
         return m_uploaded;
     }
+    int begins()
+    {
+        std::lock_guard lock(m_lock);
+        return m_begins;
+    }
+    /// How often the block was sent, resends included.
+    int sendsOf(int block)
+    {
+        std::lock_guard lock(m_lock);
+        auto it = m_sends.find(block);
+        return it == m_sends.end() ? 0 : it->second;
+    }
+    /// The counts of the windows asked for (a windowed receive asks for blocks in windows).
+    std::vector<std::uint32_t> windows()
+    {
+        std::lock_guard lock(m_lock);
+        return m_windows;
+    }
 
 private:
     enum class Mode
@@ -101,7 +129,7 @@ private:
         if (it == m_faults.end() || it->second.empty())
             return Fault::None;
         const Fault f = it->second.front();
-        if (f != Fault::Die)
+        if (f != Fault::Die && f != Fault::Damaged)
             it->second.erase(it->second.begin());
         return f;
     }
@@ -133,6 +161,7 @@ private:
         out.insert(out.end(), b.begin(), b.end());
         out.push_back(corrupt ? std::uint8_t(s ^ 0x5A) : s);
         ++m_served;
+        ++m_sends[block];
     }
 
     void storeUpload(const std::uint8_t* data, std::array<std::uint8_t, 8192>& memory)
@@ -156,10 +185,19 @@ private:
     std::size_t begin(const Bytes& in, std::size_t at, Bytes& out, std::array<std::uint8_t, 8192>& memory)
     {
         const std::uint8_t b0 = in[at];
-        if (b0 == 0x5C || b0 == 0x58)
+        const bool upload = b0 == 0x5C || b0 == 0x58;
+        if (upload && in.size() - at < 4)
+            return 0;
+        ++m_begins;
+        if (ignoreBegin.load())
         {
-            if (in.size() - at < 4)
-                return 0;
+            m_mode = Mode::Idle;
+            return upload ? 4 : 1;
+        }
+        if (const int late = lateBeginMs.exchange(0); late > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(late));
+        if (upload)
+        {
             m_type = b0 == 0x58 ? 7 : 6;
             m_size = m_type == 7 ? firmwareBlockSize : blockSize;
             m_count = int((std::uint32_t(in[at + 1]) << 16) | (std::uint32_t(in[at + 2]) << 8) | in[at + 3]);
@@ -204,7 +242,7 @@ private:
             if (f == Fault::Swallow)
                 return frame;
             const std::uint8_t* data = in.data() + at;
-            const bool good = f != Fault::Corrupt && sum(data, m_size) == data[m_size];
+            const bool good = f != Fault::Corrupt && f != Fault::Damaged && sum(data, m_size) == data[m_size];
             if (!good)
             {
                 out.push_back('f');
@@ -229,13 +267,9 @@ private:
         case 0x48:
         case 0x4E:
         case 0x4A:
-            if (m_mode == Mode::Idle)
-                return begin(in, at, out, memory);
-            break;
         case 0x5C:
-            if (m_mode == Mode::Idle)
-                return begin(in, at, out, memory);
-            break;
+            // Idle, prepared or in the middle of a download: a begin starts afresh.
+            return begin(in, at, out, memory);
         case 0x58:
             if (m_mode == Mode::Idle)
                 return begin(in, at, out, memory);
@@ -261,17 +295,35 @@ private:
                 if (f == Fault::Swallow)
                     return 1;
                 m_last = m_next++;
-                sendBlock(m_last, out, f == Fault::Corrupt);
+                sendBlock(m_last, out, f == Fault::Corrupt || f == Fault::Damaged);
                 return 1;
             }
             break;
         case 0x66:
             if (m_mode == Mode::Download && m_last >= 0)
             {
-                sendBlock(m_last, out, false);
+                const Fault f = takeFault(m_last);
+                sendBlock(m_last, out, f == Fault::Corrupt || f == Fault::Damaged);
                 return 1;
             }
             break;
+        case 0x53:
+            // A window: the count of blocks to send back to back, big-endian.
+            if (in.size() - at < 5)
+                return 0;
+            if (m_mode == Mode::Download)
+            {
+                const std::uint32_t n = (std::uint32_t(in[at + 1]) << 24) | (std::uint32_t(in[at + 2]) << 16) |
+                                        (std::uint32_t(in[at + 3]) << 8) | in[at + 4];
+                m_windows.push_back(n);
+                for (std::uint32_t i = 0; i < n && m_next < m_count; ++i)
+                {
+                    const Fault f = takeFault(m_next);
+                    m_last = m_next++;
+                    sendBlock(m_last, out, f == Fault::Corrupt || f == Fault::Damaged);
+                }
+            }
+            return 5;
         case 0x5A:
             m_mode = Mode::Idle;
             m_ended = true;
@@ -297,6 +349,9 @@ private:
     int m_last = -1;
     int m_served = 0;
     std::size_t m_deadBytes = 0;
+    int m_begins = 0;
+    std::map<int, int> m_sends;
+    std::vector<std::uint32_t> m_windows;
     int m_uploaded = 0;
     bool m_ended = false;
     std::vector<std::uint8_t> m_source;

@@ -73,6 +73,10 @@ public:
     };
     static constexpr int kPings = 5;
     static constexpr int kCorruptRetryLimit = 16;
+    /// Begin packets sent again before the transfer is given up, as for the other commands.
+    static constexpr int kBeginResends = 16;
+    /// Sends of one block after which it is given up and the transfer aborted.
+    static constexpr int kBlockResends = 64;
 
     /// `option` bit 0 on a log download: the ECU erases the log after the transfer.
     BlockXferHandler(std::uint16_t type, int option, XferStream* stream, OrvoComms& engine);
