@@ -41,7 +41,7 @@ orvo::RegistryKey openBelowSettings(const orvo::String& subKey)
 }
 
 // A text value; false when the key or value is missing or holds no text.
-bool readText(const orvo::RegistryKey& key, const orvo::String& name, orvo::String& text)
+bool readRegistryText(const orvo::RegistryKey& key, const orvo::String& name, orvo::String& text)
 {
     bool ok = false;
     const orvo::RegistryValue value = key.queryValue(name, &ok);
@@ -53,24 +53,24 @@ bool readText(const orvo::RegistryKey& key, const orvo::String& name, orvo::Stri
     return ok;
 }
 
-bool readFlag(const orvo::RegistryKey& key, const wchar_t* name)
+bool readRegistryFlag(const orvo::RegistryKey& key, const wchar_t* name)
 {
     bool ok = false;
     const orvo::RegistryValue value = key.queryValue(orvo::String(name), &ok);
     return ok && value.toBool(false, &ok) && ok;
 }
 
-bool endsWithSeparator(const orvo::String& folder)
+bool endsWithFolderSeparator(const orvo::String& folder)
 {
     return !folder.empty() && folder.Last() == FolderSeparator;
 }
 
-orvo::String withSeparator(const orvo::String& folder)
+orvo::String withFolderSeparator(const orvo::String& folder)
 {
-    return endsWithSeparator(folder) ? folder : folder + orvo::String(1, FolderSeparator);
+    return endsWithFolderSeparator(folder) ? folder : folder + orvo::String(1, FolderSeparator);
 }
 
-orvo::String trimmedRight(const orvo::String& text)
+orvo::String trimmedAtRight(const orvo::String& text)
 {
     orvo::String trimmed = text;
     trimmed.trimRight();
@@ -100,11 +100,11 @@ orvo::String dataFolderForKind(std::int32_t kind, const orvo::String& ecuName, c
 
     bool stored = false;
     try {
-        stored = readText(openBelowSettings(DirSubKey), orvo::String(names->valueName), folder);
+        stored = readRegistryText(openBelowSettings(DirSubKey), orvo::String(names->valueName), folder);
     } catch (const std::exception&) {
     }
     if (!stored) {
-        folder = withSeparator(folder) + names->folderName;
+        folder = withFolderSeparator(folder) + names->folderName;
         storeDataFolderForKind(kind, folder);
     }
 
@@ -112,12 +112,12 @@ orvo::String dataFolderForKind(std::int32_t kind, const orvo::String& ecuName, c
         return folder;
     try {
         const orvo::RegistryKey defaults = openBelowSettings(DefaultsSubKey);
-        if (readFlag(defaults, L"UseLastDirectory")) {
-            readText(openBelowSettings(DirSubKey), orvo::String(L"LastCalDir"), folder);
-        } else if (!ecuName.empty() && readFlag(defaults, L"UseECUDirectories")) {
-            folder = withSeparator(folder) + trimmedRight(ecuName) + orvo::String(1, FolderSeparator);
-            if (!version.empty() && readFlag(defaults, L"UseVersionDirectories"))
-                folder += trimmedRight(version) + orvo::String(1, FolderSeparator);
+        if (readRegistryFlag(defaults, L"UseLastDirectory")) {
+            readRegistryText(openBelowSettings(DirSubKey), orvo::String(L"LastCalDir"), folder);
+        } else if (!ecuName.empty() && readRegistryFlag(defaults, L"UseECUDirectories")) {
+            folder = withFolderSeparator(folder) + trimmedAtRight(ecuName) + orvo::String(1, FolderSeparator);
+            if (!version.empty() && readRegistryFlag(defaults, L"UseVersionDirectories"))
+                folder += trimmedAtRight(version) + orvo::String(1, FolderSeparator);
         }
     } catch (const std::exception&) {
     }
@@ -132,7 +132,7 @@ void storeDataFolderForKind(std::int32_t kind, const orvo::String& folder)
     try {
         orvo::RegistryKey key(orvo::RegistryKey::currentUser());
         key.createPath(orvo::RegistryKey::joinPath(SettingsKeyPath, DirSubKey), orvo::RegistryKey::ReadWrite);
-        key.setValue(orvo::String(names->valueName), orvo::RegistryValue(withSeparator(folder)));
+        key.setValue(orvo::String(names->valueName), orvo::RegistryValue(withFolderSeparator(folder)));
     } catch (const std::exception&) {
     }
 }
@@ -141,7 +141,7 @@ orvo::String previousDefinitionsFolder()
 {
     orvo::String folder;
     try {
-        if (!readText(openBelowSettings(DirSubKey), orvo::String(L"Kiv"), folder))
+        if (!readRegistryText(openBelowSettings(DirSubKey), orvo::String(L"Kiv"), folder))
             folder.clear();
     } catch (const std::exception&) {
         folder.clear();

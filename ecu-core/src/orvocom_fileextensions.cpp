@@ -21,12 +21,12 @@ orvo::String withoutLeadingDot(const orvo::String& extension)
     return orvo::StartsWith(extension, orvo::String(L".")) ? orvo::String(extension.Mid(1)) : extension;
 }
 
-bool containsStar(const orvo::String& text)
+bool containsWildcard(const orvo::String& text)
 {
     return text.Find(L'*') != wxNOT_FOUND;
 }
 
-orvo::String patternOf(const orvo::String& prefix, const orvo::String& infix, const orvo::String& extension,
+orvo::String singlePatternOf(const orvo::String& prefix, const orvo::String& infix, const orvo::String& extension,
                        bool generalise)
 {
     const orvo::String e = withoutLeadingDot(extension);
@@ -45,13 +45,13 @@ orvo::String patternOf(const orvo::String& prefix, const orvo::String& infix, co
             if (!patterns.empty())
                 patterns += L";";
             patterns += L"*." + makeExtension(p, q, e);
-            if (prefix.empty() || containsStar(p))
+            if (prefix.empty() || containsWildcard(p))
                 break;
             p += L" ";
             if (p.length() > PaddedNameLength)
                 break;
         }
-        if (infix.empty() || containsStar(q))
+        if (infix.empty() || containsWildcard(q))
             break;
         q += L" ";
         if (q.length() > PaddedVersionLength)
@@ -127,7 +127,7 @@ orvo::String makeFilterPattern(const orvo::String& prefix, const orvo::String& i
                                bool generalise)
 {
     if (extension.Find(L';') == wxNOT_FOUND)
-        return patternOf(prefix, infix, extension, generalise);
+        return singlePatternOf(prefix, infix, extension, generalise);
     orvo::String joined;
     std::size_t start = 0;
     const std::size_t n = extension.length();
@@ -137,7 +137,7 @@ orvo::String makeFilterPattern(const orvo::String& prefix, const orvo::String& i
             ++end;
         if (start > 0)
             joined += L";";
-        joined += patternOf(prefix, infix, orvo::String(extension.Mid(start, end - start)), generaliseFilterPatterns());
+        joined += singlePatternOf(prefix, infix, orvo::String(extension.Mid(start, end - start)), generaliseFilterPatterns());
         if (end >= n)
             break;
         start = end + 1;

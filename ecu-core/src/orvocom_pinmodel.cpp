@@ -17,12 +17,12 @@ using Ext = EcuDefExtension;
 
 const orvo::String InvertedSuffix(L" (Inverted)");
 
-orvo::String numbered(const wchar_t* pattern, std::int64_t n)
+orvo::String pinEntryText(const wchar_t* pattern, std::int64_t n)
 {
     return orvo::String(pattern).arg(n).str();
 }
 
-bool sameLabel(const orvo::String& a, const orvo::String& b)
+bool sameLabelText(const orvo::String& a, const orvo::String& b)
 {
     return a.length() == b.length() && a.CmpNoCase(b) == 0;
 }
@@ -52,7 +52,7 @@ std::int32_t optionValueAsInt32(const Option& option, ICalibration* cal)
     return std::int32_t(d);
 }
 
-Ext::OptionalInt present(std::int32_t value)
+Ext::OptionalInt presentNumber(std::int32_t value)
 {
     return Ext::OptionalInt{true, value};
 }
@@ -173,16 +173,16 @@ orvo::String PinModel::valueToText(std::int64_t value) const
 std::int64_t PinModel::textToValue(const orvo::String& text) const
 {
     for (const Row& row : m_rows)
-        if (sameLabel(row.label, text))
+        if (sameLabelText(row.label, text))
             return row.value;
     if (!orvo::StartsWith(text, orvo::String(L"!")))
         return 0;
     orvo::String rest(text.Mid(1));
     if (rest.length() >= InvertedSuffix.length() &&
-        sameLabel(orvo::String(rest.Right(InvertedSuffix.length())), InvertedSuffix))
+        sameLabelText(orvo::String(rest.Right(InvertedSuffix.length())), InvertedSuffix))
         rest = orvo::String(rest.Left(rest.length() - InvertedSuffix.length()));
     for (const Row& row : m_rows)
-        if (sameLabel(row.label, rest))
+        if (sameLabelText(row.label, rest))
             return -std::int64_t(row.value);
     return 0;
 }
@@ -261,7 +261,7 @@ void A2DPinModel::computeRowUsage(Row& row) const
     if (pin)
         row.connectorPin = orvo::FromUtf8(pin->id);
     Ext::Pin made;
-    made.a2d = present(row.value);
+    made.a2d = presentNumber(row.value);
     usageFor(row, pin, made);
 }
 
@@ -283,7 +283,7 @@ void OutPinModel::rebuild()
     for (std::int32_t c = 1; c <= 126; ++c) {
         Row row;
         row.value = c;
-        row.name = row.label = numbered(L"O%0", c);
+        row.name = row.label = pinEntryText(L"O%0", c);
         addComputedRow(std::move(row));
     }
     finishRebuild();
@@ -303,7 +303,7 @@ void OutPinModel::computeRowUsage(Row& row) const
         return;
     }
     Ext::Pin made;
-    made.outPin = present(row.value);
+    made.outPin = presentNumber(row.value);
     usageFor(row, pin, made);
 }
 
@@ -322,13 +322,13 @@ void PwmPinModel::rebuild()
     m_rows.push_back(std::move(unassigned));
     const Kiv* kiv = calibration() ? calibration()->getKiv() : nullptr;
     for (std::int32_t f = 1; kiv && f < std::numeric_limits<std::int32_t>::max(); ++f) {
-        const Option* plain = kiv->findOption(numbered(L"PWM%0", f));
-        const Option* routed = kiv->findOption(numbered(L"Out PWM%0", f));
+        const Option* plain = kiv->findOption(pinEntryText(L"PWM%0", f));
+        const Option* routed = kiv->findOption(pinEntryText(L"Out PWM%0", f));
         if (!plain && !routed)
             break;
         Row row;
         row.value = f;
-        row.name = row.label = numbered(L"PWM %0", f);
+        row.name = row.label = pinEntryText(L"PWM %0", f);
         row.selector = routed;
         addComputedRow(std::move(row));
     }
@@ -349,11 +349,11 @@ void PwmPinModel::computeRowUsage(Row& row) const
         return;
     }
     Ext::Pin made;
-    made.pwm = present(row.value);
+    made.pwm = presentNumber(row.value);
     if (const Ext::Pin* pin = ext->findPinByPwm(row.value)) {
         row.connectorPin = orvo::FromUtf8(pin->id);
         if (pin->outPin.set)
-            row.connectorPin += numbered(L" (O%0)", pin->outPin.value);
+            row.connectorPin += pinEntryText(L" (O%0)", pin->outPin.value);
         usageFor(row, pin, made);
         return;
     }
@@ -363,13 +363,13 @@ void PwmPinModel::computeRowUsage(Row& row) const
     }
     const std::int32_t o = optionValueAsInt32(*row.selector, calibration());
     if (const Ext::Pin* pin = ext->findPinByOutPin(o)) {
-        row.connectorPin = orvo::FromUtf8(pin->id) + numbered(L" (O%0)", o);
+        row.connectorPin = orvo::FromUtf8(pin->id) + pinEntryText(L" (O%0)", o);
         usageFor(row, pin, made);
         return;
     }
     if (o != 0) {
-        row.connectorPin = numbered(L"(O%0)", o);
-        made.outPin = present(o);
+        row.connectorPin = pinEntryText(L"(O%0)", o);
+        made.outPin = presentNumber(o);
     }
     usageFor(row, nullptr, made);
 }
@@ -400,7 +400,7 @@ void SwitchModel::rebuild()
     const Kiv* kiv = cal ? cal->getKiv() : nullptr;
     std::int32_t n = 1;
     for (std::int32_t h = 1; kiv && h <= 17; ++h) {
-        const Parameter* channel = kiv->findParameter(numbered(L"Switches#%0", h));
+        const Parameter* channel = kiv->findParameter(pinEntryText(L"Switches#%0", h));
         if (!channel)
             continue;
         const std::vector<const EcuObject*> others = channel->sameAddressObjects();
@@ -409,17 +409,17 @@ void SwitchModel::rebuild()
             const std::uint64_t mask = std::uint64_t(1) << b;
             Row row;
             row.value = n;
-            row.label = numbered(L"S%0", n);
+            row.label = pinEntryText(L"S%0", n);
             for (const EcuObject* other : others) {
                 orvo::String name;
                 if (other->bitMask() == 0)
-                    name = other->getDisplayName(cal) + numbered(L", Bit %0", b);
+                    name = other->getDisplayName(cal) + pinEntryText(L", Bit %0", b);
                 else if (other->bitMask() == mask)
                     name = other->getDisplayName(cal);
                 else
                     continue;
                 if (switchNameRank(row.name) < switchNameRank(name)) {
-                    row.label = numbered(L"S%0", n) + L": " + name;
+                    row.label = pinEntryText(L"S%0", n) + L": " + name;
                     row.name = std::move(name);
                     row.namingMask = other->bitMask();
                 }
@@ -447,7 +447,7 @@ void SwitchModel::computeRowUsage(Row& row) const
         return;
     }
     Ext::Pin made;
-    made.swt = present(row.value);
+    made.swt = presentNumber(row.value);
     usageFor(row, pin, made);
 }
 
