@@ -9,6 +9,7 @@
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_option.h"
+#include "orvocom/orvocom_pinmodel.h"
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_regionchecksumsequence.h"
 #include "orvocom/orvocom_userscalar.h"
@@ -107,6 +108,34 @@ Calibration::Calibration(const Calibration& other)
 
 // A bound definition unbinds itself when the interface announces the destruction.
 Calibration::~Calibration() = default;
+
+SwitchModel* Calibration::getSwitchModel()
+{
+    if (!m_switchModel)
+        m_switchModel = new SwitchModel(this);
+    return m_switchModel.get();
+}
+
+PwmPinModel* Calibration::getPwmPinModel()
+{
+    if (!m_pwmPinModel)
+        m_pwmPinModel = new PwmPinModel(this);
+    return m_pwmPinModel.get();
+}
+
+OutPinModel* Calibration::getOutPinModel()
+{
+    if (!m_outPinModel)
+        m_outPinModel = new OutPinModel(this);
+    return m_outPinModel.get();
+}
+
+A2DPinModel* Calibration::getA2DPinModel()
+{
+    if (!m_a2dPinModel)
+        m_a2dPinModel = new A2DPinModel(this);
+    return m_a2dPinModel.get();
+}
 
 orvo::RefCountedGuardedPtr<Calibration> Calibration::create(Kiv* kiv)
 {

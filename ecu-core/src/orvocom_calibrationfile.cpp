@@ -358,8 +358,8 @@ bool Calibration::writeToSession(Corvane5::LegacySession& session, Messages& mes
         if (!source)
             continue;
         CV5_Item* e = append(root, kExtension);
-        setText(e, kFileName, source->sourcePath);
-        setUtf8(e, kKey, source->identifier);
+        setText(e, kFileName, source->fileName);
+        setUtf8(e, kKey, source->key);
         if (Corvane5::insertData(e, source->text.data(), std::uint32_t(source->text.size())) != CV5_OK)
             throw Corvane5::Exception("Failed to store an extension document");
     }
@@ -513,12 +513,9 @@ bool Calibration::loadFromSession(Corvane5::LegacySession& session, Messages& me
     m_extensionSources.clear();
     for (std::uint32_t i = 0, n = CV5_getItemCount(root, kExtension); i < n; ++i) {
         if (CV5_Item* e = child(root, kExtension, std::int32_t(i))) {
-            auto source = std::make_shared<ExtensionFileSource>();
             const std::vector<std::uint8_t> text = wholeBlob(e);
-            source->text.assign(text.begin(), text.end());
-            source->sourcePath = Corvane5::getString(e, kFileName);
-            source->identifier = getUtf8(e, kKey);
-            m_extensionSources.push_back(std::move(source));
+            m_extensionSources.push_back(ExtensionFileSource::fromStored(
+                Corvane5::getString(e, kFileName), getUtf8(e, kKey), std::string(text.begin(), text.end())));
         }
     }
     rebuildPinout();

@@ -5,12 +5,16 @@
 
 #include "orvo/orvo_digest.h"
 #include "orvo/orvo_exception.h"
+#include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_jsonvalue.h"
 #include "orvo/orvo_parsers_errors.h"
 #include "orvo/orvo_parsers_sourcefiles.h"
 #include "orvo/orvo_stringarg.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace orvocom {
@@ -96,8 +100,10 @@ void readOptionalInt(const JsonValue& v, Ext::OptionalInt& out)
 {
     if (v.kind() == JsonValue::Null) {
         out.set = false;
-    } else if (v.kind() == JsonValue::Number) {
-        out.value = toInt32(v);
+    } else {
+        // Any other kind makes it present with the value it had.
+        if (v.kind() == JsonValue::Number)
+            out.value = toInt32(v);
         out.set = true;
     }
 }
@@ -114,19 +120,24 @@ void readFlag(const JsonValue& v, bool& out)
         out = v.boolValue();
 }
 
-// [a, b] for a point or a size: the first two elements must be numbers.
-std::pair<double, double> readPair(const JsonValue& v)
+// [a, b, ...] for a point or a size: a shorter array changes nothing, and the first two
+// elements must be numbers.
+bool readPair(const JsonValue& v, double& a, double& b)
 {
-    const auto& a = v.asArray();
-    if (a.size() < 2 || a[0].kind() != JsonValue::Number || a[1].kind() != JsonValue::Number)
+    const auto& items = v.asArray();
+    if (items.size() < 2)
+        return false;
+    if (items[0].kind() != JsonValue::Number || items[1].kind() != JsonValue::Number)
         throw orvo::JsonInvalidType();
-    return {toReal(a[0]), toReal(a[1])};
+    a = toReal(items[0]);
+    b = toReal(items[1]);
+    return true;
 }
 
 void readPoint(const JsonValue& v, Ext::Point& p)
 {
     if (v.kind() == JsonValue::Array) {
-        std::tie(p.x, p.y) = readPair(v);
+        readPair(v, p.x, p.y);
     } else if (v.kind() == JsonValue::Object) {
         for (const auto& m : v.asObject()) {
             if (m.key == "x")
@@ -140,7 +151,7 @@ void readPoint(const JsonValue& v, Ext::Point& p)
 void readSize(const JsonValue& v, Ext::Size& s)
 {
     if (v.kind() == JsonValue::Array) {
-        std::tie(s.width, s.height) = readPair(v);
+        readPair(v, s.width, s.height);
     } else if (v.kind() == JsonValue::Object) {
         for (const auto& m : v.asObject()) {
             if (m.key == "width" || m.key == "w")
@@ -177,9 +188,9 @@ void forEachOf(const JsonValue& v, F f)
 
 void appendPatterns(const JsonValue& v, std::vector<orvo::String>& patterns)
 {
+    // An element of another kind still takes a place, as an empty pattern.
     forEachOf(v, [&](const JsonValue& e) {
-        if (e.kind() == JsonValue::String)
-            patterns.push_back(orvo::FromUtf8(std::string(e.stringValue())));
+        patterns.push_back(e.kind() == JsonValue::String ? orvo::FromUtf8(std::string(e.stringValue())) : orvo::String());
     });
 }
 
@@ -248,16 +259,17 @@ void readWire(const JsonValue& v, Ext::Wire& w)
     for (const auto& m : v.asObject()) {
         if (m.key == "colour") {
             w.colours.clear();
+            // What is no colour text stands as transparent black, keeping the places of the others.
             forEachOf(m.value, [&](const JsonValue& e) {
-                w.colours.push_back(orvo::ColourRgba{0, 0, 0, 255});
-                if (e.kind() == JsonValue::String)
-                    orvo::ParseHtmlColour(orvo::FromUtf8(std::string(e.stringValue())), w.colours.back());
+                w.colours.push_back(orvo::ColourRgba{0, 0, 0, 0});
+                if (e.kind() == JsonValue::String &&
+                    !orvo::ParseHtmlColour(orvo::FromUtf8(std::string(e.stringValue())), w.colours.back()))
+                    w.colours.back() = orvo::ColourRgba{0, 0, 0, 0};
             });
         } else if (m.key == "widths") {
             w.widths.clear();
             forEachOf(m.value, [&](const JsonValue& e) {
-                if (e.kind() == JsonValue::Number)
-                    w.widths.push_back(toReal(e));
+                w.widths.push_back(e.kind() == JsonValue::Number ? toReal(e) : 0.0);
             });
         } else if (m.key == "pattern") {
             if (m.value.kind() != JsonValue::String)
@@ -329,17 +341,17 @@ void readPin(Ext::Pin& p, const JsonObject& o)
             readWire(v, p.wire);
         else if (k == "used_if")
             forEachOf(v, [&](const JsonValue& e) {
-                if (e.kind() != JsonValue::Object)
-                    return;
+                // Every element takes a place; one that is no object stays empty.
                 Ext::UsedIf u;
-                for (const auto& um : e.asObject()) {
-                    if (um.key == "func")
-                        readText(um.value, u.func);
-                    else if (um.key == "expr")
-                        readText(um.value, u.expr);
-                    else if (um.key == "option")
-                        readText(um.value, u.option);
-                }
+                if (e.kind() == JsonValue::Object)
+                    for (const auto& um : e.asObject()) {
+                        if (um.key == "func")
+                            readText(um.value, u.func);
+                        else if (um.key == "expr")
+                            readText(um.value, u.expr);
+                        else if (um.key == "option")
+                            readText(um.value, u.option);
+                    }
                 p.usedIf.push_back(std::move(u));
             });
     }
@@ -390,10 +402,9 @@ void readSection(Ext::ConnectorSection& s, const JsonObject& o)
             mergeByTextId(m.value, s.pins, readPin);
         else if (k == "diagram")
             forEachOf(m.value, [&](const JsonValue& e) {
-                if (e.kind() != JsonValue::Object)
-                    return;
                 auto item = std::make_shared<Ext::DiagramItem>();
-                readDiagramItem(*item, e.asObject());
+                if (e.kind() == JsonValue::Object)
+                    readDiagramItem(*item, e.asObject());
                 s.diagram.push_back(std::move(item));
             });
     }
@@ -430,8 +441,7 @@ void readTimer(Ext::Timer& t, const JsonObject& o)
             readText(m.value, t.comment);
         else if (k == "channels")
             forEachOf(m.value, [&](const JsonValue& e) {
-                if (e.kind() == JsonValue::String)
-                    t.channels.emplace_back(e.stringValue());
+                t.channels.emplace_back(e.kind() == JsonValue::String ? e.stringValue() : std::string_view());
             });
     }
 }
@@ -569,18 +579,44 @@ bool anyMatches(const std::vector<orvo::String>& names, const NamePatternSet& se
 
 } // namespace
 
-ExtensionFileSource ExtensionFileSource::fromText(const orvo::String& sourcePath, std::string text, std::uint8_t flag)
+std::string ExtensionFileSource::keyOf(const orvo::String& path)
 {
-    const std::string path = orvo::ToUtf8(sourcePath);
+    const std::string utf8 = orvo::ToUtf8(path);
     std::uint8_t digest[32];
-    orvo::Sha256(path.data(), path.size(), digest);
+    orvo::Sha256(utf8.data(), utf8.size(), digest);
     static constexpr char hex[] = "0123456789abcdef";
-    std::string id;
+    std::string key;
     for (const std::uint8_t b : digest) {
-        id += hex[b >> 4];
-        id += hex[b & 0x0F];
+        key += hex[b >> 4];
+        key += hex[b & 0x0F];
     }
-    return ExtensionFileSource{sourcePath, std::move(id), std::move(text), flag};
+    return key;
+}
+
+std::shared_ptr<ExtensionFileSource> ExtensionFileSource::fromText(const orvo::String& path, std::string text)
+{
+    return fromStored(orvo::GetFileName(path), keyOf(path), std::move(text));
+}
+
+std::shared_ptr<ExtensionFileSource> ExtensionFileSource::fromStored(const orvo::String& fileName, std::string key,
+                                                                     std::string text)
+{
+    auto source = std::make_shared<ExtensionFileSource>();
+    source->fileName = fileName;
+    source->key = std::move(key);
+    source->text = std::move(text);
+    return source;
+}
+
+std::shared_ptr<ExtensionFileSource> ExtensionFileSource::fromFile(const orvo::String& path)
+{
+    std::ifstream file(std::filesystem::path(orvo::ToUtf8(path)), std::ios::binary);
+    std::string bytes;
+    if (file)
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file && !file.eof())
+        throw orvo::Exception(orvo::String(orvo::translate("Could not read the file %0")).arg(path));
+    return fromText(path, std::move(bytes));
 }
 
 orvo::String EcuDefExtension::fileFilter()
@@ -623,31 +659,67 @@ void EcuDefExtension::load(std::string_view text, const orvo::String& sourceName
     m_content = std::move(work);
 }
 
-bool EcuDefExtension::isOption(const MetaObject& object, OptionGroupId group) const
+bool EcuDefExtension::OptionGroup::matches(const MetaObject& object) const
 {
-    const OptionGroup& g = m_content.optionGroups[group];
-    if (g.includeSet.empty())
-        for (const orvo::String& p : g.includePatterns)
-            g.includeSet.add(p);
-    if (g.excludeSet.empty())
-        for (const orvo::String& p : g.excludePatterns)
-            g.excludeSet.add(p);
+    if (includeSet.empty())
+        for (const orvo::String& p : includePatterns)
+            includeSet.add(p);
+    if (excludeSet.empty())
+        for (const orvo::String& p : excludePatterns)
+            excludeSet.add(p);
 
     std::vector<orvo::String> names;
     appendNames(object, names);
-    if (anyMatches(names, g.excludeSet))
+    if (anyMatches(names, excludeSet))
         return false;
-    if (anyMatches(names, g.includeSet))
+    if (anyMatches(names, includeSet))
         return true;
     if (const EcuObject* ecuObject = object.asEcuObject())
         for (const EcuObject* other : ecuObject->sameAddressObjects()) {
             appendNames(*other, names);
-            if (anyMatches(names, g.excludeSet))
+            if (anyMatches(names, excludeSet))
                 continue;
-            if (anyMatches(names, g.includeSet))
+            if (anyMatches(names, includeSet))
                 return true;
         }
     return false;
+}
+
+namespace {
+
+template <class Number>
+const EcuDefExtension::Pin* findPinWith(const EcuDefExtension& ext, std::int32_t number, Number member)
+{
+    for (const auto& c : ext.connectors())
+        for (const auto& s : c->sections)
+            for (const auto& p : s->pins) {
+                const EcuDefExtension::OptionalInt& n = (*p).*member;
+                if (n.set && n.value == number)
+                    return p.get();
+            }
+    return nullptr;
+}
+
+} // namespace
+
+const EcuDefExtension::Pin* EcuDefExtension::findPinByA2D(std::int32_t number) const
+{
+    return findPinWith(*this, number, &Pin::a2d);
+}
+
+const EcuDefExtension::Pin* EcuDefExtension::findPinBySwitch(std::int32_t number) const
+{
+    return findPinWith(*this, number, &Pin::swt);
+}
+
+const EcuDefExtension::Pin* EcuDefExtension::findPinByPwm(std::int32_t number) const
+{
+    return findPinWith(*this, number, &Pin::pwm);
+}
+
+const EcuDefExtension::Pin* EcuDefExtension::findPinByOutPin(std::int32_t number) const
+{
+    return findPinWith(*this, number, &Pin::outPin);
 }
 
 } // namespace orvocom

@@ -329,11 +329,15 @@ double MetaObject::getAxisPosition(std::int32_t index) const
     const MetaObject* input = axis ? axis->getAxisChannel(0, nullptr) : nullptr;
     if (!input)
         return 0.0;
-    const double c = input->readReal().toDouble();
-    const std::int32_t n = axis->getElementCount(nullptr);
+    return positionAmongPoints(*axis, input->readReal().toDouble());
+}
+
+double MetaObject::positionAmongPoints(const MetaObject& axis, double c, ICalibration* cal)
+{
+    const std::int32_t n = axis.getElementCount(cal);
     if (n < 2)
         return 0.0;
-    auto point = [axis](std::int32_t k) { return axis->readReal(Axes{k}, nullptr, nullptr).toDouble(); };
+    auto point = [&axis, cal](std::int32_t k) { return axis.readReal(Axes{k}, nullptr, cal).toDouble(); };
     double pk = point(0);
     double next = point(1);
     if (pk == next)

@@ -239,13 +239,12 @@ TEST(Calibration, PropertiesNotesSettingsAndSystemConstants)
     // Extension documents add constants of their own and reset the pin kinds.
     int pinouts = 0;
     cal->pinoutChanged.connect([&] { ++pinouts; });
-    auto source = std::make_shared<orvocom::ExtensionFileSource>(orvocom::ExtensionFileSource::fromText(
-        L"x.orvoedx", R"({"system_constants": [{"id": "Cylinders", "value": "8"}]})"));
+    auto source = orvocom::ExtensionFileSource::fromText(
+        L"x.orvoedx", R"({"system_constants": [{"id": "Cylinders", "value": "8"}]})");
     cal->setExtensionSources({source});
     EXPECT_EQ(pinouts, 1);
     EXPECT_EQ(*cal->findSystemConstant(L"Cylinders"), L"8");
-    cal->setExtensionSources({std::make_shared<orvocom::ExtensionFileSource>(
-        orvocom::ExtensionFileSource::fromText(L"bad.orvoedx", "{"))});
+    cal->setExtensionSources({orvocom::ExtensionFileSource::fromText(L"bad.orvoedx", "{")});
     EXPECT_EQ(*cal->findSystemConstant(L"Cylinders"), L"6"); // a broken document adds nothing
 }
 

@@ -120,8 +120,7 @@ TEST(CalibrationFile, EverythingRoundTrips)
     cal->setProperty(L"Car", L"Blue");
     cal->setValueForKey(L"zoom", orvo::Variant(3));
     cal->setLayoutText(L"<layout/>");
-    cal->setExtensionSources({std::make_shared<orvocom::ExtensionFileSource>(
-        orvocom::ExtensionFileSource::fromText(L"pins.json", R"({"pins":[]})"))});
+    cal->setExtensionSources({orvocom::ExtensionFileSource::fromText(L"pins.json", R"({"pins":[]})")});
 
     Scratch dir;
     Messages m;
@@ -157,7 +156,7 @@ TEST(CalibrationFile, EverythingRoundTrips)
     EXPECT_EQ(back->layoutText(), "<layout/>");
     ASSERT_EQ(back->extensionSources().size(), 1u);
     EXPECT_EQ(back->extensionSources()[0]->text, R"({"pins":[]})");
-    EXPECT_EQ(back->extensionSources()[0]->sourcePath, L"pins.json");
+    EXPECT_EQ(back->extensionSources()[0]->fileName, L"pins.json");
     EXPECT_EQ(back->getName(), dir.file("a.cal"));
     EXPECT_EQ(back->producerVendor(), orvocom::vendorName());
     EXPECT_EQ(orvocom::readCalibrationNotes(dir.file("a.cal")), cal->getNotes());
@@ -466,8 +465,7 @@ TEST(CalibrationFile, DISABLED_WriteFuzzCorpora)
         cal->setProperty(L"k", L"v");
         cal->setValueForKey(L"s", orvo::Variant(1));
         cal->setLayoutText(L"<l/>");
-        cal->setExtensionSources({std::make_shared<orvocom::ExtensionFileSource>(
-            orvocom::ExtensionFileSource::fromText(L"p.json", R"({"pins":[]})"))});
+        cal->setExtensionSources({orvocom::ExtensionFileSource::fromText(L"p.json", R"({"pins":[]})")});
         writeTo(dir + "full.cal", image(*cal));
         Messages m;
         cal->saveEncrypted(orvo::FromUtf8(dir + "enciphered.cal"), Bytes{'k', 'e', 'y'}, m);

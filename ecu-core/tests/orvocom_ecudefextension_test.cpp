@@ -1,4 +1,5 @@
 #include "orvo/orvo_exception.h"
+#include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_jsonvalue.h"
 #include "orvo/orvo_parsers_errors.h"
 #include "orvocom/orvocom_ecudefextension.h"
@@ -7,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+
+#include "orvo_test_tempfolder.h"
 
 namespace {
 
@@ -101,15 +106,15 @@ TEST(EcuDefExtension, PinFields)
              EXPECT_FALSE(p.pwm.set);
              EXPECT_EQ(p.dir, Ext::Output);
          }},
-        {"wire", {pinFile(R"(, "wire": {"pattern": "d", "colour": ["#102030", 5, "#80102030", "bad"], "widths": [1, 2.5], "text": "w"})")},
+        {"wire", {pinFile(R"(, "wire": {"pattern": "d", "colour": ["#102030", 5, "#80102030", "bad"], "widths": [1, "x", 2.5], "text": "w"})")},
          [](const Ext::Pin& p) {
              EXPECT_EQ(p.wire.pattern, Ext::Diagonal);
              ASSERT_EQ(p.wire.colours.size(), 4u);
              EXPECT_EQ(p.wire.colours[0], (orvo::ColourRgba{0x10, 0x20, 0x30, 255}));
-             EXPECT_EQ(p.wire.colours[1], (orvo::ColourRgba{0, 0, 0, 255}));
+             EXPECT_EQ(p.wire.colours[1], (orvo::ColourRgba{0, 0, 0, 0}));
              EXPECT_EQ(p.wire.colours[2], (orvo::ColourRgba{0x10, 0x20, 0x30, 0x80}));
-             EXPECT_EQ(p.wire.colours[3], (orvo::ColourRgba{0, 0, 0, 255}));
-             EXPECT_EQ(p.wire.widths, (std::vector<double>{1, 2.5}));
+             EXPECT_EQ(p.wire.colours[3], (orvo::ColourRgba{0, 0, 0, 0}));
+             EXPECT_EQ(p.wire.widths, (std::vector<double>{1, 0, 2.5}));
              EXPECT_EQ(p.wire.text, "w");
          }},
         {"colours are replaced", {pinFile(R"(, "wire": {"colour": ["#010203", "#040506"]})"), pinFile(R"(, "wire": {"colour": "#070809"})")},
@@ -124,12 +129,23 @@ TEST(EcuDefExtension, PinFields)
              EXPECT_EQ(p.func, "F");
              EXPECT_EQ(p.pullup, 10);
          }},
-        {"used_if appends", {pinFile(R"(, "used_if": {"func": "a"})"), pinFile(R"(, "used_if": [{"expr": "b", "option": "c"}])")},
+        {"used_if appends", {pinFile(R"(, "used_if": {"func": "a"})"), pinFile(R"(, "used_if": [{"expr": "b", "option": "c"}, 7])")},
          [](const Ext::Pin& p) {
-             ASSERT_EQ(p.usedIf.size(), 2u);
+             ASSERT_EQ(p.usedIf.size(), 3u);
              EXPECT_EQ(p.usedIf[0].func, "a");
              EXPECT_EQ(p.usedIf[1].option, "c");
+             EXPECT_TRUE(p.usedIf[2].expr.empty() && p.usedIf[2].option.empty()) << "no object: an empty entry";
          }},
+        {"a short point changes nothing", {pinFile(R"(, "pos": [3, 4], "size": [5, 6])"), pinFile(R"(, "pos": [1], "size": [])")},
+         [](const Ext::Pin& p) {
+             EXPECT_EQ(p.pos, (Ext::Point{3, 4}));
+             EXPECT_EQ(p.size, (Ext::Size{5, 6}));
+         }},
+        {"a size object with w and height", {pinFile(R"(, "size": {"w": 3, "height": 4})")},
+         [](const Ext::Pin& p) { EXPECT_EQ(p.size, (Ext::Size{3, 4})); }},
+        {"another kind keeps the index present with its value",
+         {pinFile(R"(, "a2d": 4)"), pinFile(R"(, "a2d": null)"), pinFile(R"(, "a2d": "x")")},
+         [](const Ext::Pin& p) { EXPECT_EQ(p.a2d, (Ext::OptionalInt{true, 4})); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +177,8 @@ TEST(EcuDefExtension, MalformedFileIsReportedAndChangesNothing)
         {"unknown wire pattern", pinFile(R"(, "wire": {"pattern": "zigzag"})"), "Unknown wire pattern zigzag"},
         {"unknown direction", pinFile(R"(, "dir": "X")"), "Unknown pin direction X"},
         {"point of texts", pinFile(R"(, "pos": ["a", "b"])"), "JsonInvalidType"},
-        {"short point", pinFile(R"(, "pos": [1])"), "JsonInvalidType"},
+        {"size of texts", pinFile(R"(, "size": [1, "b"])"), "JsonInvalidType"},
+        {"fractional timer id", R"({"timers": {"id": 1.5}})", "int __cdecl orvo::narrow_cast<int,double>(double) failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,11 +205,36 @@ TEST(EcuDefExtension, MalformedFileIsReportedAndChangesNothing)
     }
 }
 
-TEST(EcuDefExtension, SourceIdentifierIsTheDigestOfThePath)
+TEST(EcuDefExtension, SourceKeyIsTheDigestOfThePath)
 {
     const auto source = orvocom::ExtensionFileSource::fromText(L"abc", "{}");
-    EXPECT_EQ(source.identifier, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(source.flag, 0);
+    EXPECT_EQ(source->key, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_FALSE(source->flag);
+    const auto named = orvocom::ExtensionFileSource::fromText(L"/defs/m1/pins.v2.orvoedx", "{}");
+    EXPECT_EQ(named->fileName, L"pins.v2.orvoedx");
+    EXPECT_EQ(named->key, orvocom::ExtensionFileSource::keyOf(L"/defs/m1/pins.v2.orvoedx"));
+    EXPECT_EQ(orvo::GetFileStemAll(named->fileName), L"pins");
+
+    orvo::test::ScratchFolder scratch("orvo-ext-source-");
+    const std::filesystem::path file = scratch.dir / "pins.orvoedx";
+    std::ofstream(file, std::ios::binary) << R"({"ecu_family": "F"})";
+    const auto read = orvocom::ExtensionFileSource::fromFile(orvo::FromUtf8(file.string()));
+    EXPECT_EQ(read->text, R"({"ecu_family": "F"})");
+    EXPECT_EQ(read->key, orvocom::ExtensionFileSource::keyOf(orvo::FromUtf8(file.string())));
+    EXPECT_THROW(orvocom::ExtensionFileSource::fromFile(L"/nonexistent/folder/x.orvoedx"), orvo::Exception);
+}
+
+TEST(EcuDefExtension, FindsTheFirstPinWithANumber)
+{
+    auto ext = loaded({R"({"connectors": [
+        {"id": "J1", "sections": {"id": "A", "pins": [{"id": "1", "a2d": 0}, {"id": "2", "pwm": 3, "out_pin": 3}]}},
+        {"id": "J2", "sections": {"id": "B", "pins": [{"id": "9", "a2d": 0, "swt": 4}]}}]})"});
+    EXPECT_EQ(ext->findPinByA2D(0)->id, "1");
+    EXPECT_EQ(ext->findPinByPwm(3)->id, "2");
+    EXPECT_EQ(ext->findPinByOutPin(3)->id, "2");
+    EXPECT_EQ(ext->findPinBySwitch(4)->id, "9");
+    EXPECT_EQ(ext->findPinBySwitch(3), nullptr);
+    EXPECT_EQ(ext->findPinByA2D(1), nullptr);
 }
 
 TEST(EcuDefExtension, IsOptionByNamesAndSameAddressObjects)

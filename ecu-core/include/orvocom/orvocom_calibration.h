@@ -106,6 +106,11 @@ public:
     /// SHA-256 of every region's bytes in region order, lower-case hexadecimal; cached.
     orvo::String getCalDataHash() override;
     std::shared_ptr<EcuDefExtension> getPinout() const override { return m_pinout; }
+    /// Each pin model is made on first request and kept.
+    SwitchModel* getSwitchModel() override;
+    PwmPinModel* getPwmPinModel() override;
+    OutPinModel* getOutPinModel() override;
+    A2DPinModel* getA2DPinModel() override;
     const orvo::String* findSystemConstant(const orvo::String& name) const override;
 
     bool setValueForKey(const orvo::String& key, const orvo::Variant& value) override;
@@ -243,6 +248,11 @@ private:
     std::vector<std::shared_ptr<ExtensionFileSource>> m_extensionSources;
     orvo::String m_cachedHash;
     std::shared_ptr<EcuDefExtension> m_pinout;
+    // Last, so they go before everything they look at.
+    orvo::RefCountedGuardedPtr<SwitchModel> m_switchModel;
+    orvo::RefCountedGuardedPtr<PwmPinModel> m_pwmPinModel;
+    orvo::RefCountedGuardedPtr<OutPinModel> m_outPinModel;
+    orvo::RefCountedGuardedPtr<A2DPinModel> m_a2dPinModel;
 };
 
 } // namespace orvocom

@@ -26,13 +26,21 @@ class MetaObject;
 /// One extension file known to a definition or a calibration.
 struct ExtensionFileSource
 {
-    /// The identifier is the SHA-256 of the path's UTF-8 form in lower-case hexadecimal.
-    static ExtensionFileSource fromText(const orvo::String& sourcePath, std::string text, std::uint8_t flag = 0);
+    /// Reads the whole file; throws orvo::Exception when it cannot be read.
+    static std::shared_ptr<ExtensionFileSource> fromFile(const orvo::String& path);
+    static std::shared_ptr<ExtensionFileSource> fromText(const orvo::String& path, std::string text);
+    /// As a calibration file stored it.
+    static std::shared_ptr<ExtensionFileSource> fromStored(const orvo::String& fileName, std::string key,
+                                                           std::string text);
+    /// The SHA-256 of the path's UTF-8 form in lower-case hexadecimal: equal keys, same path.
+    static std::string keyOf(const orvo::String& path);
 
-    orvo::String sourcePath;
-    std::string identifier;
+    /// The file-name part of the path; the source name of messages.
+    orvo::String fileName;
+    std::string key;
     std::string text;
-    std::uint8_t flag = 0;
+    /// Kept and passed on, not interpreted here.
+    bool flag = false;
 };
 
 class EcuDefExtension : public std::enable_shared_from_this<EcuDefExtension>
@@ -152,6 +160,10 @@ public:
     };
     struct OptionGroup
     {
+        /// Excluded by one of its own names: never; else included by one of its names, else by an
+        /// object at the same address that is not itself excluded.
+        bool matches(const MetaObject& object) const;
+
         std::vector<orvo::String> includePatterns;
         std::vector<orvo::String> excludePatterns;
         /// Compiled on first use; emptied whenever another file is read.
@@ -165,11 +177,18 @@ public:
     /// the file orvo::Exception, orvo::narrow_cast_error or orvo::JsonInvalidType; a file that
     /// fails changes nothing, so what earlier files gave stays as it was.
     void load(std::string_view text, const orvo::String& sourceName);
-    void load(const ExtensionFileSource& source) { load(source.text, source.sourcePath); }
+    void load(const ExtensionFileSource& source) { load(source.text, source.fileName); }
 
-    /// Excluded by one of its own names: never; else included by one of its names, else by an
-    /// object at the same address that is not itself excluded.
-    bool isOption(const MetaObject& object, OptionGroupId group) const;
+    bool isOption(const MetaObject& object, OptionGroupId group) const
+    {
+        return m_content.optionGroups[group].matches(object);
+    }
+
+    /// The first pin (connectors, sections, pins in order) with that number; null when none.
+    const Pin* findPinByA2D(std::int32_t number) const;
+    const Pin* findPinBySwitch(std::int32_t number) const;
+    const Pin* findPinByPwm(std::int32_t number) const;
+    const Pin* findPinByOutPin(std::int32_t number) const;
 
     struct Content
     {

@@ -222,6 +222,9 @@ public:
     EcuDataRef getAddressRange() const;
     /// The fractional site of the live input along an axis; 0.0 without one.
     double getAxisPosition(std::int32_t axis) const;
+    /// The fractional index of a value among the points of a one-dimensional object (an axis),
+    /// held between 0 and the last point; 0.0 for fewer than two points or equal first points.
+    static double positionAmongPoints(const MetaObject& axis, double value, ICalibration* cal = nullptr);
     double interpolateAt(double position) const;
     double interpolateAt(double positionX, double positionY) const;
 
