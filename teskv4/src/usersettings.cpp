@@ -1,6 +1,7 @@
 #include "teskv4/usersettings.h"
 
 #include "orvo/orvo_archive.h"
+#include "orvo/orvo_exception.h"
 #include "orvocom/orvocom_commsapi.h"
 
 bool UserSettings::boolSetting(const orvo::String& key, bool defaultValue, const orvo::ISettings& settings)
@@ -24,6 +25,28 @@ void UserSettings::serialize(orvo::Archive& archive)
     orvo::Settings::serialize(archive);
     if (archive.isLoading())
         applyCommsOptions();
+}
+
+namespace {
+
+// Until the settings file has its folders element, the A2L folder lives among the keyed values.
+const wchar_t* const kA2lFolderKey = L"folders/a2l";
+
+} // namespace
+
+orvo::String UserSettings::getLastFolder(const orvo::String& kind) const
+{
+    if (kind == L"a2l")
+        return valueForKey(orvo::String(kA2lFolderKey), orvo::Variant(orvo::String())).toString();
+    throw orvo::Exception(orvo::String("UserSettings::getLastFolder: unhandled key"));
+}
+
+void UserSettings::setLastFolder(const orvo::String& kind, const orvo::String& folder)
+{
+    if (kind != L"a2l")
+        throw orvo::Exception(orvo::String("UserSettings::setLastFolder: unhandled key"));
+    if (getLastFolder(kind) != folder)
+        setValueForKey(orvo::String(kA2lFolderKey), orvo::Variant(folder));
 }
 
 AppSettings& appSettings()

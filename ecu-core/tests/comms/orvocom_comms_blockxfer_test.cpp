@@ -157,7 +157,9 @@ public:
         engine->onEcuDefinitionLoaded(definition.get());
         return engine->status().has(CommsStatus::Connected | CommsStatus::DefinitionLoaded);
     }
-    bool waitFinished(std::uint64_t id, std::chrono::milliseconds bound = std::chrono::seconds(30))
+    // A whole calibration in two-byte steps over the pty takes seconds; with sanitizers on a
+    // loaded machine more than 30, so the bound only guards against a transfer that never ends.
+    bool waitFinished(std::uint64_t id, std::chrono::milliseconds bound = std::chrono::seconds(120))
     {
         return pumpUntil(*engine, [&] { return mediator.finished.count(id) != 0; }, bound);
     }

@@ -14,6 +14,14 @@ public:
 
     /// Applies the communication options after loading.
     void serialize(orvo::Archive& archive) override;
+
+    /// The folder remembered for "a2l" files (empty when none); other kinds throw
+    /// "UserSettings::getLastFolder: unhandled key".
+    orvo::String getLastFolder(const orvo::String& kind) const override;
+    /// Marks the store modified only when the folder changes.
+    void setLastFolder(const orvo::String& kind, const orvo::String& folder) override;
+    using orvo::Settings::getLastFolder;
+    using orvo::Settings::setLastFolder;
 };
 
 /// The application's settings aggregate.

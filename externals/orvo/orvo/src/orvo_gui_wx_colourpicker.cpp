@@ -145,7 +145,7 @@ void ColourPicker::openDialog()
     GuardedPtr<ColourPicker> self(this);
     const String title = dialogTitle().empty() ? translate(String(L"Pick Colour")) : dialogTitle();
     auto* dialog = new ColourPickerDialog(this, title);
-    GuardedPtr<ColourPickerDialog> guard(dialog);
+    m_dialog.reset(dialog);
     dialog->setColour(m_colour);
     if (const auto& size = RememberedColourDialogSize())
     {
@@ -153,13 +153,17 @@ void ColourPicker::openDialog()
         dialog->Centre(wxBOTH);
     }
     const int result = dialog->ShowModal();
-    if (guard && self && result == wxID_OK)
+    // A picker destroyed meanwhile took its dialog with it.
+    if (!self)
+        return;
+    if (m_dialog && result == wxID_OK)
     {
         RememberedColourDialogSize() = dialog->GetSize();
         applyColour(dialog->colour());
+        if (!self)
+            return;
     }
-    if (guard)
-        guard->Destroy();
+    m_dialog.reset();
 }
 
 // ---- dialog --------------------------------------------------------------------------------

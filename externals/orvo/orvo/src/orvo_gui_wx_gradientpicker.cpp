@@ -127,7 +127,7 @@ void GradientPicker::openDialog()
     GuardedPtr<GradientPicker> self(this);
     const String title = dialogTitle().empty() ? translate(String(L"Pick Gradient")) : dialogTitle();
     auto* dialog = new GradientPickerDialog(this, title);
-    GuardedPtr<GradientPickerDialog> guard(dialog);
+    m_dialog.reset(dialog);
     dialog->setGradient(m_gradient);
     if (const auto& size = RememberedGradientDialogSize())
     {
@@ -135,13 +135,17 @@ void GradientPicker::openDialog()
         dialog->Centre(wxBOTH);
     }
     const int result = dialog->ShowModal();
-    if (guard && self && result == wxID_OK)
+    // A picker destroyed meanwhile took its dialog with it.
+    if (!self)
+        return;
+    if (m_dialog && result == wxID_OK)
     {
         RememberedGradientDialogSize() = dialog->GetSize();
         applyGradient(dialog->gradient());
+        if (!self)
+            return;
     }
-    if (guard)
-        guard->Destroy();
+    m_dialog.reset();
 }
 
 // ---- dialog --------------------------------------------------------------------------------
@@ -164,12 +168,16 @@ GradientPickerDialog::GradientPickerDialog(wxWindow* parent, const String& title
     m_custom->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         GuardedPtr<GradientPickerDialog> self(this);
         auto* editor = new GradientEditorDialog(this, GetTitle());
+        m_editor.reset(editor);
         editor->panel()->setGradient(m_gradient.gradient());
         editor->Centre(wxBOTH);
         const int result = editor->ShowModal();
-        const Gradient edited = editor->panel()->gradient();
-        editor->Destroy();
-        if (!self || result != wxID_OK)
+        if (!self)
+            return;
+        const Gradient edited = m_editor ? editor->panel()->gradient() : Gradient();
+        const bool ended = m_editor && result == wxID_OK;
+        m_editor.reset();
+        if (!ended)
             return;
         m_gradient.setGradient(edited);
         endDialog(wxID_OK);

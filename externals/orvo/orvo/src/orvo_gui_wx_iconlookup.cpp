@@ -3,6 +3,7 @@
 #include "orvo/orvo_embeddedresourcestore.h"
 #include "orvo/orvo_gui_wx_app.h"
 #include "orvo/orvo_gui_wx_iconsource.h"
+#include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_logging.h"
 
 #include <atomic>
@@ -74,6 +75,12 @@ Icon FindThemedPng(const std::string& name)
 Icon FindThemedPng(const String& name)
 {
     return FindThemedPng(ToUtf8(name));
+}
+
+Icon FindThemedPngOr(const std::string& name, const char* fallbackPath)
+{
+    Icon icon = FindThemedPng(name);
+    return icon.isEmpty() ? IconFromSvgPath(fallbackPath, GetSystemColour(wxSYS_COLOUR_BTNTEXT)) : icon;
 }
 
 wxBitmap PngBitmap(const std::string& name)

@@ -34,4 +34,10 @@ wxRect DisplayClientAreaAt(const wxPoint& point)
     return wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
 }
 
+wxRect DisplayWorkArea(const wxWindow* window)
+{
+    const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    return wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+}
+
 } // namespace orvo::gui::wx

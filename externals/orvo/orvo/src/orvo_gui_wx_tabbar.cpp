@@ -333,6 +333,16 @@ void TabBar::setPageTitle(const String& title, const TabContent& content)
     Refresh(false);
 }
 
+void TabBar::setPageIcon(const Icon& icon, const TabContent& content)
+{
+    TabBarItem* item = find(content);
+    if (!item)
+        return;
+    item->page.icon = icon;
+    layoutTabs(false);
+    Refresh(false);
+}
+
 void TabBar::ensureVisible(const TabContent& content)
 {
     TabBarItem* item = find(content);

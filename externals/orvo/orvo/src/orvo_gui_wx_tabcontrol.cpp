@@ -57,7 +57,7 @@ TabControl::TabControl(wxWindow* parent, int style) : m_style(style)
         pageMovedToGroup.emit(c);
         windowMovedToGroup.emit(c.window());
     });
-    m_tabBar->closeRequested.connect(this, &TabControl::onBarCloseRequested);
+    m_tabBar->closeRequested.connect(this, &TabControl::requestClose);
     m_tabBar->newGroupRequested.connect([this] { newGroupRequested.emit(); });
     m_tabBar->manageGroupsRequested.connect([this] { manageGroupsRequested.emit(); });
     m_tabBar->pagesMoved.connect([this] { pagesChanged.emit(); });
@@ -77,7 +77,7 @@ void TabControl::onBarSelection(const TabContent& content)
     selectedWindowChanged.emit(content.window());
 }
 
-void TabControl::onBarCloseRequested(const TabContent& content)
+void TabControl::requestClose(const TabContent& content)
 {
     if (closeRequested.impl()->nodeCount() > 0)
         closeRequested.emit(content);
@@ -187,6 +187,13 @@ void TabControl::setPageInfo(const TabContent& content, const TabPage& page)
 void TabControl::setPageTitle(const TabContent& content, const String& title)
 {
     m_tabBar->setPageTitle(title, content);
+    pagesChanged.emit();
+    Refresh();
+}
+
+void TabControl::setPageIcon(const TabContent& content, const Icon& icon)
+{
+    m_tabBar->setPageIcon(icon, content);
     pagesChanged.emit();
     Refresh();
 }
@@ -323,6 +330,12 @@ const TabBarGroup& TabControl::findGroup(const Uuid& id) const
     static const TabBarGroup empty;
     const TabBarGroup* group = m_tabBar->findGroup(id);
     return group ? *group : empty;
+}
+
+String TabControl::groupName(const Uuid& id) const
+{
+    const TabBarGroup* group = m_tabBar->findGroup(id);
+    return group ? group->name : String();
 }
 
 TabBarGroup* TabControl::groupAt(int index) const

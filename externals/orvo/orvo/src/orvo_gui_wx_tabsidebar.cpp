@@ -26,13 +26,6 @@ const char* const kLockPath = "M 5,7 V 5 A 3,3 0 0 1 11,5 V 7 H 12 V 13 H 4 V 7 
 const char* const kExpandPath = "M 6,12 10,8 6,4 Z";
 const char* const kCollapsePath = "M 10,12 10,4 6,8 Z";
 
-/// The application's art, or a drawn stand-in when the program carries none of that name.
-Icon themedIcon(const char* name, const char* fallbackPath)
-{
-    Icon icon = FindThemedPng(std::string(name));
-    return icon.isEmpty() ? IconFromSvgPath(fallbackPath, GetSystemColour(wxSYS_COLOUR_BTNTEXT)) : icon;
-}
-
 String ellipsized(wxDC& dc, const String& text, int width)
 {
     if (width <= 0)
@@ -378,8 +371,8 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel*) : Panel(parent, 0
     m_grid->SetFont(bold);
 
     const int side = m_grid->rowHeight();
-    m_lockButton = new Button(m_grid, themedIcon("lock.png", kLockPath), String(), wxBORDER_NONE);
-    m_expandButton = new Button(m_grid, themedIcon("expand-right.png", kExpandPath), String(), wxBORDER_NONE);
+    m_lockButton = new Button(m_grid, FindThemedPngOr("lock.png", kLockPath), String(), wxBORDER_NONE);
+    m_expandButton = new Button(m_grid, FindThemedPngOr("expand-right.png", kExpandPath), String(), wxBORDER_NONE);
     for (Button* b : {m_lockButton, m_expandButton})
     {
         b->SetMinSize(wxSize(side, side));
@@ -520,8 +513,8 @@ void TabSidebar::updateLayout()
         b->SetMinSize(wxSize(side, side));
         b->SetMaxSize(wxSize(side, side));
     }
-    m_expandButton->setIcon(m_expanded ? themedIcon("collapse-left.png", kCollapsePath)
-                                       : themedIcon("expand-right.png", kExpandPath));
+    m_expandButton->setIcon(m_expanded ? FindThemedPngOr("collapse-left.png", kCollapsePath)
+                                       : FindThemedPngOr("expand-right.png", kExpandPath));
     m_lockButton->setBackground(m_locked ? SmartColour(wxSYS_COLOUR_BTNSHADOW) : m_grid->background());
     positionOverlay();
 }

@@ -8,8 +8,15 @@ ModelProxySubTree::~ModelProxySubTree() = default;
 
 void ModelProxySubTree::setSubtreeRoot(const ModelIndex& sourceIndex)
 {
+    // Announced as rows: listeners keep their state below the invisible root consistent.
+    const int before = rowCount(ModelIndex());
+    if (before > 0)
+        emitRowsRemoved(ModelIndex(), 0, before - 1);
     m_subtreeRoot = sourceIndex;
-    notifyReset();
+    const int after = rowCount(ModelIndex());
+    if (after > 0)
+        emitRowsInserted(ModelIndex(), 0, after - 1);
+    notifyChanged();
 }
 
 bool ModelProxySubTree::isSubtreeRoot(const ModelIndex& index) const

@@ -297,6 +297,16 @@ void Settings::setLastFolder(const String&)
     throw Exception(String("Settings::setLastFolder not implemented"));
 }
 
+String Settings::getLastFolder(const String&) const
+{
+    throw Exception(String("Settings::getLastFolder not implemented"));
+}
+
+void Settings::setLastFolder(const String&, const String&)
+{
+    throw Exception(String("Settings::setLastFolder not implemented"));
+}
+
 bool Settings::setValueForKey(const String& key, const Variant& value)
 {
     if (value.isEmpty()) {

@@ -22,8 +22,9 @@ String typeName()
     return String(status == 0 && name ? name.get() : typeid(T).name());
 }
 
-// Returns the detected base (0 for none) and strips the marker from the text.
-int detectBase(String& text)
+} // namespace
+
+int DetectIntegerBase(String& text)
 {
     const std::size_t n = text.length();
     if (n == 0)
@@ -55,6 +56,8 @@ int detectBase(String& text)
         return 10;
     return 0;
 }
+
+namespace {
 
 template <class T>
 T fail(const String& text, bool* ok)
@@ -97,7 +100,7 @@ T toInteger(const String& original, bool* ok, int base)
     if (original.empty())
         return T{};
     String text = original;
-    const int b = base == -1 ? detectBase(text) : base;
+    const int b = base == -1 ? DetectIntegerBase(text) : base;
     if (b == 2)
         return readBinary<T>(text, ok);
     if (b != 8 && b != 10 && b != 16) {

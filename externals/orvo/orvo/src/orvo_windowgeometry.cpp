@@ -143,3 +143,29 @@ PlacementPlan PlanWindowPlacement(const WindowGeometry& stored, const PlacementE
 }
 
 } // namespace orvo
+
+namespace orvo {
+
+namespace {
+bool containsPoint(const WindowRect& area, int x, int y)
+{
+    return x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height;
+}
+} // namespace
+
+WindowRect FitRectangleInArea(const WindowRect& area, int x, int y, int width, int height)
+{
+    const int right = x + width - 1;
+    const int bottom = y + height - 1;
+    if (!containsPoint(area, right, bottom)) {
+        x -= std::max(0, right - (area.x + area.width - 1));
+        y -= std::max(0, bottom - (area.y + area.height - 1));
+    }
+    if (!containsPoint(area, x, y)) {
+        x = std::max(x, area.x);
+        y = std::max(y, area.y);
+    }
+    return WindowRect{x, y, width, height};
+}
+
+} // namespace orvo

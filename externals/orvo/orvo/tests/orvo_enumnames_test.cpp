@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orvo/orvo_controllerkinds.h"
 #include "orvo/orvo_modelproxysort.h"
 #include "orvo/orvo_yesnodefault.h"
 
@@ -46,6 +47,20 @@ TEST(EnumNames, RegistrationOrderAndNameOrder)
     const auto& sort = orvo::EnumNames<orvo::ModelSortMode>::instance();
     EXPECT_EQ(orvo::ModelSortMode::Descending, sort.fromName(L"DESCENDING"));
     EXPECT_EQ(orvo::String(L"Ascending"), sort.toName(orvo::ModelSortMode::Ascending));
+}
+
+TEST(EnumNames, ControllerKinds)
+{
+    const auto& devices = orvo::EnumNames<orvo::ControllerDeviceType>::instance();
+    const auto& elements = orvo::EnumNames<orvo::ControllerElementKind>::instance();
+    EXPECT_EQ(orvo::ControllerElementKind::JogWheel, elements.fromName(L"jogwheel"));
+    EXPECT_EQ(orvo::ControllerElementKind::CC, elements.fromName(L"cc"));
+    EXPECT_EQ(orvo::ControllerElementKind::Unknown, elements.fromName(L"Slider"));
+    EXPECT_EQ(orvo::ControllerDeviceType::Hid, devices.fromName(L"hid"));
+    EXPECT_EQ(orvo::String(L"ShuttleXpress"), devices.toName(orvo::ControllerDeviceType::ShuttleXpress));
+    EXPECT_TRUE(devices.toName(static_cast<orvo::ControllerDeviceType>(9)).empty());
+    EXPECT_EQ(5u, devices.entries().size());
+    EXPECT_EQ(6u, elements.entries().size());
 }
 
 } // namespace orvo_enumnames_test

@@ -431,10 +431,14 @@ TEST_F(SubTreeProxy, ShowsTheChildrenOfOneIndexAsTopLevelRows)
     EXPECT_EQ(columns, (std::vector<std::string>{"-1:1-1"}));
 
     sub.setSubtreeRoot(ModelIndex()); // the whole tree, rows below top-level rows included
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"reset", "chg"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"rem -1:0-1", "ins -1:0-1", "chg"}));
     EXPECT_EQ(names(sub), "A B");
     B->insertChild(0, makeNode("b0").get(), &tree);
     EXPECT_EQ(log.take(), (std::vector<std::string>{"ins 1:0-0"}));
+
+    sub.setSubtreeRoot(tree.createIndex(1, 0, inTree(A.get()))); // a3, a leaf: no rows to insert
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"rem -1:0-1", "chg"}));
+    EXPECT_EQ(names(sub), "");
 }
 
 TEST_F(SubTreeProxy, FlattenedSubtree)
@@ -455,6 +459,11 @@ TEST_F(SubTreeProxy, FlattenedSubtree)
     A->insertChild(0, makeNode("a0").get(), &tree);
     EXPECT_EQ(log.take(), (std::vector<std::string>{"ins -1:0-0"}));
     EXPECT_EQ(names(flatSub), "a0 a1 a2 a21");
+
+    // A root change reaches the flattening proxy as rows, which it follows.
+    sub.setSubtreeRoot(inTree(B.get()));
+    EXPECT_EQ(names(flatSub), names(sub));
+    EXPECT_EQ(flatSub.rowCount(), sub.rowCount());
 }
 
 } // namespace

@@ -124,4 +124,26 @@ TEST(WindowGeometry, DialogFollowsItsParentToAnotherDisplay)
     EXPECT_EQ((WindowRect{50, 60, 400, 300}), plan.rect);
 }
 
+TEST(WindowGeometry, FitRectangleInAreaMovesOnlyLeftAndUpThenOntoTheTopLeft)
+{
+    const WindowRect area{100, 50, 800, 600}; // right edge 899, bottom edge 649
+    const struct
+    {
+        const char* name;
+        WindowRect in;
+        WindowRect out;
+    } cases[] = {
+        {"inside stays", {200, 100, 300, 200}, {200, 100, 300, 200}},
+        {"overhanging right and bottom", {700, 500, 300, 200}, {600, 450, 300, 200}},
+        {"exactly on the far edges", {600, 450, 300, 200}, {600, 450, 300, 200}},
+        {"left of the area is not pushed back by the first move", {-500, 100, 300, 200}, {100, 100, 300, 200}},
+        {"above the area", {200, -400, 300, 200}, {200, 50, 300, 200}},
+        {"larger than the area", {300, 300, 1000, 900}, {100, 50, 1000, 900}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.out, orvo::FitRectangleInArea(area, c.in.x, c.in.y, c.in.width, c.in.height));
+    }
+}
+
 } // namespace

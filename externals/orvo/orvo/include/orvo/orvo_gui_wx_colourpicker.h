@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "orvo/orvo_gui_wx_choicepicker.h"
+#include "orvo/orvo_gui_wx_dialogref.h"
 #include "orvo/orvo_gui_wx_colourgridcellrenderer.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 
@@ -57,6 +58,7 @@ private:
     SmartColour m_colour;
     RefCountedGuardedPtr<ColourModelAutoComplete> m_autoComplete;
     RefCountedGuardedPtr<ColourModel> m_model;
+    DialogRef<Dialog> m_dialog;
 };
 
 class ColourPickerDialog : public ChoicePickerDialog

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "orvo/orvo_gui_wx_choicepicker.h"
+#include "orvo/orvo_gui_wx_dialogref.h"
 #include "orvo/orvo_gui_wx_gradientgridcellrenderer.h"
 #include "orvo/orvo_gui_wx_smartgradient.h"
 
@@ -51,6 +52,7 @@ private:
     SmartGradient m_gradient;
     RefCountedGuardedPtr<GradientModelAutoComplete> m_autoComplete;
     RefCountedGuardedPtr<GradientModel> m_model;
+    DialogRef<Dialog> m_dialog;
 };
 
 class GradientPickerDialog : public ChoicePickerDialog
@@ -81,6 +83,7 @@ private:
     Button* m_custom = nullptr;
     Button* m_reset = nullptr;
     SmartGradient m_gradient;
+    DialogRef<Dialog> m_editor;
 };
 
 /// The gradient and validity of a row of a gradient model (a group's list, through a sort

@@ -22,6 +22,9 @@ Icon FindPng(const String& name);
 /// inverted while dark, or the plain icon in the light theme.
 Icon FindThemedPng(const std::string& name);
 Icon FindThemedPng(const String& name);
+/// FindThemedPng, or a 16 x 16 stand-in of one filled SVG path in the button text colour when
+/// the program carries no art of that name.
+Icon FindThemedPngOr(const std::string& name, const char* fallbackPath);
 /// The 100 % pixels of a name; "_png" at the end stands for ".png".
 wxBitmap PngBitmap(const std::string& name);
 /// The best entry for the scale: the first stored scale at least as large, else the largest.

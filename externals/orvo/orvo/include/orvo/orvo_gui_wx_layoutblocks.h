@@ -45,5 +45,7 @@ private:
 wxFont BoldFont(const wxFont& font);
 /// The client area of the display holding the point, else of the first display.
 wxRect DisplayClientAreaAt(const wxPoint& point);
+/// The client area of the display showing the window, else of the first display.
+wxRect DisplayWorkArea(const wxWindow* window);
 
 } // namespace orvo::gui::wx

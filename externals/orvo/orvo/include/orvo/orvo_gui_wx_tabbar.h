@@ -120,6 +120,7 @@ public:
     const TabPage& pageInfo(const TabContent& content) const;
     void setPageInfo(const TabPage& page, const TabContent& content);
     void setPageTitle(const String& title, const TabContent& content);
+    void setPageIcon(const Icon& icon, const TabContent& content);
     void ensureVisible(const TabContent& content);
     void clear();
     void setPageTransformer(TabBarPageTransformer* transformer);

@@ -44,12 +44,16 @@ public:
     void setPageInfo(const TabContent& content, const TabPage& page);
     void setPageTitle(const TabContent& content, const String& title);
     void setPageTitle(wxWindow* window, const String& title);
+    void setPageIcon(const TabContent& content, const Icon& icon);
     /// Removes the tab; the page stays (detached from the page area).
     void removePage(const TabContent& content);
     /// Removes the tab; a window is detached and kept, a sizer deleted.
     void removeAndDeletePage(const TabContent& content);
     /// Removes the tab, tells the owner, then destroys the page.
     void closePage(const TabContent& content);
+    /// What the bar's close button does: asks the owner through closeRequested (or, without
+    /// a connection there, closeWindowRequested), else closes a closable page.
+    void requestClose(const TabContent& content);
     void clear();
     void movePages(const std::vector<TabContent>& list, const TabContent& before);
     void movePageToGroup(const Uuid& groupId, int index, const TabContent& content);
@@ -58,12 +62,15 @@ public:
 
     Uuid addGroup(const String& name);
     bool addGroupWithId(const String& name, const Uuid& id);
+    /// Removes the group; its tabs go back to "Ungrouped".
     void removeGroup(const Uuid& id);
     void removeGroupAndPages(const Uuid& id);
     void renameGroup(const Uuid& id, const String& name);
     void selectGroup(const Uuid& id);
     void selectGroupAt(int index);
     const TabBarGroup& findGroup(const Uuid& id) const;
+    /// Empty for an identifier no group bears.
+    String groupName(const Uuid& id) const;
     TabBarGroup* groupAt(int index) const;
     int groupCount() const;
     int groupIndex(const Uuid& id) const;
@@ -115,7 +122,6 @@ public:
 
 private:
     void onBarSelection(const TabContent& content);
-    void onBarCloseRequested(const TabContent& content);
     void detachContent(const TabContent& content, bool deleteSizer);
 
     TabBar* m_tabBar = nullptr;

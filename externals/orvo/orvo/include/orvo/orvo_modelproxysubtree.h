@@ -17,7 +17,8 @@ public:
     {
         return m_subtreeRoot;
     }
-    /// Emits reset and changed.
+    /// Emits rows removed for all old top rows, rows inserted for all new ones, then changed;
+    /// an empty range is not announced.
     void setSubtreeRoot(const ModelIndex& sourceIndex);
 
     ModelIndex createIndex(int row, int column, const ModelIndex& parent = ModelIndex::invalid()) const override;

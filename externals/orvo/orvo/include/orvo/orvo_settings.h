@@ -81,6 +81,9 @@ public:
     virtual void serialize(Archive& archive);
     virtual String getLastFolder() const;
     virtual void setLastFolder(const String& folder);
+    /// The folder remembered for a kind of file ("a2l", ...); the base throws.
+    virtual String getLastFolder(const String& kind) const;
+    virtual void setLastFolder(const String& kind, const String& folder);
 
     bool setValueForKey(const String& key, const Variant& value) override;
     Variant valueForKey(const String& key, const Variant& defaultValue) const override;

@@ -26,6 +26,10 @@ double StringToDouble(const String& text, bool* ok = nullptr);
 /// "true", "t", "yes", "y" / "false", "f", "no", "n" (any case), else a number (non-zero is true).
 bool StringToBool(const String& text, bool* ok = nullptr);
 
+/// The base a text's mark gives ("b"/"0b" and a binary digit 2; "$", "0x" or a trailing "h" 16;
+/// a digit or minus 10; anything else 0), with the mark taken off the text.
+int DetectIntegerBase(String& text);
+
 /// Removes trailing zeros after the output stream's decimal point, then a trailing point.
 void TrimNumberZeros(String& text);
 

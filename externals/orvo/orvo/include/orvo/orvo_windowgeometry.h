@@ -70,4 +70,9 @@ inline constexpr int kMaxWindowExtent = 32767;
 
 PlacementPlan PlanWindowPlacement(const WindowGeometry& stored, const PlacementEnvironment& environment);
 
+/// The rectangle moved left and up by what it overhangs the area's right and bottom edges,
+/// then right and down onto the area's left and top edges where it starts before them; the
+/// size stays. A rectangle larger than the area ends at the area's top-left corner.
+WindowRect FitRectangleInArea(const WindowRect& area, int x, int y, int width, int height);
+
 } // namespace orvo

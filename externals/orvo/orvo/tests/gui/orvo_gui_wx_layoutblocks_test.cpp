@@ -35,6 +35,9 @@ TEST(LayoutBlocks, FixedMinimumDivBoxBoldAndDisplayArea)
     EXPECT_EQ(700, BoldFont(*wxNORMAL_FONT).GetNumericWeight());
     EXPECT_EQ(wxDisplay(0u).GetClientArea(), DisplayClientAreaAt(wxPoint(-100000, -100000)));
     EXPECT_EQ(wxDisplay(0u).GetClientArea(), DisplayClientAreaAt(wxPoint(5, 5)));
+    window.frame->Show();
+    EXPECT_EQ(wxDisplay(0u).GetClientArea(), DisplayWorkArea(window.frame));
+    EXPECT_EQ(wxDisplay(0u).GetClientArea(), DisplayWorkArea(nullptr));
 }
 
 } // namespace

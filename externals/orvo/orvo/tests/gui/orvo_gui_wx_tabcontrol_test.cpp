@@ -78,12 +78,15 @@ TEST(TabControl, TheCloseButtonClosesOnlyClosablePagesWhenNobodyListens)
         const char* name;
         int closable;
         bool listener;
+        bool windowListener;
         bool closed;
     };
     const Case cases[] = {
-        {"closable, nobody listens: closed and destroyed", 1, false, true},
-        {"not closable: stays", 0, false, false},
-        {"a listener decides instead", 1, true, false},
+        {"closable, nobody listens: closed and destroyed", 1, false, false, true},
+        {"not closable: stays", 0, false, false, false},
+        {"a listener decides instead", 1, true, false, false},
+        {"a window listener decides instead", 1, false, true, false},
+        {"the page listener comes first", 1, true, true, false},
     };
     for (const Case& c : cases)
     {
@@ -96,8 +99,14 @@ TEST(TabControl, TheCloseButtonClosesOnlyClosablePagesWhenNobodyListens)
         f.control->setPageInfo(TabContent(b), info);
         f.control->selectWindow(b);
         int asked = 0;
+        int windowAsked = 0;
         if (c.listener)
             f.control->closeRequested.connect([&] { ++asked; });
+        if (c.windowListener)
+            f.control->closeWindowRequested.connect([&](wxWindow* w) {
+                EXPECT_EQ(b, w);
+                ++windowAsked;
+            });
         std::vector<wxWindow*> closed;
         wxWeakRef<wxWindow> alive(b);
         f.control->windowClosed.connect([&](wxWindow* w) {
@@ -107,10 +116,47 @@ TEST(TabControl, TheCloseButtonClosesOnlyClosablePagesWhenNobodyListens)
         f.control->tabBar()->closeSelectedPage();
         pumpPending();
         EXPECT_EQ(c.listener ? 1 : 0, asked);
+        EXPECT_EQ(c.windowListener && !c.listener ? 1 : 0, windowAsked);
         EXPECT_EQ(c.closed, !alive.get());
         EXPECT_EQ(c.closed ? 1 : 2, f.control->pageCount());
         EXPECT_EQ(c.closed ? size_t(1) : size_t(0), closed.size());
     }
+}
+
+TEST(TabControl, IconAndGroupChangesAreAnnouncedOnce)
+{
+    ScopedTestApp app;
+    ControlFixture f;
+    wxWindow* a = f.page(L"A");
+    wxWindow* b = f.page(L"B");
+    int pagesChanged = 0;
+    int groupsChanged = 0;
+    f.control->pagesChanged.connect([&] { ++pagesChanged; });
+    f.control->groupsChanged.connect([&] { ++groupsChanged; });
+
+    wxBitmap red(8, 8);
+    f.control->setPageIcon(TabContent(b), orvo::gui::wx::Icon(red));
+    EXPECT_EQ(1, pagesChanged);
+    EXPECT_TRUE(f.control->pageInfo(TabContent(b)).icon.source());
+    EXPECT_FALSE(f.control->pageInfo(TabContent(a)).icon.source());
+
+    const orvo::Uuid group = f.control->addGroup(L"Work");
+    EXPECT_EQ(1, groupsChanged);
+    EXPECT_EQ(orvo::String(L"Work"), f.control->groupName(group));
+    f.control->renameGroup(group, L"Play");
+    EXPECT_EQ(2, groupsChanged);
+    EXPECT_EQ(orvo::String(L"Play"), f.control->groupName(group));
+    f.control->moveWindowToGroup(b, group);
+    ASSERT_TRUE(f.control->groupIdOfPage(TabContent(b)));
+
+    // Removing a group gives its tabs back to "Ungrouped".
+    f.control->removeGroup(group);
+    EXPECT_EQ(3, groupsChanged);
+    EXPECT_TRUE(f.control->groupName(group).empty());
+    EXPECT_EQ(-1, f.control->groupIndex(group));
+    EXPECT_FALSE(f.control->groupIdOfPage(TabContent(b)));
+    f.control->selectGroupAt(0);
+    EXPECT_EQ(2, f.control->pageCount());
 }
 
 TEST(TabControl, CompactHasNoButtonsAndFlatGetsABorder)

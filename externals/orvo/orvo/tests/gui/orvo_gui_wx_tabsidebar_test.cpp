@@ -269,8 +269,9 @@ TEST(TabSidebar, RowsAreReorderedByDraggingAndRightClicksAreOffered)
         sim.MouseMove(target);
         pumpPending();
         sim.MouseMove(target + wxPoint(1, 0));
-        pumpPending();
-        EXPECT_EQ(toRow, s.grid()->dropRow());
+        // Under load the server may deliver the motion after the first pump.
+        EXPECT_TRUE(pumpUntil([&] { return s.grid()->dropRow() == toRow; }, kBound))
+            << "drop row " << s.grid()->dropRow() << ", wanted " << toRow;
         sim.MouseUp();
         ASSERT_TRUE(pumpUntil([] { return !DragEventHandler::instance().handler(); }, kBound));
         pumpPending();
