@@ -175,7 +175,9 @@ public:
     {
         if (!m_present.load())
         {
-            *count = 0;
+            // writeAll passes no count; the device may go between its check and this one.
+            if (count)
+                *count = 0;
             return comms::PortWriting | comms::PortDeviceIo;
         }
         return PortAdapter::write(data, length, count);
