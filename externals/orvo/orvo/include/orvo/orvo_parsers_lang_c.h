@@ -3,12 +3,10 @@
 // literal, or a bracketed list with rows ended by semicolons): C11 keywords and operators,
 // numbers, character and string literals, comments and preprocessor lines.
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
+#include "orvo/orvo_parsers_clikelexer.h"
 #include "orvo/orvo_parsers_errors.h"
-#include "orvo/orvo_parsers_sourcefiles.h"
 
 namespace orvo::parsers::lang_c {
 
@@ -52,107 +50,43 @@ static_assert(LAST == 244, "the names of the symbols are numbered by their order
 /// at the first request.
 const std::string& SymbolName(Symbol symbol);
 
-/// Positions (SourceFiles::position) of a token's first and past-the-end code points.
-struct TokenRange
-{
-    std::uint32_t begin = 0;
-    std::uint32_t end = 0;
-};
+using TokenRange = parsers::TokenRange;
 
-class Lexer
+class Lexer : public CLikeLexer
 {
 public:
     /// Without a reporter an expected-symbol error is also thrown. Reads the first token at once
-    /// unless the input is empty.
+    /// unless the input is empty. Comments are passed over.
     explicit Lexer(SourceFiles& source, Reporter* reporter = nullptr);
 
     /// Consumes the current token when it is the symbol; otherwise reports (and, without a
     /// reporter, throws ExpectedSymbolError) and stops the reader.
     bool expect(Symbol symbol);
     /// Moves to the next token; false when the reader has stopped or the input is exhausted.
-    bool advance();
+    bool advance()
+    {
+        return step();
+    }
     void raiseExpectedSymbol(Symbol expected, const TokenRange& found);
 
     /// Names the parser declared: they come back as TypedefName or EnumLiteral.
-    void addTypedefName(const std::string& name);
-    void addEnumName(const std::string& name);
+    void addTypedefName(const std::string& name)
+    {
+        addName(0, name);
+    }
+    void addEnumName(const std::string& name)
+    {
+        addName(1, name);
+    }
 
     Symbol symbol() const
     {
-        return m_symbol;
-    }
-    const std::string& text() const
-    {
-        return m_text;
-    }
-    const TokenRange& range() const
-    {
-        return m_range;
+        return Symbol(currentSymbol());
     }
     Symbol previousSymbol() const
     {
-        return m_previousSymbol;
+        return Symbol(previousSymbolNumber());
     }
-    const std::string& previousText() const
-    {
-        return m_previousText;
-    }
-    const TokenRange& previousRange() const
-    {
-        return m_previousRange;
-    }
-    bool running() const
-    {
-        return m_running;
-    }
-    bool throwsOnError() const
-    {
-        return m_throwOnError;
-    }
-    const ErrorRecord& lastError() const
-    {
-        return m_lastError;
-    }
-    SourceLocation location(std::uint32_t position) const
-    {
-        return m_source.location(position);
-    }
-
-private:
-    enum State : int {
-        NotStarted = 0,
-        Reading = 1,
-        AtEndOfInclude = 3,
-    };
-    bool start();
-    /// One token into the current fields; comments are passed over. False at the end of the input.
-    bool scan();
-    Symbol scanOne();
-    Symbol scanDirective(bool& produced);
-    void scanComment(bool line);
-    void scanLiteral(std::int32_t quote);
-    Symbol scanWord();
-    Symbol scanNumber();
-    Symbol scanOperator();
-    void take(std::int32_t c);
-    bool atEndOfSource() const;
-    void report(const ErrorRecord& record);
-
-    SourceFiles& m_source;
-    Reporter* m_reporter;
-    Symbol m_symbol = Undefined;
-    TokenRange m_range;
-    std::string m_text;
-    Symbol m_previousSymbol = Undefined;
-    TokenRange m_previousRange;
-    std::string m_previousText;
-    bool m_running = true;
-    bool m_throwOnError;
-    int m_state = NotStarted;
-    bool m_inDirective = false;
-    std::vector<std::string> m_typedefNames;
-    std::vector<std::string> m_enumNames;
-    ErrorRecord m_lastError;
 };
 
 } // namespace orvo::parsers::lang_c
