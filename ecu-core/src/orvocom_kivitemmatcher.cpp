@@ -5,6 +5,8 @@
 #include "orvocom/orvocom_kivitem.h"
 #include "orvocom/orvocom_parameter.h"
 
+#include <algorithm>
+
 namespace orvocom {
 
 namespace {
@@ -106,6 +108,87 @@ Parameter* findMatchingChannel(const MetaObject& object, const Kiv& kiv, const K
             return candidate->asParameter();
     }
     return nullptr;
+}
+
+KivMatchFinder::KivMatchFinder(const Kiv& kiv, const KivItemMatcher& matcher) : m_kiv(kiv), m_matcher(matcher) {}
+
+KivMatchFinder::~KivMatchFinder() = default;
+
+MetaObject* KivMatchFinder::find(const MetaObject& object)
+{
+    const KivItem* item = object.asKivItem();
+    if (!item)
+        return nullptr;
+    if (dynamic_cast<const DataStream*>(item))
+        return findMatchingObject(object, m_kiv, m_matcher);
+    return findInTable(object, item->getObjectType());
+}
+
+Parameter* KivMatchFinder::findChannel(const MetaObject& object)
+{
+    MetaObject* found = findInTable(object, ParameterId);
+    return found ? found->asParameter() : nullptr;
+}
+
+MetaObject* KivMatchFinder::findInTable(const MetaObject& object, std::int32_t kind)
+{
+    const EcuItemCollection* table = m_kiv.table(KivObjectId(kind));
+    if (!table)
+        return nullptr;
+    auto accepts = [&](std::int32_t i) -> KivItem* {
+        KivItem* candidate = table->at(i);
+        return candidate && m_matcher.matches(object, *candidate) ? candidate : nullptr;
+    };
+    switch (m_matcher.implies()) {
+    case KivItemMatcher::Implied::SameIndex:
+        return accepts(object.getIndex());
+    case KivItemMatcher::Implied::SameName: {
+        // Every pair of the name rule shares a folded name: the object's name among the
+        // candidates' names or old names, or one of the object's old names among their names.
+        const NameIndex& index = indexOf(kind);
+        std::vector<std::int32_t> candidates;
+        auto collect = [&](const std::unordered_map<orvo::String, std::vector<std::int32_t>>& from, const orvo::String& key) {
+            const auto it = from.find(key.Lower());
+            if (it != from.end())
+                candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+        };
+        const orvo::String name = object.getDisplayName(nullptr);
+        collect(index.names, name);
+        collect(index.oldNames, name);
+        for (std::int32_t i = 0; i < object.getOldNameCount(); ++i)
+            collect(index.names, object.getOldName(i));
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (std::int32_t i : candidates)
+            if (KivItem* found = accepts(i))
+                return found;
+        return nullptr;
+    }
+    case KivItemMatcher::Implied::Nothing:
+        break;
+    }
+    for (std::int32_t i = 0; i < table->count(); ++i)
+        if (KivItem* found = accepts(i))
+            return found;
+    return nullptr;
+}
+
+const KivMatchFinder::NameIndex& KivMatchFinder::indexOf(std::int32_t kind)
+{
+    auto& slot = m_indexes[kind];
+    if (!slot) {
+        slot = std::make_unique<NameIndex>();
+        const EcuItemCollection* table = m_kiv.table(KivObjectId(kind));
+        for (std::int32_t i = 0; table && i < table->count(); ++i) {
+            const KivItem* item = table->at(i);
+            if (!item)
+                continue;
+            slot->names[item->getDisplayName(nullptr).Lower()].push_back(i);
+            for (std::int32_t k = 0; k < item->getOldNameCount(); ++k)
+                slot->oldNames[item->getOldName(k).Lower()].push_back(i);
+        }
+    }
+    return *slot;
 }
 
 } // namespace orvocom
