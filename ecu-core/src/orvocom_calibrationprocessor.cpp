@@ -54,23 +54,42 @@ void CalibrationProcessor::clearLists()
         list->clear();
 }
 
+std::vector<EcuObject*> CalibrationProcessor::unassignedObjects(const Kiv& kiv, bool destinationSide) const
+{
+    const ObjectList& converted = destinationSide ? convertedDestinations : convertedSources;
+    const ObjectList& skipped = destinationSide ? skippedDestinations : skippedSources;
+    std::vector<EcuObject*> left;
+    forEachObject(kiv, [&](EcuObject& object) {
+        if (!converted.contains(&object) && !skipped.contains(&object))
+            left.push_back(&object);
+    });
+    return left;
+}
+
+void CalibrationProcessor::forEachObject(const Kiv& kiv, const std::function<void(EcuObject&)>& visit)
+{
+    auto one = [&](KivItem* item) {
+        if (EcuObject* object = item ? item->asEcuObject() : nullptr)
+            visit(*object);
+    };
+    for (KivObjectId kind : {OptionId, TableId, MapId}) {
+        const EcuItemCollection* table = kiv.table(kind);
+        for (std::int32_t i = 0; table && i < table->count(); ++i)
+            one(table->at(i));
+    }
+    one(kiv.getDataStream());
+}
+
 void CalibrationProcessor::forEachPair(const Kiv& own, const Kiv& other, const KivItemMatcher& matcher,
                                        const ObjectList& done, const ObjectList* alsoDone, const PairVisitor& visit)
 {
     KivMatchFinder finder(other, matcher);
-    auto one = [&](KivItem* item) {
-        EcuObject* object = item ? item->asEcuObject() : nullptr;
-        if (!object || done.contains(object) || (alsoDone && alsoDone->contains(object)))
+    forEachObject(own, [&](EcuObject& object) {
+        if (done.contains(&object) || (alsoDone && alsoDone->contains(&object)))
             return;
-        MetaObject* match = finder.find(*object);
-        visit(*object, match ? match->asEcuObject() : nullptr);
-    };
-    for (KivObjectId kind : {OptionId, TableId, MapId}) {
-        const EcuItemCollection* table = own.table(kind);
-        for (std::int32_t i = 0; table && i < table->count(); ++i)
-            one(table->at(i));
-    }
-    one(own.getDataStream());
+        MetaObject* match = finder.find(object);
+        visit(object, match ? match->asEcuObject() : nullptr);
+    });
 }
 
 bool CalibrationProcessor::outsideAspects(ICalibration& ownCal, const EcuObject& own, ICalibration& otherCal,

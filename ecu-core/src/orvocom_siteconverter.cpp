@@ -399,8 +399,11 @@ void InterpolatedSiteConverter::convertAll(AxisMapping& mapping)
 
 Var InterpolatedSiteConverter::interpolate(std::size_t axis, AxisMapping& mapping) const
 {
-    if (axis == m_lower.size())
-        return sourceReal(readSourceRaw(mapping.work));
+    if (axis == m_lower.size()) {
+        // In doubles: interpolating in an integer engineering type would truncate what lies between.
+        const Var real = sourceReal(readSourceRaw(mapping.work));
+        return real.isUndefined() ? real : real.converted(Var::Double);
+    }
     const std::int32_t c = mapping.counterpart[axis];
     if (c < 0 || m_lower[axis] < 0)
         return interpolate(axis + 1, mapping);

@@ -54,6 +54,9 @@ public:
     /// A destination no source object was found for goes to the handled destinations.
     void markUnmatched(EcuObject* destination);
     void clearLists();
+    /// The options, tables, maps and data stream of a definition that the run neither converted
+    /// nor skipped, on the destination or the source side: what is left to assign by hand.
+    std::vector<EcuObject*> unassignedObjects(const Kiv& kiv, bool destinationSide) const;
 
     /// Conversion: objects pair only when binary compatible and values are copied raw.
     /// Comparison: values compare through the first object's scaling.
@@ -76,8 +79,9 @@ public:
 protected:
     /// One object of a kind the passes walk, with its match on the other side (null for none).
     using PairVisitor = std::function<void(EcuObject& object, EcuObject* match)>;
-    /// Options, tables, maps and the data stream of the definition, each table in index order,
-    /// every object not yet in the list given, paired through the finder.
+    /// Options, tables, maps and the data stream of the definition, each table in index order.
+    static void forEachObject(const Kiv& kiv, const std::function<void(EcuObject&)>& visit);
+    /// forEachObject for every object not yet in the lists given, paired through the finder.
     void forEachPair(const Kiv& own, const Kiv& other, const KivItemMatcher& matcher, const ObjectList& done,
                      const ObjectList* alsoDone, const PairVisitor& visit);
     /// Either calibration restricts the run to its partial calibration's objects.
