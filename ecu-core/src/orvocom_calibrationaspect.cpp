@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace orvocom {
 
@@ -214,6 +215,18 @@ std::string decodeLiteral(std::string_view raw)
     }
     flushHigh();
     return out;
+}
+
+/// XML readers fold line breaks and runs of blanks in text, so a text that holds either goes
+/// out as character data, which reads back exactly.
+void writeExactText(orvo::Archive& ar, const wchar_t* element, orvo::String text)
+{
+    if (text.find_first_of(L"\n\r\t") != orvo::String::npos || text.find(L"  ") != orvo::String::npos) {
+        ar.serializeElement(orvo::String(element), text);
+        return;
+    }
+    orvo::ArchiveElementScope e(ar, element);
+    ar.serialize(text);
 }
 
 orvo::String elementText(const orvo::DomElement& element)
@@ -711,20 +724,13 @@ void CalibrationAspect::save(const orvo::String& path, std::vector<orvo::String>
 void CalibrationAspect::saveXml(const orvo::String& path, std::vector<orvo::String>& messages)
 {
     orvo::ArchiveXml ar(path, orvo::Archive::Save);
-    ar.setNormalizeText(false);
     ar.errorSignal().connect([&messages](const orvo::String& warning) { messages.push_back(warning); });
     {
         orvo::ArchiveElementScope root(ar, L"aspect");
-        if (!m_notes.empty()) {
-            orvo::ArchiveElementScope e(ar, L"notes");
-            orvo::String notes = m_notes;
-            ar.serialize(notes);
-        }
-        if (m_identity.size() != 0) {
-            orvo::ArchiveElementScope e(ar, L"identity");
-            orvo::String text = orvo::FromUtf8("\n" + m_identity.toText() + "\n");
-            ar.serialize(text);
-        }
+        if (!m_notes.empty())
+            writeExactText(ar, L"notes", m_notes);
+        if (m_identity.size() != 0)
+            writeExactText(ar, L"identity", orvo::FromUtf8("\n" + m_identity.toText() + "\n"));
         if (!m_layout.empty()) {
             std::string layout = m_layout;
             ar.serializeElement(orvo::String(L"layout"), layout);
@@ -756,9 +762,7 @@ void CalibrationAspect::saveXml(const orvo::String& path, std::vector<orvo::Stri
                 if (!values.empty()) {
                     if (values.find('\n') != std::string::npos)
                         values = "\n" + values + "\n";
-                    orvo::ArchiveElementScope v(ar, L"values");
-                    orvo::String text = orvo::FromUtf8(values);
-                    ar.serialize(text);
+                    writeExactText(ar, L"values", orvo::FromUtf8(values));
                 }
             }
         }
@@ -854,14 +858,22 @@ void CalibrationAspect::load(const orvo::String& path, std::vector<orvo::String>
     CalibrationFileReader reader(path);
     if (!reader.isDataFile() || reader.kind() != L"aspect")
         throw orvo::Exception(trAspect("\"%1\" is not a partial calibration").arg(path).str());
-    releaseCalibration();
-    m_items.clear();
-    m_identity = reader.identity();
-    ensureCalibration();
-    if (!m_calibration)
+    // Read into a fresh aspect first, so that a file that fails to read changes nothing.
+    CalibrationAspect read;
+    read.m_identity = reader.identity();
+    read.ensureCalibration();
+    if (!read.m_calibration)
         throw orvo::Exception(trAspect("No ECU definition was found for the partial calibration \"%1\"").arg(path).str());
-    m_calibration->loadFromSession(reader.session(), messages);
-    refreshFromCalibration();
+    if (!read.m_calibration->loadFromSession(reader.session(), messages))
+        throw orvo::Exception(trAspect("Failed to load \"%1\"").arg(path).str());
+    read.refreshFromCalibration();
+    releaseCalibration();
+    m_items = std::move(read.m_items);
+    m_identity = read.m_identity;
+    m_layout = read.m_layout;
+    m_notes = read.m_notes;
+    m_calibration = std::exchange(read.m_calibration, orvo::RefCountedGuardedPtr<Calibration>());
+    m_calibration->setAspect(this);
 }
 
 void CalibrationAspect::writeLists(CV5_Item* lists) const
