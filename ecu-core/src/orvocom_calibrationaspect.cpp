@@ -92,25 +92,6 @@ bool elementCountFits(const std::vector<std::int32_t>& dims)
     return true;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 std::string escapedLiteral(const std::string& utf8)
 {
     std::string out = "\"";
@@ -144,17 +125,6 @@ std::string escapedLiteral(const std::string& utf8)
     return out + "\"";
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /// The contents of a string literal as the source holds it (quotes included). The scanner drops
 /// the \x escapes the writer uses, so the literal is decoded here from its source text.
 std::string decodeLiteral(std::string_view raw)
@@ -165,7 +135,7 @@ std::string decodeLiteral(std::string_view raw)
     std::uint32_t pendingHigh = 0;
     auto flushHigh = [&] {
         if (pendingHigh) {
-            appendUtf8(out, 0xFFFD);
+            orvo::AppendUtf8(0xFFFD, out);
             pendingHigh = 0;
         }
     };
@@ -182,8 +152,8 @@ std::string decodeLiteral(std::string_view raw)
         if (e == 'x') {
             std::uint32_t unit = 0;
             std::size_t digits = 0;
-            while (digits < 4 && i + 1 < raw.size() && hexDigit(raw[i + 1]) >= 0) {
-                unit = unit * 16 + std::uint32_t(hexDigit(raw[++i]));
+            while (digits < 4 && i + 1 < raw.size() && orvo::HexDigitValue(std::uint8_t(raw[i + 1])) >= 0) {
+                unit = unit * 16 + std::uint32_t(orvo::HexDigitValue(std::uint8_t(raw[++i])));
                 ++digits;
             }
             if (digits == 0)
@@ -192,11 +162,11 @@ std::string decodeLiteral(std::string_view raw)
                 flushHigh();
                 pendingHigh = unit;
             } else if (unit >= 0xDC00 && unit < 0xE000 && pendingHigh) {
-                appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                orvo::AppendUtf8(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00), out);
                 pendingHigh = 0;
             } else {
                 flushHigh();
-                appendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+                orvo::AppendUtf8(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit, out);
             }
             continue;
         }

@@ -166,10 +166,7 @@ void CalibrationComparer::runPasses(ICalibration& a, ICalibration& b, const KivI
         if (outsideAspects(a, x, b, *y))
             return;
         if (leaveOutFlagged() && (x.isIgnoredInCompareAndConvert(&a) || y->isIgnoredInCompareAndConvert(&b))) {
-            skippedDestinations.addUnique(&x);
-            handledDestinations.insertSorted(&x);
-            skippedSources.addUnique(y);
-            handledSources.insertSorted(y);
+            markPair(&x, y, true);
             return;
         }
         context.destinationItem = &x;
@@ -178,10 +175,7 @@ void CalibrationComparer::runPasses(ICalibration& a, ICalibration& b, const KivI
             compareWith(context, compareRaw, results);
         else
             compareItem(context, results);
-        convertedDestinations.addUnique(&x);
-        handledDestinations.insertSorted(&x);
-        convertedSources.addUnique(y);
-        handledSources.insertSorted(y);
+        markPair(&x, y);
     });
 }
 

@@ -85,8 +85,7 @@ void CalibrationConverter::convert(ICalibration& destination, ICalibration& sour
         for (std::int32_t i = options ? options->count() : 0; i-- > 0;) {
             EcuObject* option = options->at(i) ? options->at(i)->asEcuObject() : nullptr;
             if (option && option->getDisplayName(nullptr).Left(6).IsSameAs(L"ORVOEC", false)) {
-                convertedDestinations.addUnique(option);
-                handledDestinations.insertSorted(option);
+                markPair(option, nullptr);
             }
         }
     }
@@ -116,10 +115,7 @@ void CalibrationConverter::convertPairs(ICalibration& destination, ICalibration&
                 return;
             if (leaveOutFlagged() &&
                 (d.isIgnoredInCompareAndConvert(&destination) || s->isIgnoredInCompareAndConvert(&source))) {
-                skippedDestinations.addUnique(&d);
-                handledDestinations.insertSorted(&d);
-                skippedSources.addUnique(s);
-                handledSources.insertSorted(s);
+                markPair(&d, s, true);
                 return;
             }
             context.destinationItem = &d;
@@ -133,10 +129,7 @@ void CalibrationConverter::convertPairs(ICalibration& destination, ICalibration&
                 else
                     convertItem(options, context);
             }
-            convertedSources.addUnique(s);
-            handledSources.insertSorted(s);
-            convertedDestinations.addUnique(&d);
-            handledDestinations.insertSorted(&d);
+            markPair(&d, s);
             if (changeCounter() == before || !context.checkAliasConflicts || !leaveOutFlagged())
                 return;
             std::vector<EcuObject*> aliases = to->findObjectsOverlapping(d.getAddressRange());
@@ -181,8 +174,7 @@ CalibrationConverter::AssignmentResult CalibrationConverter::assign(ICalibration
             ChangeBatch batch(destination);
             convertItem(ConversionOptions{}, context);
         }
-        convertedSources.addUnique(assignment.source);
-        handledSources.insertSorted(assignment.source);
+        markPair(nullptr, assignment.source);
     } else {
         const Var parsed = Var::fromString(assignment.value);
         const Var raw = parsed.isUndefined() || !target->hasNoEnumeration(&destination)
@@ -193,8 +185,7 @@ CalibrationConverter::AssignmentResult CalibrationConverter::assign(ICalibration
         ChangeBatch batch(destination);
         fillItem(destination, *target, raw);
     }
-    convertedDestinations.addUnique(target);
-    handledDestinations.insertSorted(target);
+    markPair(target, nullptr);
     return {true, orvo::String()};
 }
 

@@ -47,6 +47,18 @@ void CalibrationProcessor::markUnmatched(EcuObject* destination)
         handledDestinations.insertSorted(destination);
 }
 
+void CalibrationProcessor::markPair(EcuObject* destination, EcuObject* source, bool skipped)
+{
+    if (destination) {
+        (skipped ? skippedDestinations : convertedDestinations).addUnique(destination);
+        handledDestinations.insertSorted(destination);
+    }
+    if (source) {
+        (skipped ? skippedSources : convertedSources).addUnique(source);
+        handledSources.insertSorted(source);
+    }
+}
+
 void CalibrationProcessor::clearLists()
 {
     for (ObjectList* list : {&convertedSources, &handledSources, &skippedSources, &convertedDestinations,

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,15 +18,7 @@
 namespace {
 
 using namespace orvocom;
-using orvocom::test::addEnumeration;
-using orvocom::test::addMap;
-using orvocom::test::addOption;
-using orvocom::test::addTable;
-using orvocom::test::Calibrated;
-using orvocom::test::real;
-using orvocom::test::Scaling;
-using orvocom::test::Scratch;
-using orvocom::test::setReal;
+using namespace orvocom::test;
 using Aspect = CalibrationAspect;
 
 TEST(CalibrationAspect, ItemsStartEmptyAndAreShared)
@@ -461,6 +455,23 @@ TEST(CalibrationAspect, ConvertingFromAnAspectOfAnotherVersionKeepsToItsObjects)
     EXPECT_DOUBLE_EQ(real(*fuel, Axes{2, 1}), -0.5);
     EXPECT_EQ(real(*limit), 7000) << "not in the aspect: left alone";
     EXPECT_FALSE(converter.isConverted(limit));
+}
+
+// Seeds for the partial-calibration fuzz targets:
+// CORPUS_ROOT=fuzz/corpus ./ecu_core_tests --gtest_also_run_disabled_tests --gtest_filter=CalibrationAspect.DISABLED_WriteFuzzCorpora
+TEST(CalibrationAspect, DISABLED_WriteFuzzCorpora)
+{
+    const char* root = std::getenv("CORPUS_ROOT");
+    ASSERT_NE(root, nullptr);
+    Taken t;
+    auto text = itemOf({2}, {"two  spaces", "\xC3\xA9\xF0\x9F\x98\x80\t\""});
+    text->name = L"label";
+    t.aspect.addItem(StringId, text);
+    t.aspect.save(orvo::FromUtf8(std::string(root) + "/aspectx_fuzz/full.aspectx"), t.messages);
+    t.aspect.save(orvo::FromUtf8(std::string(root) + "/aspect_fuzz/full.aspect"), t.messages);
+    const std::string image = readFile(orvo::FromUtf8(std::string(root) + "/aspect_fuzz/full.aspect"));
+    writeFile(orvo::FromUtf8(std::string(root) + "/aspect_fuzz/cut.aspect"), image.substr(0, image.size() / 2));
+    EXPECT_TRUE(t.messages.empty());
 }
 
 } // namespace

@@ -16,15 +16,7 @@
 namespace {
 
 using namespace orvocom;
-using orvocom::test::addChannel;
-using orvocom::test::addDataStream;
-using orvocom::test::addEnumeration;
-using orvocom::test::addMap;
-using orvocom::test::addOption;
-using orvocom::test::addTable;
-using orvocom::test::Calibrated;
-using orvocom::test::Scaling;
-using orvocom::test::setReal;
+using namespace orvocom::test;
 
 /// A second checksummed region; the calibration is made again so that it stores the region.
 Region* addRegion(Calibrated& c, std::uint32_t start, std::uint32_t length)
@@ -67,16 +59,9 @@ void populate(Calibrated& c, double seed = 0)
     c.bind();
 }
 
-struct Pair
+struct Pair : TwoVersions<CalibrationComparer>
 {
-    explicit Pair(const wchar_t* versionB = L"1.0")
-    {
-        a.kiv->setEcuName(L"SPRINT");
-        a.kiv->setEcuVersion(L"1.0");
-        b.kiv->setEcuName(L"SPRINT");
-        b.kiv->setEcuVersion(versionB);
-        comparer.message.connect([this](const orvo::String& text) { messages.push_back(text.ToStdWstring()); });
-    }
+    explicit Pair(const wchar_t* versionB = L"1.0") : TwoVersions(L"1.0", versionB) {}
     bool byName(bool userScalarsOff = false) { return comparer.compareByName(*a.calibration, *b.calibration, results, userScalarsOff); }
     std::vector<std::wstring> differing() const
     {
@@ -88,11 +73,10 @@ struct Pair
         return names;
     }
 
-    Calibrated a{0x1000, 0x2000};
-    Calibrated b{0x1000, 0x2000};
-    CalibrationComparer comparer;
+    Calibrated& a = first;
+    Calibrated& b = second;
+    CalibrationComparer& comparer = processor;
     ComparisonResult results;
-    std::vector<std::wstring> messages;
 };
 
 TEST(CalibrationComparer, ACalibrationComparedWithItselfOrItsCopyListsNothing)

@@ -13,28 +13,11 @@
 namespace {
 
 using namespace orvocom;
-using orvocom::test::addMap;
-using orvocom::test::addOption;
-using orvocom::test::addTable;
-using orvocom::test::Calibrated;
-using orvocom::test::real;
-using orvocom::test::Scaling;
-using orvocom::test::setReal;
+using namespace orvocom::test;
 
-struct Versions
+struct Versions : TwoVersions<CalibrationConverter>
 {
-    Versions()
-    {
-        from.kiv->setEcuName(L"SPRINT");
-        from.kiv->setEcuVersion(L"1.0");
-        to.kiv->setEcuName(L"SPRINT");
-        to.kiv->setEcuVersion(L"2.0");
-        converter.message.connect([this](const orvo::String& text) { messages.push_back(text.utf8_string()); });
-    }
-    bool reported(const std::string& text) const
-    {
-        return std::find(messages.begin(), messages.end(), text) != messages.end();
-    }
+    Versions() : TwoVersions(L"1.0", L"2.0") {}
     static std::vector<std::wstring> names(const std::vector<EcuObject*>& objects)
     {
         std::vector<std::wstring> n;
@@ -43,10 +26,9 @@ struct Versions
         return n;
     }
 
-    Calibrated from{0x1000, 0x2000};
-    Calibrated to{0x1000, 0x2000};
-    CalibrationConverter converter;
-    std::vector<std::string> messages;
+    Calibrated& from = first;
+    Calibrated& to = second;
+    CalibrationConverter& converter = processor;
 };
 
 TEST(CalibrationConverter, ObjectsThatMovedGrewShrankOrChangedTypeScalingOrName)
@@ -104,7 +86,7 @@ TEST(CalibrationConverter, ObjectsThatMovedGrewShrankOrChangedTypeScalingOrName)
     EXPECT_EQ(v.to.calibration->getNotes(), L"tuned at the track");
     EXPECT_EQ(v.to.calibration->findProperty(L"Tuner"), L"Ann");
     EXPECT_TRUE(v.to.calibration->checksumsValid());
-    EXPECT_TRUE(v.reported("Dimensions changed when converting Table \"warmup\" to Table \"warmup\""));
+    EXPECT_TRUE(v.reported(L"Dimensions changed when converting Table \"warmup\" to Table \"warmup\""));
 
     // What had no counterpart is listed on both sides, never silently dropped.
     EXPECT_EQ(Versions::names(v.converter.unassignedObjects(*v.to.kiv, true)), std::vector<std::wstring>{L"added"});
@@ -128,7 +110,7 @@ TEST(CalibrationConverter, SecurityIsResetWhenOnlyTheDestinationHasIt)
     setReal(*lockB, 5);
 
     v.converter.convert(*v.to.calibration, *v.from.calibration);
-    EXPECT_TRUE(v.reported("Set security to 0xFF"));
+    EXPECT_TRUE(v.reported(L"Set security to 0xFF"));
     EXPECT_EQ(v.to.peek(0x1F00, 6), std::vector<std::uint8_t>(6, 0xFF));
     EXPECT_EQ(real(*lockB), 5) << "the security options are left alone";
     EXPECT_TRUE(v.converter.isConverted(lockB));
@@ -138,7 +120,7 @@ TEST(CalibrationConverter, SecurityIsResetWhenOnlyTheDestinationHasIt)
     w.to.kiv->security().securable = true;
     w.from.kiv->security().securable = true;
     w.converter.convert(*w.to.calibration, *w.from.calibration);
-    EXPECT_FALSE(w.reported("Set security to 0xFF"));
+    EXPECT_FALSE(w.reported(L"Set security to 0xFF"));
 }
 
 TEST(CalibrationConverter, MatchingIdentitiesAndTheBinaryCompatibleModeCopyRaw)
@@ -188,7 +170,7 @@ TEST(CalibrationConverter, FlaggedPairsAreSkippedAndAliasesReported)
 
     v.converter.convert(*v.to.calibration, *v.from.calibration);
     EXPECT_EQ(real(*b), 2);
-    EXPECT_TRUE(v.reported("Alias conflict: Option \"b\" is aliased with Option \"a\", which had different conversion results."));
+    EXPECT_TRUE(v.reported(L"Alias conflict: Option \"b\" is aliased with Option \"a\", which had different conversion results."));
     EXPECT_EQ(real(*skip), 0);
     EXPECT_TRUE(v.converter.skippedDestinations.contains(skip));
     EXPECT_TRUE(v.converter.handledDestinations.contains(skip));

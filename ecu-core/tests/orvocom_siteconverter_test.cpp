@@ -13,28 +13,12 @@
 namespace {
 
 using namespace orvocom;
-using orvocom::test::addChannel;
-using orvocom::test::addDataStream;
-using orvocom::test::addEnumeration;
-using orvocom::test::addMap;
-using orvocom::test::addOption;
-using orvocom::test::addTable;
-using orvocom::test::Calibrated;
-using orvocom::test::real;
-using orvocom::test::Scaling;
-using orvocom::test::setReal;
+using namespace orvocom::test;
 
 /// A destination and a source definition with their calibrations, and the reports of a run.
-struct Conversion
+struct Conversion : TwoVersions<CalibrationConverter>
 {
-    Conversion()
-    {
-        destination.kiv->setEcuName(L"SPRINT");
-        destination.kiv->setEcuVersion(L"2.0");
-        source.kiv->setEcuName(L"SPRINT");
-        source.kiv->setEcuVersion(L"1.0");
-        processor.message.connect([this](const orvo::String& text) { messages.push_back(text); });
-    }
+    Conversion() : TwoVersions(L"2.0", L"1.0") {}
     void convert(const EcuObject& to, const EcuObject& from, const ConversionOptions& options = {})
     {
         ItemConversion context(processor, *destination.calibration, *source.calibration, byName);
@@ -43,19 +27,10 @@ struct Conversion
         checkItemShapes(context);
         convertItem(options, context);
     }
-    bool reported(const std::wstring& part) const
-    {
-        for (const auto& m : messages)
-            if (m.ToStdWstring().find(part) != std::wstring::npos)
-                return true;
-        return false;
-    }
 
-    Calibrated destination{0x1000, 0x2000};
-    Calibrated source{0x1000, 0x2000};
-    CalibrationConverter processor;
+    Calibrated& destination = first;
+    Calibrated& source = second;
     KivNameMatcher byName;
-    std::vector<orvo::String> messages;
 };
 
 TEST(SiteConverter, MapsResampleOntoNewPointCounts)
@@ -176,7 +151,7 @@ TEST(SiteConverter, EnumerationsByValueAndByText)
         c.convert(*to, *k.from);
         EXPECT_EQ(real(*to), k.expected);
         if (k.message)
-            EXPECT_TRUE(c.reported(k.message)) << (c.messages.empty() ? std::string("no message") : c.messages.back().utf8_string());
+            EXPECT_TRUE(c.reported(k.message)) << (c.messages.empty() ? std::wstring(L"no message") : c.messages.back());
         else
             EXPECT_TRUE(c.messages.empty());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Options, tables, maps, channels, enumerations and a data stream added to a calibrated
-// definition in one line each, with the scalings the conversion and comparison tests need.
+// definition in one line each, with the scalings the conversion and comparison tests need, and
+// two versions of a definition for a processor.
 
 #include "orvocom/orvocom_datastream.h"
 #include "orvocom/orvocom_enumeration.h"
@@ -12,6 +13,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orvocom::test {
 
@@ -99,5 +102,32 @@ inline void setReal(const MetaObject& object, double value, const Axes& at = Axe
 {
     object.writeReal(Var::fromDouble(value), at, 2, nullptr);
 }
+
+/// Two calibrated definitions of one name in two versions, and every report of a processor.
+template <class Processor>
+struct TwoVersions
+{
+    TwoVersions(const wchar_t* firstVersion, const wchar_t* secondVersion)
+    {
+        first.kiv->setEcuName(L"SPRINT");
+        first.kiv->setEcuVersion(firstVersion);
+        second.kiv->setEcuName(L"SPRINT");
+        second.kiv->setEcuVersion(secondVersion);
+        processor.message.connect([this](const orvo::String& text) { messages.push_back(text.ToStdWstring()); });
+    }
+    /// A report holds the text.
+    bool reported(const std::wstring& part) const
+    {
+        for (const std::wstring& m : messages)
+            if (m.find(part) != std::wstring::npos)
+                return true;
+        return false;
+    }
+
+    Calibrated first{0x1000, 0x2000};
+    Calibrated second{0x1000, 0x2000};
+    Processor processor;
+    std::vector<std::wstring> messages;
+};
 
 } // namespace orvocom::test

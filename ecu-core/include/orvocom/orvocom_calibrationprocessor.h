@@ -53,6 +53,9 @@ public:
     bool isConverted(const EcuObject* destination) const { return convertedDestinations.contains(destination); }
     /// A destination no source object was found for goes to the handled destinations.
     void markUnmatched(EcuObject* destination);
+    /// Each side that is not null goes to its converted list (skipped: its skipped list) and its
+    /// handled list.
+    void markPair(EcuObject* destination, EcuObject* source, bool skipped = false);
     void clearLists();
     /// The options, tables, maps and data stream of a definition that the run neither converted
     /// nor skipped, on the destination or the source side: what is left to assign by hand.
