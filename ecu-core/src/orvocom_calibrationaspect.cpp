@@ -37,8 +37,9 @@ constexpr struct
     std::uint16_t tag;
 } kListTags[] = {{OptionId, 179}, {TableId, 128}, {MapId, 129}};
 
-// A larger item is refused rather than allocated (the biggest maps hold far fewer elements).
-constexpr std::size_t kMaxElements = std::size_t(1) << 24;
+// A larger item is refused rather than allocated: the biggest maps hold far fewer elements, and
+// every element of an item is held and written as a text.
+constexpr std::size_t kMaxElements = std::size_t(1) << 18;
 
 std::int32_t pointCount(const MetaObject& object, std::int32_t axis, ICalibration* cal)
 {

@@ -407,9 +407,10 @@ TEST(CalibrationAspect, XmlWarningsSkipTheElementAndSyntaxErrorsChangeNothing)
     } cases[] = {
         {"an unknown kind", "<curve name=\"c\"/><option name=\"o\"><values>1</values></option>", {"Unrecognised type: curve"}, 1, nullptr},
         {"no name", "<map dims=\"[2]\"/>", {"Name not specified for object: map"}, 0, nullptr},
-        {"bad dims", "<map name=\"m\" dims=\"[2, -1]\"/><map name=\"n\" dims=\"x\"/><map name=\"h\" dims=\"[99999, 99999]\"/>",
+        {"bad dims", "<map name=\"m\" dims=\"[2, -1]\"/><map name=\"n\" dims=\"x\"/><map name=\"h\" dims=\"[99999, 99999]\"/>"
+         "<map name=\"k\" dims=\"[512, 513]\"/>",
          {"Invalid dimensions \"[2, -1]\" of object: m", "Invalid dimensions \"x\" of object: n",
-          "Invalid dimensions \"[99999, 99999]\" of object: h"}, 0, nullptr},
+          "Invalid dimensions \"[99999, 99999]\" of object: h", "Invalid dimensions \"[512, 513]\" of object: k"}, 0, nullptr},
         // The XML reader folds the line break of a text; character data keeps it.
         {"a values syntax error", "<table name=\"t\" dims=\"[2]\"><values>\n[ 1 ; , ]</values></table>", {}, 0, "t (1,8): "},
         {"one in character data", "<table name=\"t\" dims=\"[2]\"><values><![CDATA[\n[ 1 ; , ]]]></values></table>", {}, 0, "t (2,7): "},
