@@ -12,6 +12,7 @@
 #include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_tfilestream.h"
 #include "orvo/orvo_variant.h"
+#include "orvocom/orvocom_calibrationaspect.h"
 #include "orvocom/orvocom_ecudef.h"
 #include "orvocom/orvocom_ecudefextension.h"
 #include "orvocom/orvocom_ecuidentity.h"
@@ -304,7 +305,7 @@ bool Calibration::writeToSession(Corvane5::LegacySession& session, Messages& mes
         CV5_setValue(id, kVersion, five, 5);
     }
     if (m_aspect)
-        append(root, kAspectLists);
+        m_aspect->writeLists(append(root, kAspectLists));
     if (!m_layoutText.empty())
         putBlob(root, kLayout, m_layoutText.data(), m_layoutText.size());
 
@@ -481,6 +482,9 @@ bool Calibration::loadFromSession(Corvane5::LegacySession& session, Messages& me
     if (!isVendorAccepted(m_producerVendor))
         throw CalibrationException(orvo::String(tr("This file can't be opened by %0")).arg(productName()).str());
 
+    if (m_aspect)
+        if (CV5_Item* lists = child(root, kAspectLists))
+            m_aspect->readLists(lists);
     if (CV5_Item* layout = child(root, kLayout)) {
         std::uint32_t n = 0;
         if (blobSize(layout, n) && n) {

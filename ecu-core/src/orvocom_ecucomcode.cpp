@@ -144,4 +144,22 @@ EcuComCode comCodeOf(const Var& value)
     return code;
 }
 
+EcuComCode comCodeFromElement(const Var& raw, std::uint32_t width)
+{
+    if (raw.isUndefined() || width < 2 || width > 4)
+        return EcuComCode();
+    const std::uint64_t mask = (std::uint64_t(1) << (8 * width)) - 1;
+    return EcuComCode::fromPackedForm(std::uint32_t(raw.payload & mask), width);
+}
+
+Var comCodeElement(const EcuComCode& code, std::uint32_t width)
+{
+    switch (width) {
+    case 2: return Var(code.getCode16(), Var::Comm16);
+    case 3: return Var(code.getCode24(), Var::Comm24);
+    case 4: return Var(code.getCode32(), Var::Comm32);
+    default: return Var();
+    }
+}
+
 } // namespace orvocom

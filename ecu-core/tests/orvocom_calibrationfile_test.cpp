@@ -12,6 +12,7 @@
 #include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_region.h"
 #include "orvocom_test_definition.h"
+#include "orvocom_test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,7 @@ using orvocom::Kiv;
 using Messages = orvocom::ICalibration::Messages;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Scratch
-{
-    Scratch()
-    {
-        char pattern[] = "/tmp/calfileXXXXXX";
-        if (::mkdtemp(pattern))
-            path = pattern;
-    }
-    ~Scratch() { std::filesystem::remove_all(path); }
-    orvo::String file(const std::string& name) const { return orvo::FromUtf8(path + "/" + name); }
-    std::string path;
-};
+using orvocom::test::Scratch;
 
 orvocom::Region* addRegion(Kiv& kiv, const wchar_t* name, std::uint32_t start, std::uint32_t length, std::uint16_t tag = 0)
 {
@@ -70,21 +60,7 @@ orvo::RefCountedGuardedPtr<Kiv> definition(const wchar_t* version = L"1.4")
     return kiv;
 }
 
-/// Loads definitions for identities from a list the test fills.
-struct Loader
-{
-    Loader()
-    {
-        Kiv::setLoader([this](const orvocom::EcuIdentity& id) -> orvo::RefCountedGuardedPtr<Kiv> {
-            for (auto& k : known)
-                if (k->identity().compare(id))
-                    return k;
-            return {};
-        });
-    }
-    ~Loader() { Kiv::setLoader({}); }
-    std::vector<orvo::RefCountedGuardedPtr<Kiv>> known;
-};
+using orvocom::test::Loader;
 
 Bytes sessionImage(Corvane5::LegacySession& session);
 

@@ -69,5 +69,11 @@ Var varFromComCode(const EcuComCode& code);
 /// A value taken as a code: floating values truncated, the payload's low 32 bits as address,
 /// the form (16, 24 or 32 bits) from the size nibble.
 EcuComCode comCodeOf(const Var& value);
+/// The code a pointer element of `width` bytes (2, 3 or 4) holds in its packed form; the empty
+/// code for an undefined value or another width.
+EcuComCode comCodeFromElement(const Var& raw, std::uint32_t width);
+/// The code packed as the value of a pointer element of `width` bytes (cc16, cc24 or cc32);
+/// undefined for another width.
+Var comCodeElement(const EcuComCode& code, std::uint32_t width);
 
 } // namespace orvocom

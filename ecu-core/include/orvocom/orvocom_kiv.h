@@ -305,6 +305,9 @@ public:
     /// The memory objects whose data overlap the range (the address index is built on first use).
     void findObjectsOverlapping(const EcuDataRef& range, std::vector<EcuObject*>& objects) const;
     std::vector<EcuObject*> findObjectsOverlapping(const EcuDataRef& range) const;
+    /// The first channel, in table order, whose first element lies at the code's address with
+    /// the code's byte size; null for a register or empty code.
+    Parameter* findParameterByComCode(const EcuComCode& code) const;
     /// Drops the address index; the next query rebuilds it.
     void clearAddressIndex() const;
     /// The byte-masked sub-field of a code: the size becomes the mask's byte count and the
