@@ -163,6 +163,7 @@ TEST(Throbber, AnimatesOnlyWhileShown)
     ScopedTestApp app;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "throbber");
     auto* throbber = new Throbber(frame);
+    throbber->setRunning(true);
     frame->Show();
     pumpPending();
     EXPECT_TRUE(throbber->animating());
@@ -191,7 +192,8 @@ void shoot(bool dark)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     for (int side : {16, 24, 32, 48, 64}) {
         auto* t = new Throbber(root);
-        t->SetMinSize(wxSize(side, side));
+        t->setSize(side);
+        t->setRunning(true);
         row->Add(t, 0, wxALL | wxALIGN_CENTER_VERTICAL, 8);
     }
     root->SetSizer(row);
