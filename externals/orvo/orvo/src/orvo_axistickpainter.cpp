@@ -45,15 +45,17 @@ bool AxisTickPainter::next()
     m_text.clear();
     const bool far = m_style.oppositeSide;
     if (m_style.horizontal) {
+        // Ticks before the start (the minor ticks below the first decade of a logarithmic
+        // axis) lie off the axis like those beyond its end.
         m_x1 = m_x2 = m_rect.x + m_offset;
-        if (m_x1 > m_rect.x + m_rect.width - 1) {
+        if (m_offset < 0 || m_x1 > m_rect.x + m_rect.width - 1) {
             m_skip = true;
             return true;
         }
         m_y1 = far ? m_rect.y - 1 : m_rect.y + m_rect.height;
     } else {
         m_y1 = m_y2 = m_rect.y + m_rect.height - m_offset - 1;
-        if (m_y1 < m_rect.y) {
+        if (m_offset < 0 || m_y1 < m_rect.y) {
             m_skip = true;
             return true;
         }

@@ -23,10 +23,12 @@ gui::GridRect axisGridRect(const wxRect& r)
     return gui::GridRect{r.x, r.y, r.width, r.height};
 }
 
-/// A one-pixel line with both end points drawn.
+/// A one-pixel line with both end points drawn in full (an anti-aliasing device context covers
+/// the first pixel only in part).
 void axisLine(wxDC& dc, int x1, int y1, int x2, int y2)
 {
     dc.DrawLine(x1, y1, x2, y2);
+    dc.DrawPoint(x1, y1);
     dc.DrawPoint(x2, y2);
 }
 
@@ -54,7 +56,7 @@ void AxisRenderer::drawGrid(wxDC& dc, const wxRect& rect, bool major)
     bool minor = false, labelled = false;
     int position = 0;
     while (ticks.nextTick(minor, labelled, position)) {
-        if (minor == major)
+        if (minor == major || position < 0)
             continue;
         if (style.horizontal) {
             const int x = rect.x + position;

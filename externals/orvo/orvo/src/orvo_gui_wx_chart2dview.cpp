@@ -1,7 +1,5 @@
 #include "orvo/orvo_gui_wx_chart2dview.h"
 
-#include <wx/dcclient.h>
-
 #include <cmath>
 
 #include "orvo/orvo_gui_wx_mainstatus.h"
@@ -21,11 +19,6 @@ Chart2DView::~Chart2DView()
     m_canvas.detach();
 }
 
-void Chart2DView::onPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    m_canvas.paint(dc);
-}
 
 void Chart2DView::paintChart(wxBitmap& bitmap)
 {

@@ -2,7 +2,6 @@
 
 #include <wx/dc.h>
 #include <wx/dcscreen.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <cmath>

@@ -200,10 +200,5 @@ void Throbber::paintBitmap(wxBitmap& bitmap)
         drawArc(surface, size.x, size.y, arcColour(), platform::tickCountMs());
 }
 
-void Throbber::onPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    m_canvas.paint(dc);
-}
 
 } // namespace orvo::gui::wx

@@ -97,6 +97,29 @@ TEST(AxisTickPainter, EndsOfTheAxisAndLabelPlacement)
             skippedHundred = beyond.skip();
     EXPECT_TRUE(skippedHundred);
 
+    // The minor ticks below the first decade of a logarithmic axis lie before its start.
+    for (const bool horizontalAxis : {true, false}) {
+        SCOPED_TRACE(horizontalAxis ? "logarithmic, horizontal" : "logarithmic, vertical");
+        AxisLayoutStyle logStyle;
+        logStyle.horizontal = horizontalAxis;
+        AxisTickGen decades;
+        decades.configure(99, nullptr, false, horizontalAxis, true, 1.0, 1000.0);
+        const GridRect rect{10, 10, 100, 100};
+        AxisTickPainter log(decades, logStyle, rect, false, sevenPerCharacter);
+        int skipped = 0, kept = 0;
+        while (log.next()) {
+            if (log.skip()) {
+                ++skipped;
+                continue;
+            }
+            ++kept;
+            EXPECT_TRUE(horizontalAxis ? log.x1() >= rect.x && log.x1() < rect.x + rect.width
+                                       : log.y1() >= rect.y && log.y1() < rect.y + rect.height);
+        }
+        EXPECT_GE(skipped, 10);
+        EXPECT_GE(kept, 21);
+    }
+
     // Vertical: offset 0 is the bottom row.
     style.horizontal = false;
     AxisTickGen vertical = everyTenPixels(50);

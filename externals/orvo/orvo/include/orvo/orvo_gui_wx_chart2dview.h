@@ -32,7 +32,6 @@ public:
     void refreshChart();
 
     void onColourChanged(IColourSource* changed) override;
-    void onPaint(wxPaintEvent& event) override;
 
 private:
     void paintChart(wxBitmap& bitmap);

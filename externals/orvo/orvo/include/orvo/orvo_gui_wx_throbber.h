@@ -63,7 +63,6 @@ public:
         return m_redrawEveryTick;
     }
 
-    void onPaint(wxPaintEvent& event) override;
     /// The arc at the clock reading into the surface, centred in width x height.
     static void drawArc(BitmapSurface& surface, int width, int height, ColourRgba colour, std::uint32_t nowMs);
     /// A turning ring, opaque at its head and fading to nothing at its tail.
