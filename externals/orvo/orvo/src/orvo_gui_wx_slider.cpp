@@ -14,7 +14,7 @@ namespace orvo::gui::wx {
 Slider::Slider(wxWindow* parent, int value, int minimum, int maximum)
     : wxSlider(parent, wxID_ANY, value, minimum, maximum, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL,
                wxDefaultValidator, "slider"),
-      m_last(GetValue())
+      m_last(GetValue()), m_minimum(minimum), m_maximum(maximum)
 {
     for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
                                    wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
@@ -50,8 +50,9 @@ void Slider::emitValue()
     valueChanged.emit(value);
     if (!self || !fractionChanged.hasSlots())
         return;
-    const int minimum = GetMin(), maximum = GetMax();
-    fractionChanged.emit(maximum == minimum ? 0.0 : double(value - minimum) / double(maximum - minimum));
+    // The range as given: the native slider widens an empty one by a step of its own.
+    const int minimum = m_minimum, maximum = m_maximum;
+    fractionChanged.emit(maximum <= minimum ? 0.0 : double(value - minimum) / double(maximum - minimum));
 }
 
 wxBoxSizer* SliderWithValueAndUnits::create(wxWindow* parent, int value, int minimum, int maximum, const String& units,

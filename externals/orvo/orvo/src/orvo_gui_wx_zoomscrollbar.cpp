@@ -85,7 +85,8 @@ ZoomScrollBarTimer::~ZoomScrollBarTimer() = default;
 ZoomScrollBarTimer* ZoomScrollBarTimer::acquire()
 {
     RefCountedGuardedPtr<ZoomScrollBarTimer>& reference = zoomTimerReference();
-    if (!reference.get())
+    // One shut down by the exit of an application gives way to a new one for the next.
+    if (!reference.get() || !reference.get()->m_timer)
         reference = RefCountedGuardedPtr<ZoomScrollBarTimer>(new ZoomScrollBarTimer);
     return reference.get();
 }

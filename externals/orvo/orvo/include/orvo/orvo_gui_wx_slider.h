@@ -40,6 +40,8 @@ private:
     void emitValue();
 
     int m_last = 0;
+    int m_minimum = 0;
+    int m_maximum = 0;
 };
 
 class SliderWithValueAndUnits
