@@ -3,6 +3,8 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
+#include <cstdint>
+
 #include "orvo/orvo_gui_wx_abstracttreegrid.h"
 #include "orvo/orvo_gui_wx_app.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
@@ -13,10 +15,19 @@ namespace {
 
 int g_sharedSortMode = 1;
 
+/// The group rows' colours from the theme's system colours, as 0x00BBGGRR.
+std::uint32_t foldingSystemColour(int index)
+{
+    const wxColour c = GetSystemColour(index);
+    return std::uint32_t(c.Red()) | std::uint32_t(c.Green()) << 8 | std::uint32_t(c.Blue()) << 16;
+}
+
 } // namespace
 
 FoldingListView::FoldingListView(wxWindow* parent, long style) : Panel(parent, "orvopanel", style)
 {
+    // The fold proxy's own lookup knows the light colours only.
+    ModelProxyFold::setSystemColourFunction(&foldingSystemColour);
     m_grid = new TreeGrid(this, wxVSCROLL | wxHSCROLL | wxBORDER_NONE | wxTAB_TRAVERSAL);
     m_grid->stretchLastColumn();
     m_grid->enableFontRowHeight();
@@ -115,7 +126,8 @@ void FoldingListView::apply(int sortMode, bool folded)
         }
     }
     m_shown = shown;
-    if (m_grid->model() != shown)
+    // The tree grid shows its own tree proxy over the model it is given.
+    if (m_grid->treeProxy().sourceModel() != shown)
         m_grid->setModel(shown);
     if (sortMode == m_sortMode && folded == m_folded)
         return;
