@@ -92,8 +92,23 @@ void ChartLayer2DLine::draw(Chart2D& chart, ChartRenderer& renderer)
     };
     const std::function<double(double)> xWrapped = coordinate(*xd);
     const std::function<double(double)> yWrapped = coordinate(*yd);
+    // The block form likewise: the data set's own, or the sample values themselves.
+    auto bulk = [](const ChartDimension& d) -> ChartBulkValues {
+        const bool log = d.axis->logScale;
+        if (!d.values && d.value)
+            return {};
+        return [&d, log](const double* samples, std::size_t count, double* out) {
+            if (d.values)
+                d.values(samples, count, out);
+            else
+                std::copy(samples, samples + count, out);
+            if (log)
+                for (std::size_t i = 0; i < count; ++i)
+                    out[i] = chartLog10(out[i]);
+        };
+    };
     ComputeChartLinePoints(dataSet->start, dataSet->end, dataSet->step, xWrapped ? xWrapped : xd->value,
-                           yWrapped ? yWrapped : yd->value, t, connectDirect,
+                           yWrapped ? yWrapped : yd->value, bulk(*xd), bulk(*yd), t, connectDirect,
                            gui::GridRect{plot.x, plot.y, plot.width, plot.height}, points);
     if (points.empty())
         return;
@@ -340,7 +355,17 @@ void Chart2D::draw(ChartRenderer& renderer)
 void Chart2D::drawBackground(ChartRenderer& renderer)
 {
     renderer.setBrush(m_style.chartBackground);
-    renderer.fillRect(m_chartRect.x, m_chartRect.y, m_chartRect.width, m_chartRect.height);
+    const wxRect& c = m_chartRect;
+    const wxRect p = m_plotRect.Intersect(c);
+    if (p.IsEmpty() || m_style.plotBackground.alpha != 255) {
+        renderer.fillRect(c.x, c.y, c.width, c.height);
+        return;
+    }
+    // The plot's own background covers its part: the bands around it are enough.
+    renderer.fillRect(c.x, c.y, c.width, p.y - c.y);
+    renderer.fillRect(c.x, p.GetBottom() + 1, c.width, c.GetBottom() - p.GetBottom());
+    renderer.fillRect(c.x, p.y, p.x - c.x, p.height);
+    renderer.fillRect(p.GetRight() + 1, p.y, c.GetRight() - p.GetRight(), p.height);
 }
 
 void Chart2D::drawOverlay(ChartRenderer&)

@@ -3,6 +3,11 @@
 #include <wx/bitmap.h>
 #include <wx/graphics.h>
 
+#ifdef __WXGTK__
+#include <cairo.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 
 namespace orvo::gui::wx {
@@ -13,6 +18,15 @@ wxColour chartColour(Rgba c)
 {
     return wxColour(c.red, c.green, c.blue, c.alpha);
 }
+
+bool chartWhole(double v)
+{
+    return v == std::floor(v);
+}
+
+// Lines of more points than this, and than pixel columns, go straight into the pixels where the
+// toolkit allows it: a vector back end strokes a long zigzag many times slower.
+constexpr std::size_t kChartDenseLine = 64;
 
 } // namespace
 
@@ -26,7 +40,7 @@ void ChartRenderer::setOrigin(double, double)
 
 ChartRendererGC::ChartRendererGC()
     : m_font(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)), m_textColour(*wxBLACK), m_pen(*wxBLACK_PEN),
-      m_brush(*wxWHITE_BRUSH)
+      m_brush(*wxWHITE_BRUSH), m_fontKey(m_font.GetNativeFontInfoDesc().ToStdWstring())
 {
 }
 
@@ -63,6 +77,7 @@ void ChartRendererGC::begin(wxBitmap& bitmap)
 void ChartRendererGC::end()
 {
     flush();
+    m_gc.reset();
     m_dc.SelectObject(wxNullBitmap);
 }
 
@@ -73,6 +88,8 @@ wxSize ChartRendererGC::size() const
 
 void ChartRendererGC::setPen(Rgba colour, double width)
 {
+    m_penColour = colour;
+    m_penWidth = width;
     m_pen = wxPen(wxPenInfo(chartColour(colour)).Width(std::max(1, int(std::lround(width)))).Cap(wxCAP_PROJECTING).Join(wxJOIN_MITER));
     if (!m_gc)
         return;
@@ -83,11 +100,14 @@ void ChartRendererGC::setPen(Rgba colour, double width)
 
 void ChartRendererGC::setBrush(Rgba colour)
 {
+    m_brushColour = colour;
     m_brush = wxBrush(chartColour(colour));
 }
 
 void ChartRendererGC::setFont(const wxFont& font, Rgba colour)
 {
+    if (!(font == m_font) || m_fontKey.empty())
+        m_fontKey = font.IsOk() ? font.GetNativeFontInfoDesc().ToStdWstring() : std::wstring(L"-");
     m_font = font;
     m_textColour = chartColour(colour);
     if (m_gc)
@@ -119,12 +139,8 @@ void ChartRendererGC::textMode()
 
 void ChartRendererGC::clear()
 {
-    if (!m_gc)
-        return;
     const wxSize s = size();
-    fillMode();
-    m_gc->DrawRectangle(0, 0, s.x, s.y);
-    m_gc->SetPen(m_pen);
+    fillRect(0, 0, s.x, s.y);
 }
 
 void ChartRendererGC::fillRect(double x, double y, double w, double h)
@@ -132,7 +148,19 @@ void ChartRendererGC::fillRect(double x, double y, double w, double h)
     if (!m_gc)
         return;
     fillMode();
+    // A rectangle on whole pixels needs no edge coverage: straight into the pixels when they
+    // can be reached, else without anti-aliasing, which is far quicker too.
+    const bool whole = chartWhole(x) && chartWhole(y) && chartWhole(w) && chartWhole(h);
+    if (whole && std::fabs(x) < 1e7 && std::fabs(y) < 1e7 && w < 1e7 && h < 1e7 &&
+        fillPixels(wxRect(int(x), int(y), int(w), int(h)), m_brushColour, true)) {
+        m_gc->SetPen(m_pen);
+        return;
+    }
+    if (whole)
+        m_gc->SetAntialiasMode(wxANTIALIAS_NONE);
     m_gc->DrawRectangle(x, y, w, h);
+    if (whole)
+        m_gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     m_gc->SetPen(m_pen);
 }
 
@@ -172,10 +200,97 @@ void ChartRendererGC::strokePolygon(const ChartPoint* points, std::size_t count)
     m_gc->StrokeLines(m_scratch.size(), m_scratch.data());
 }
 
+bool ChartRendererGC::beginPixels(ChartPixels& pixels, int& dx, int& dy)
+{
+#if defined(__WXGTK__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (!m_gc)
+        return false;
+    auto* cr = static_cast<cairo_t*>(m_gc->GetNativeContext());
+    if (!cr)
+        return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return false;
+    // Only a plain whole-pixel translation maps the chart's pixels onto the surface's.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    const double tx = m.x0 + ox, ty = m.y0 + oy;
+    if (m.xx != 1.0 || m.yy != 1.0 || m.xy != 0.0 || m.yx != 0.0 || tx != std::floor(tx) || ty != std::floor(ty))
+        return false;
+    flush();
+    cairo_surface_flush(target);
+    // Both formats hold blue, green, red and a fourth byte; premultiplied blending suits both.
+    pixels.topRow = cairo_image_surface_get_data(target);
+    pixels.width = cairo_image_surface_get_width(target);
+    pixels.height = cairo_image_surface_get_height(target);
+    pixels.stride = cairo_image_surface_get_stride(target);
+    if (!pixels.topRow || pixels.width <= 0 || pixels.height <= 0)
+        return false;
+    dx = int(tx);
+    dy = int(ty);
+    m_pixelSurface = target;
+    return true;
+#else
+    (void)pixels;
+    (void)dx;
+    (void)dy;
+    return false;
+#endif
+}
+
+void ChartRendererGC::endPixels()
+{
+#ifdef __WXGTK__
+    if (m_pixelSurface)
+        cairo_surface_mark_dirty(static_cast<cairo_surface_t*>(m_pixelSurface));
+#endif
+    m_pixelSurface = nullptr;
+}
+
+bool ChartRendererGC::fillPixels(const wxRect& rect, Rgba colour, bool clipped)
+{
+    ChartPixels pixels;
+    int dx = 0, dy = 0;
+    if (!beginPixels(pixels, dx, dy))
+        return false;
+    const wxRect r = clipped ? rect.Intersect(m_clip) : rect;
+    if (!r.IsEmpty())
+        FillChartPixels(pixels, gui::GridRect{r.x + dx, r.y + dy, r.width, r.height}, colour);
+    endPixels();
+    return true;
+}
+
 void ChartRendererGC::polyline(const ChartPoint* points, std::size_t count)
 {
     if (!m_gc || count < 2)
         return;
+    if (count > kChartDenseLine) {
+        double left = points[0].x, right = points[0].x;
+        for (std::size_t i = 1; i < count; ++i) {
+            left = std::min(left, points[i].x);
+            right = std::max(right, points[i].x);
+        }
+        ChartPixels pixels;
+        int dx = 0, dy = 0;
+        if (double(count) > right - left && beginPixels(pixels, dx, dy)) {
+            std::vector<ChartPoint>& moved = m_moved;
+            moved.assign(points, points + count);
+            for (ChartPoint& p : moved) {
+                p.x += dx;
+                p.y += dy;
+            }
+            const wxRect clip = m_clip;
+            RasteriseChartLine(moved.data(), moved.size(), m_penWidth, m_penColour, pixels,
+                               gui::GridRect{clip.x + dx, clip.y + dy, clip.width, clip.height});
+            endPixels();
+            return;
+        }
+    }
     pathOf(points, count, false);
     outlineMode();
     m_gc->StrokeLines(m_scratch.size(), m_scratch.data());
@@ -225,6 +340,20 @@ void ChartRendererGC::drawRotatedText(const String& text, double x, double y, do
 
 wxSize ChartRendererGC::textExtent(const String& text)
 {
+    // Labels are measured again at every layout and draw: the toolkit's answer is kept per font.
+    auto& known = m_extents[m_fontKey];
+    const auto found = known.find(text.ToStdWstring());
+    if (found != known.end())
+        return found->second;
+    const wxSize extent = measureText(text);
+    if (known.size() > 4096)
+        known.clear();
+    known.emplace(text.ToStdWstring(), extent);
+    return extent;
+}
+
+wxSize ChartRendererGC::measureText(const String& text)
+{
     if (!m_gc) {
         // Outside a drawing pass the screen measures in the same font.
         wxBitmap probe(1, 1, 24);
@@ -252,6 +381,11 @@ void ChartRendererGC::pixelLine(int x1, int y1, int x2, int y2)
 {
     if (!m_dc.IsOk())
         return;
+    // Straight one-pixel lines, end points included, go into the pixels directly.
+    if ((x1 == x2 || y1 == y2) && m_penWidth <= 1.0 &&
+        fillPixels(wxRect(wxPoint(std::min(x1, x2), std::min(y1, y2)), wxPoint(std::max(x1, x2), std::max(y1, y2))),
+                   m_penColour, false))
+        return;
     flush();
     m_dc.SetPen(m_pen);
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -262,8 +396,18 @@ void ChartRendererGC::pixelLine(int x1, int y1, int x2, int y2)
 
 void ChartRendererGC::pixelRect(int x, int y, int w, int h)
 {
-    if (!m_dc.IsOk())
+    if (!m_dc.IsOk() || w <= 0 || h <= 0)
         return;
+    if (m_penWidth <= 1.0 && fillPixels(wxRect(x, y, w, 1), m_penColour, false)) {
+        if (h > 1)
+            fillPixels(wxRect(x, y + h - 1, w, 1), m_penColour, false);
+        if (h > 2) {
+            fillPixels(wxRect(x, y + 1, 1, h - 2), m_penColour, false);
+            if (w > 1)
+                fillPixels(wxRect(x + w - 1, y + 1, 1, h - 2), m_penColour, false);
+        }
+        return;
+    }
     flush();
     m_dc.SetPen(m_pen);
     m_dc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -272,7 +416,9 @@ void ChartRendererGC::pixelRect(int x, int y, int w, int h)
 
 void ChartRendererGC::pixelFillRect(int x, int y, int w, int h)
 {
-    if (!m_dc.IsOk())
+    if (!m_dc.IsOk() || w <= 0 || h <= 0)
+        return;
+    if (fillPixels(wxRect(x, y, w, h), m_brushColour, false))
         return;
     flush();
     m_dc.SetPen(*wxTRANSPARENT_PEN);

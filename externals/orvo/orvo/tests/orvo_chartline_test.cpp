@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <vector>
@@ -11,12 +12,17 @@
 namespace {
 
 using orvo::gui::GridRect;
+using orvo::ColourRgba;
+using orvo::gui::wx::ChartBulkValues;
 using orvo::gui::wx::ChartColumnReducer;
 using orvo::gui::wx::ChartNumberText;
+using orvo::gui::wx::ChartPixels;
 using orvo::gui::wx::ChartPoint;
 using orvo::gui::wx::ChartReadoutRound;
 using orvo::gui::wx::ChartTransform;
 using orvo::gui::wx::ComputeChartLinePoints;
+using orvo::gui::wx::FillChartPixels;
+using orvo::gui::wx::RasteriseChartLine;
 
 const GridRect kPlot{10, 20, 1920, 1000};
 
@@ -98,7 +104,7 @@ TEST(ChartLinePoints, AMillionSamplesKeepEveryColumnsExtremes)
     const int n = 1000000;
     std::vector<double> data(n);
     for (int i = 0; i < n; ++i)
-        data[std::size_t(i)] = std::sin(i * 0.0007) * 400.0 + std::sin(i * 0.31) * 60.0 + ((i * 7919) % 97) * 0.5;
+        data[std::size_t(i)] = std::sin(i * 0.0007) * 400.0 + std::sin(i * 0.31) * 60.0 + double((i * 7919LL) % 97) * 0.5;
     ChartTransform t;
     ASSERT_TRUE(t.map(0.0, n - 1.0, -600.0, 600.0, kPlot));
     auto x = [](double s) { return s; };
@@ -128,6 +134,99 @@ TEST(ChartLinePoints, AMillionSamplesKeepEveryColumnsExtremes)
     // In the order they came: x never runs backwards.
     EXPECT_TRUE(std::is_sorted(points.begin(), points.end(),
                                [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; }));
+
+    // The values a block at a time give the very same points, for every block size left over.
+    for (const double end : {n - 1.0, 4096.0, 1023.5, 0.0}) {
+        SCOPED_TRACE(end);
+        std::vector<ChartPoint> one, blocks;
+        int calls = 0;
+        const ChartBulkValues xs = [&](const double* s, std::size_t count, double* out) {
+            ++calls;
+            std::copy(s, s + count, out);
+        };
+        const ChartBulkValues ys = [&](const double* s, std::size_t count, double* out) {
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = y(s[i]);
+        };
+        ComputeChartLinePoints(0.0, end, 1.0, x, y, t, true, kPlot, one);
+        ComputeChartLinePoints(0.0, end, 1.0, x, y, xs, ys, t, true, kPlot, blocks);
+        EXPECT_EQ(one, blocks);
+        EXPECT_LE(calls, int(end / 1024.0) + 2);
+    }
+}
+
+/// Blue, green, red, alpha per pixel, all white at first.
+struct Pixels
+{
+    Pixels(int w, int h) : bytes(std::size_t(w * h * 4), 255)
+    {
+        view = ChartPixels{bytes.data(), w, h, w * 4};
+    }
+    int red(int x, int y) const
+    {
+        return bytes[std::size_t((y * view.width + x) * 4 + 2)];
+    }
+    int blue(int x, int y) const
+    {
+        return bytes[std::size_t((y * view.width + x) * 4)];
+    }
+    std::vector<std::uint8_t> bytes;
+    ChartPixels view;
+};
+
+TEST(ChartPixels, DenseLinesFillTheirColumnsAndStayInTheClip)
+{
+    const ColourRgba blue{0, 0, 255, 255};
+    // A vertical stroke down the middle of column 5, one pixel wide: rows 2..7 in full, and
+    // the square ends half a pixel beyond cover half of rows 1 and 8.
+    Pixels px(12, 12);
+    const ChartPoint down[] = {{5.5, 2.0}, {5.5, 8.0}};
+    RasteriseChartLine(down, 2, 1.0, blue, px.view, GridRect{0, 0, 12, 12});
+    for (int y = 0; y < 12; ++y) {
+        SCOPED_TRACE(y);
+        const int expected = y >= 2 && y <= 7 ? 0 : (y == 1 || y == 8 ? 127 : 255);
+        EXPECT_NEAR(expected, px.red(5, y), 1);
+        EXPECT_EQ(255, px.red(4, y));
+        EXPECT_EQ(255, px.red(6, y));
+    }
+    // Half a pixel off the column: the two columns share it, the ends are part covered.
+    Pixels shared(12, 12);
+    const ChartPoint between[] = {{5.0, 2.25}, {5.0, 8.0}};
+    RasteriseChartLine(between, 2, 1.0, blue, shared.view, GridRect{0, 0, 12, 12});
+    EXPECT_NEAR(128, shared.red(4, 5), 2);
+    EXPECT_NEAR(128, shared.red(5, 5), 2);
+    EXPECT_NEAR(255 - 0.5 * 0.25 * 255, shared.red(5, 1), 2); // row 1 covered from 1.75
+    EXPECT_EQ(255, shared.red(6, 5));
+
+    // A zigzag over many columns never writes outside the clip rectangle or the pixels.
+    Pixels clipped(40, 30);
+    std::vector<ChartPoint> zigzag;
+    for (int i = 0; i < 200; ++i)
+        zigzag.push_back({-5.0 + i * 0.25, (i % 2) ? -100.0 : 1e9});
+    RasteriseChartLine(zigzag.data(), zigzag.size(), 3.0, blue, clipped.view, GridRect{10, 5, 20, 15});
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inClip = x >= 10 && x < 30 && y >= 5 && y < 20;
+            if (!inClip) {
+                EXPECT_EQ(255, clipped.red(x, y)) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(0, clipped.red(15, 10));
+    // Nothing to draw: no points, a transparent colour, an empty clip.
+    Pixels untouched(8, 8);
+    RasteriseChartLine(down, 0, 1.0, blue, untouched.view, GridRect{0, 0, 8, 8});
+    RasteriseChartLine(down, 2, 1.0, ColourRgba{0, 0, 255, 0}, untouched.view, GridRect{0, 0, 8, 8});
+    RasteriseChartLine(down, 2, 1.0, blue, untouched.view, GridRect{0, 0, 0, 8});
+    EXPECT_EQ(std::vector<std::uint8_t>(8 * 8 * 4, 255), untouched.bytes);
+
+    // Fills: whole pixels, clipped to the pixels, half alpha blends half way.
+    Pixels filled(6, 6);
+    FillChartPixels(filled.view, GridRect{4, 4, 10, 10}, blue);
+    FillChartPixels(filled.view, GridRect{0, 0, 2, 2}, ColourRgba{0, 0, 255, 128});
+    EXPECT_EQ(0, filled.red(5, 5));
+    EXPECT_EQ(255, filled.red(3, 3));
+    EXPECT_NEAR(127, filled.red(1, 1), 1);
+    EXPECT_EQ(255, filled.blue(1, 1));
 }
 
 TEST(ChartColumnReducer, RunsBesideThePlotAndPointsThatCannotBeDrawn)

@@ -70,6 +70,9 @@ struct ChartDimension
     /// The sample value at a coordinate, for the readout; may be empty.
     std::function<double(double coordinate)> inverse;
     std::shared_ptr<ChartAxis> axis;
+    /// Optional: the coordinates of a block of samples at once, as value gives them one by one
+    /// (a data set held in memory answers a long line far quicker this way).
+    ChartBulkValues values;
 };
 
 struct ChartDataSet

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "orvo/orvo_chartline.h"
@@ -117,6 +119,13 @@ private:
     void pathOf(const ChartPoint* points, std::size_t count, bool close);
     /// Finishes what the graphics context queued, before the device context draws itself.
     void flush();
+    /// The target's own pixels, for drawing that the graphics context would do slowly; false
+    /// when the toolkit keeps them out of reach. endPixels hands them back.
+    bool beginPixels(ChartPixels& pixels, int& dx, int& dy);
+    void endPixels();
+    /// Whole pixels in a colour (within the clip rectangle when clipped); false as above.
+    bool fillPixels(const wxRect& rect, Rgba colour, bool clipped);
+    wxSize measureText(const String& text);
 
     wxMemoryDC m_dc;
     std::unique_ptr<wxGraphicsContext> m_gc;
@@ -126,6 +135,13 @@ private:
     wxPen m_pen;
     wxBrush m_brush;
     std::vector<wxPoint2DDouble> m_scratch;
+    Rgba m_penColour{0, 0, 0, 255};
+    Rgba m_brushColour{255, 255, 255, 255};
+    void* m_pixelSurface = nullptr;
+    std::vector<ChartPoint> m_moved;
+    double m_penWidth = 1.0;
+    std::wstring m_fontKey;
+    std::unordered_map<std::wstring, std::unordered_map<std::wstring, wxSize>> m_extents;
 };
 
 } // namespace orvo::gui::wx
