@@ -1,13 +1,15 @@
 // The chart's number crunching on arbitrary values, as ranges, lengths and views come from data
 // files and window sizes: tick generation (linear, logarithmic, time) ends after a bounded number
 // of ticks with labels that measure without faults, the label band measures, the item-range zoom
-// geometry neither overflows nor leaves its range, and a decimated line stays within four points
-// per pixel column.
+// geometry neither overflows nor leaves its range, a decimated line stays within four points
+// per pixel column whether its values come one or a block at a time, and lines and fills of any
+// points and rectangles stay inside a small pixel buffer.
 #include "orvo/orvo_axistickgen.h"
 #include "orvo/orvo_axistickpainter.h"
 #include "orvo/orvo_chartline.h"
 #include "orvo/orvo_zoomscrollgeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -149,8 +151,55 @@ void line(Reader& in)
         plot, points);
     if (points.size() > std::size_t(4 * (width + 8) + 8))
         std::abort();
+    std::vector<ChartPoint> bulk;
+    const ChartBulkValues same = [](const double* s, std::size_t n, double* out) { std::copy(s, s + n, out); };
+    const ChartBulkValues wave = [a, b](const double* s, std::size_t n, double* out) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = std::sin(s[i] * a) * b;
+    };
+    ComputeChartLinePoints(
+        start, end, step, [](double s) { return s; }, [a, b](double s) { return std::sin(s * a) * b; }, same, wave, t,
+        direct, plot, bulk);
+    if (bulk.size() > std::size_t(4 * (width + 8) + 8))
+        std::abort();
     (void)ChartReadoutRound(a, b);
     (void)ChartNumberText(a);
+}
+
+/// Points, a line width, a colour and clip rectangles from the input, drawn into a buffer with a
+/// guard row either side that must stay untouched.
+void pixels(Reader& in)
+{
+    using namespace orvo::gui::wx;
+    constexpr int W = 23, H = 17, Stride = W * 4 + 8;
+    std::vector<std::uint8_t> buffer(std::size_t(Stride) * (H + 2), 0x5a);
+    const ChartPixels target{buffer.data() + Stride, W, H, Stride};
+    const double width = in.next<double>();
+    const orvo::ColourRgba colour{in.next<std::uint8_t>(), in.next<std::uint8_t>(), in.next<std::uint8_t>(),
+                            in.next<std::uint8_t>()};
+    const orvo::gui::GridRect clip{in.next<std::int8_t>(), in.next<std::int8_t>(), in.next<std::int8_t>(),
+                                   in.next<std::int8_t>()};
+    const std::size_t count = in.next<std::uint8_t>();
+    std::vector<ChartPoint> points(count);
+    const bool small = (in.next<std::uint8_t>() & 1) != 0;
+    for (ChartPoint& p : points) {
+        if (small) {
+            p.x = in.next<std::int8_t>() / 4.0;
+            p.y = in.next<std::int8_t>() / 4.0;
+        } else {
+            p.x = in.next<double>();
+            p.y = in.next<double>();
+        }
+    }
+    RasteriseChartLine(points.data(), points.size(), width, colour, target, clip);
+    FillChartPixels(target, clip, colour);
+    for (int i = 0; i < Stride; ++i)
+        if (buffer[std::size_t(i)] != 0x5a || buffer[buffer.size() - 1 - std::size_t(i)] != 0x5a)
+            std::abort();
+    for (int row = 1; row <= H; ++row)
+        for (int i = W * 4; i < Stride; ++i)
+            if (buffer[std::size_t(row * Stride + i)] != 0x5a)
+                std::abort();
 }
 
 } // namespace
@@ -161,5 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ticks(in);
     zoom(in);
     line(in);
+    pixels(in);
     return 0;
 }
