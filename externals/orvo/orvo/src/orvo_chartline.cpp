@@ -327,7 +327,10 @@ void RasteriseChartLine(const ChartPoint* points, std::size_t count, double widt
         for (int row = innerLast + 1; row <= lastRow; ++row)
             edge(row);
     };
-    auto segment = [&](const ChartPoint& a, const ChartPoint& b) {
+    // Every column a segment crosses, widened by half the width: how much of the column it
+    // covers across, and the rows of its centre line there (its nearer end beside it), widened
+    // likewise.
+    auto forColumns = [&](const ChartPoint& a, const ChartPoint& b, auto&& visit) {
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
             return;
         const double minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
@@ -341,23 +344,21 @@ void RasteriseChartLine(const ChartPoint* points, std::size_t count, double widt
             const double across = chartOverlap(left, right, c, c + 1.0);
             if (across <= 0.0)
                 continue;
-            // The centre line's part in this column (its nearer end beside it).
             const double u0 = std::clamp(double(c), minX, maxX);
             const double u1 = std::clamp(c + 1.0, minX, maxX);
-            double ya, yb;
-            if (dx == 0.0) {
-                ya = a.y;
-                yb = b.y;
-            } else {
+            double ya = a.y, yb = b.y;
+            if (dx != 0.0) {
                 ya = a.y + (b.y - a.y) * (u0 - a.x) / dx;
                 yb = a.y + (b.y - a.y) * (u1 - a.x) / dx;
             }
-            const double top = std::min(ya, yb) - half;
-            const double bottom = std::max(ya, yb) + half;
-            if (bottom <= cy0 || top >= cy1)
-                continue;
-            rows(c, top, bottom, across);
+            visit(c, std::min(ya, yb) - half, std::max(ya, yb) + half, across);
         }
+    };
+    auto segment = [&](const ChartPoint& a, const ChartPoint& b) {
+        forColumns(a, b, [&](int c, double top, double bottom, double across) {
+            if (bottom > cy0 && top < cy1)
+                rows(c, top, bottom, across);
+        });
     };
     bool ordered = true;
     for (std::size_t i = 1; i < count && ordered; ++i)
@@ -379,32 +380,12 @@ void RasteriseChartLine(const ChartPoint* points, std::size_t count, double widt
     };
     std::vector<Span> spans(std::size_t(cx1 - cx0));
     for (std::size_t i = 1; i < count; ++i) {
-        const ChartPoint& a = points[i - 1];
-        const ChartPoint& b = points[i];
-        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
-            continue;
-        const double left = a.x - half, right = b.x + half;
-        if (right < cx0 || left >= cx1)
-            continue;
-        const int firstColumn = chartIndex(std::floor(left), cx0, cx1 - 1);
-        const int lastColumn = chartIndex(std::floor(right), cx0, cx1 - 1);
-        const double dx = b.x - a.x;
-        for (int c = firstColumn; c <= lastColumn; ++c) {
-            const double across = chartOverlap(left, right, c, c + 1.0);
-            if (across <= 0.0)
-                continue;
-            const double u0 = std::clamp(double(c), a.x, b.x);
-            const double u1 = std::clamp(c + 1.0, a.x, b.x);
-            double ya = a.y, yb = b.y;
-            if (dx != 0.0) {
-                ya = a.y + (b.y - a.y) * (u0 - a.x) / dx;
-                yb = a.y + (b.y - a.y) * (u1 - a.x) / dx;
-            }
+        forColumns(points[i - 1], points[i], [&](int c, double top, double bottom, double across) {
             Span& span = spans[std::size_t(c - cx0)];
-            span.top = std::min(span.top, std::min(ya, yb) - half);
-            span.bottom = std::max(span.bottom, std::max(ya, yb) + half);
+            span.top = std::min(span.top, top);
+            span.bottom = std::max(span.bottom, bottom);
             span.across = std::max(span.across, across);
-        }
+        });
     }
     for (int c = cx0; c < cx1; ++c) {
         const Span& span = spans[std::size_t(c - cx0)];

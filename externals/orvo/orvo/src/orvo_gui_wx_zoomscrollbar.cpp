@@ -27,6 +27,15 @@ wxRect zoomPartRect(bool vertical, int along, int alongSize, int across, int acr
 
 } // namespace
 
+wxStockCursor ZoomScrollCursor(bool middle, bool grip, bool vertical)
+{
+    if (middle)
+        return wxCURSOR_HAND;
+    if (grip)
+        return vertical ? wxCURSOR_SIZENS : wxCURSOR_SIZEWE;
+    return wxCURSOR_ARROW;
+}
+
 void DrawZoomScrollThumb(wxDC& dc, const wxSize& client, bool vertical, const ZoomThumb& thumb, int acrossFrom,
                          int acrossSize, const ScrollBarColours& colours, int hoveredPart, bool pressed, bool mouseInside)
 {
@@ -294,9 +303,7 @@ void ZoomScrollBar::onMouse(wxMouseEvent& event)
             m_hovered = part;
             redraw();
         }
-        const bool vertical = m_orientation == 8;
-        SetCursor(part == 1 ? wxCursor(wxCURSOR_HAND)
-                            : part >= 2 ? wxCursor(vertical ? wxCURSOR_SIZENS : wxCURSOR_SIZEWE) : wxCursor(wxCURSOR_ARROW));
+        SetCursor(wxCursor(ZoomScrollCursor(part == 1, part >= 2, m_orientation == 8)));
     } else if (type == wxEVT_LEFT_DOWN) {
         redraw();
         m_hovered = partAt(point);

@@ -167,9 +167,7 @@ void ZoomScrollBar2::onMouse(wxMouseEvent& event)
             m_hovered = part;
             Refresh(false);
         }
-        const bool vertical = m_orientation == 8;
-        SetCursor(part == 2 ? wxCursor(wxCURSOR_HAND)
-                            : part >= 3 ? wxCursor(vertical ? wxCURSOR_SIZENS : wxCURSOR_SIZEWE) : wxCursor(wxCURSOR_ARROW));
+        SetCursor(wxCursor(ZoomScrollCursor(part == 2, part >= 3, m_orientation == 8)));
     } else if (type == wxEVT_LEFT_DOWN) {
         m_hovered = partAt(point);
         if (m_hovered == 1) {

@@ -29,6 +29,10 @@ void DrawZoomScrollThumb(wxDC& dc, const wxSize& client, bool vertical, const Zo
                          int acrossSize, const ScrollBarColours& colours, int hoveredPart, bool pressed,
                          bool mouseInside);
 
+/// The mouse cursor over a zoom bar: a hand over the thumb's middle, a resize arrow along the
+/// bar over a grip, the arrow elsewhere.
+wxStockCursor ZoomScrollCursor(bool middle, bool grip, bool vertical);
+
 class ZoomScrollBar;
 class ZoomScrollBarTimerImpl;
 
