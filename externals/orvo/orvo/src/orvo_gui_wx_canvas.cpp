@@ -26,6 +26,12 @@ void Canvas::attach(wxWindow* window, PaintFunction base, PaintFunction overlay)
     window->Bind(wxEVT_ERASE_BACKGROUND, &Canvas::onErase, this);
 }
 
+void Canvas::attachBitmap(wxWindow* window, BitmapPaintFunction base, PaintFunction overlay)
+{
+    attach(window, PaintFunction(), std::move(overlay));
+    m_paintBitmap = std::move(base);
+}
+
 void Canvas::setTarget(wxWindow* window, PaintFunction base, PaintFunction overlay)
 {
     detach();
@@ -38,6 +44,7 @@ void Canvas::setTarget(wxWindow* window, PaintFunction base, PaintFunction overl
 
 void Canvas::detach()
 {
+    m_paintBitmap = nullptr;
     if (!m_window)
         return;
     if (!m_bound)
@@ -80,6 +87,11 @@ const wxBitmap& Canvas::renderBase()
     {
         m_dirty = false;
         ++m_baseDraws;
+        if (m_paintBitmap)
+        {
+            m_paintBitmap(m_base);
+            return m_base;
+        }
         wxMemoryDC memory(m_base);
         wxGCDC dc(memory);
         if (m_paintBase)

@@ -80,7 +80,10 @@ wxSize RotatedLabel::DoGetBestSize() const
     case wxBORDER_THEME:
         border = 6;
         break;
+    case wxBORDER_NONE:
+        break;
     default:
+        wxFAIL_MSG("unknown border style");
         break;
     }
     return size + wxSize(border, border);

@@ -96,6 +96,10 @@ public:
     {
         m_maxVisibleRows = rows;
     }
+    int maxVisibleRows() const noexcept
+    {
+        return m_maxVisibleRows;
+    }
     void setSelectBest(bool on)
     {
         m_selectBest = on;

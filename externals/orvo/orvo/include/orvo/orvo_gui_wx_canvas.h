@@ -19,6 +19,8 @@ class Canvas
 {
 public:
     using PaintFunction = std::function<void(wxDC& dc, const wxSize& size)>;
+    /// Draws the base layer straight into its bitmap (no device context is selected on it).
+    using BitmapPaintFunction = std::function<void(wxBitmap& bitmap)>;
 
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -28,6 +30,8 @@ public:
     /// Binds the window's paint, size and erase events; the window must outlive the binding
     /// or the canvas (whichever goes first unbinds).
     void attach(wxWindow* window, PaintFunction base, PaintFunction overlay = PaintFunction());
+    /// The same with a base layer that draws into the bitmap itself.
+    void attachBitmap(wxWindow* window, BitmapPaintFunction base, PaintFunction overlay = PaintFunction());
     void detach();
     /// Draws for a window that binds its own paint event: paint() is called from there.
     void setTarget(wxWindow* window, PaintFunction base, PaintFunction overlay = PaintFunction());
@@ -59,6 +63,7 @@ private:
 
     wxWindow* m_window = nullptr;
     PaintFunction m_paintBase;
+    BitmapPaintFunction m_paintBitmap;
     PaintFunction m_paintOverlay;
     wxBitmap m_base;
     bool m_dirty = true;

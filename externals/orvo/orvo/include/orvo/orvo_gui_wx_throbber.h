@@ -1,12 +1,17 @@
 #pragma once
-// The busy indicator: a small panel that draws a turning ring, opaque at its head and fading
-// to nothing at its tail, and repaints on the shared fast animation timer while it is shown.
+// The busy indicator: a small square panel that, while running, draws an arc whose ends chase
+// each other round the circle (both ends run one eased cycle a second, 0.7 of a cycle apart,
+// while the whole turns once in 2.2 s). It repaints on the shared fast animation timer only
+// while it runs and is shown; until the application has been idle once it repaints at most
+// every 250 ms. The phase is the process's millisecond clock, so paints keep no state.
 
 #include <cstdint>
 
+#include "orvo/orvo_gui_wx_canvas.h"
 #include "orvo/orvo_gui_wx_panel.h"
 
 class wxBitmap;
+class wxIdleEvent;
 
 namespace orvo::gui::wx {
 
@@ -37,9 +42,33 @@ public:
     explicit Throbber(wxWindow* parent);
     ~Throbber() override;
 
-    void onPaint(wxPaintEvent& event) override;
-    /// Draws the ring at the given phase into the surface, centred in width x height.
+    /// Connects to the animation tick while on (and shown); redraws once either way.
+    void setRunning(bool on);
+    bool running() const noexcept
+    {
+        return m_running;
+    }
+    /// Minimum, maximum and current size n x n.
+    void setSize(int n);
+    bool SetForegroundColour(const wxColour& colour) override;
+
+    /// Always true: the throbber draws its own background.
+    virtual bool ownsBackground() const;
+    virtual void onTick();
+    virtual void onIdle(wxIdleEvent& event);
+    /// The tick at a clock reading; true when it redrew.
+    bool tickAt(std::uint32_t nowMs);
+    bool redrawsEveryTick() const noexcept
+    {
+        return m_redrawEveryTick;
+    }
+
+    /// The arc at the clock reading into the surface, centred in width x height.
+    static void drawArc(BitmapSurface& surface, int width, int height, ColourRgba colour, std::uint32_t nowMs);
+    /// A turning ring, opaque at its head and fading to nothing at its tail.
     static void drawRing(BitmapSurface& surface, int width, int height, ColourRgba colour, double phase);
+    /// The arc's colour: the custom foreground, else the background half-way to its contrast.
+    ColourRgba arcColour() const;
 
     const Phase& phase1() const
     {
@@ -49,16 +78,27 @@ public:
     {
         return m_phase2;
     }
+    /// Connected to the animation tick.
     bool animating() const;
+    Canvas& canvas() noexcept
+    {
+        return m_canvas;
+    }
 
 private:
     void onShow(wxShowEvent& event);
     void updateAnimation();
+    void paintBitmap(wxBitmap& bitmap);
 
-    Phase m_phase1{1000.0};
-    Phase m_phase2{2200.0};
     struct Animation;
     std::unique_ptr<Animation> m_animation;
+    bool m_running = false;
+    Phase m_phase1{1000.0};
+    Phase m_phase2{2200.0};
+    std::uint32_t m_lastRedraw = 0;
+    Canvas m_canvas;
+    bool m_customForeground = false;
+    bool m_redrawEveryTick = false;
 };
 
 } // namespace orvo::gui::wx

@@ -262,7 +262,8 @@ void shoot(bool dark)
     auto* throbbers = new wxBoxSizer(wxHORIZONTAL);
     for (int side : {16, 24, 32, 48}) {
         auto* t = new Throbber(right);
-        t->SetMinSize(wxSize(side, side));
+        t->setSize(side);
+        t->setRunning(true);
         throbbers->Add(t, 0, wxALL | wxALIGN_CENTER_VERTICAL, 6);
     }
     right->SetSizer(throbbers);

@@ -14,17 +14,20 @@
 #include <filesystem>
 #include <vector>
 
+#include "orvo/orvo_gui_wx_animtimer.h"
 #include "orvo/orvo_gui_wx_app.h"
 #include "orvo/orvo_gui_wx_bitmapsurfaceagg.h"
 #include "orvo/orvo_gui_wx_colourgroup.h"
 #include "orvo/orvo_gui_wx_renderwindow.h"
 #include "orvo/orvo_gui_wx_rawsurface.h"
+#include "orvo/platform/clock.h"
 #include "orvo_test_guiapp.h"
 #include "orvo_test_screenshot.h"
 
 namespace {
 
 using orvo::ColourRgba;
+using orvo::RefCountedGuardedPtr;
 using namespace orvo::gui::wx;
 using orvo::test::pumpPending;
 using orvo::test::ScopedTestApp;
@@ -163,6 +166,7 @@ TEST(Throbber, AnimatesOnlyWhileShown)
     ScopedTestApp app;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "throbber");
     auto* throbber = new Throbber(frame);
+    throbber->setRunning(true);
     frame->Show();
     pumpPending();
     EXPECT_TRUE(throbber->animating());
@@ -172,6 +176,100 @@ TEST(Throbber, AnimatesOnlyWhileShown)
     throbber->Show();
     pumpPending();
     EXPECT_TRUE(throbber->animating());
+    frame->Destroy();
+    pumpPending();
+}
+
+TEST(Throbber, ArcChasesItsEndsRoundTheCircle)
+{
+    // At time 0 the arc runs from angle 0 over (1 - cos 0.7 pi) pi, about 286 degrees, with
+    // y growing downwards: through the right and the bottom, not the upper right.
+    Pixels px(48, 48);
+    px.surface.clear(ColourRgba{255, 255, 255, 255});
+    Throbber::drawArc(px.surface, 48, 48, ColourRgba{0, 0, 0, 255}, 0);
+    EXPECT_LT(px.at(45, 24).red, 60);  // angle 0
+    EXPECT_LT(px.at(24, 45).red, 60);  // a quarter turn on
+    EXPECT_GT(px.at(40, 10).red, 200); // angle 5.6 rad lies past the end
+    EXPECT_EQ(255, px.at(24, 24).red);
+    // 500 ms later the eased ends have moved and the whole has turned.
+    Pixels later(48, 48);
+    later.surface.clear(ColourRgba{255, 255, 255, 255});
+    Throbber::drawArc(later.surface, 48, 48, ColourRgba{0, 0, 0, 255}, 500);
+    EXPECT_NE(px.bytes, later.bytes);
+    // Too small for a radius: nothing.
+    Pixels tiny(1, 1);
+    tiny.surface.clear(ColourRgba{255, 255, 255, 255});
+    Throbber::drawArc(tiny.surface, 1, 1, ColourRgba{0, 0, 0, 255}, 0);
+    EXPECT_EQ(255, tiny.at(0, 0).red);
+}
+
+TEST(Throbber, RunningConnectsOnceAndRedrawsAtMostEvery250msUntilIdle)
+{
+    ScopedTestApp app;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "throbber");
+    auto* throbber = new Throbber(frame);
+    frame->Show();
+    const RefCountedGuardedPtr<AnimTimer> timer = AnimTimer::acquireFast();
+    ASSERT_TRUE(timer);
+    const std::size_t before = timer->tick.impl()->nodeCount();
+    throbber->setRunning(true);
+    throbber->setRunning(true);
+    EXPECT_TRUE(throbber->running());
+    EXPECT_EQ(before + 1, timer->tick.impl()->nodeCount());
+    EXPECT_FALSE(throbber->redrawsEveryTick());
+
+    const std::uint32_t base = orvo::platform::tickCountMs() + 1000;
+    struct Step
+    {
+        std::uint32_t now;
+        bool redraws;
+    };
+    const Step steps[] = {
+        {base, true},          {base + 100, false}, {base + 249, false},
+        {base + 250, true},    {0xFFFFFF00u, true}, // far from the last: redraws
+        {0x00000040u, true},   // 320 ms on across the wrap of the clock
+        {0x00000050u, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.now);
+        EXPECT_EQ(s.redraws, throbber->tickAt(s.now));
+    }
+    // Once the application has been idle every tick redraws.
+    wxIdleEvent idle;
+    throbber->ProcessWindowEvent(idle);
+    EXPECT_TRUE(throbber->redrawsEveryTick());
+    EXPECT_TRUE(throbber->tickAt(0x00000051u));
+    throbber->setRunning(false);
+    EXPECT_FALSE(throbber->animating());
+    EXPECT_FALSE(throbber->tickAt(0x00001000u));
+    frame->Destroy();
+    pumpPending();
+}
+
+TEST(Throbber, ArcColourContrastsWithTheBackgroundUnlessGiven)
+{
+    ScopedTestApp app;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "throbber");
+    auto* throbber = new Throbber(frame);
+    struct Case
+    {
+        const char* name;
+        ColourRgba background;
+        int grey;
+    };
+    const Case cases[] = {
+        {"light background: half-way to black", ColourRgba{255, 255, 255, 255}, 127},
+        {"dark background: half-way to white", ColourRgba{0x2B, 0x2B, 0x2B, 255}, 149},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        throbber->setBackground(SmartColour(c.background));
+        EXPECT_NEAR(c.grey, throbber->arcColour().red, 1);
+        EXPECT_EQ(throbber->arcColour().red, throbber->arcColour().blue);
+    }
+    throbber->SetForegroundColour(wxColour(10, 200, 30));
+    EXPECT_EQ((ColourRgba{10, 200, 30, 255}), throbber->arcColour());
+    EXPECT_TRUE(throbber->ownsBackground());
     frame->Destroy();
     pumpPending();
 }
@@ -191,7 +289,8 @@ void shoot(bool dark)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     for (int side : {16, 24, 32, 48, 64}) {
         auto* t = new Throbber(root);
-        t->SetMinSize(wxSize(side, side));
+        t->setSize(side);
+        t->setRunning(true);
         row->Add(t, 0, wxALL | wxALIGN_CENTER_VERTICAL, 8);
     }
     root->SetSizer(row);
