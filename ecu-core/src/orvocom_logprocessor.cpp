@@ -35,6 +35,16 @@ std::uint16_t le16(const std::uint8_t* p)
     return std::uint16_t(p[0] | (p[1] << 8));
 }
 
+} // namespace
+
+void LogProcessor::requireHeader(orvo::TStream& stream, std::uint64_t bytes)
+{
+    if (stream.position() > stream.size() || bytes > stream.size() - stream.position())
+        throw BadLogFile(tr("Error in file - the header exceeds the end of the file."));
+}
+
+namespace {
+
 /// The raw file read in large pieces: the decoders take frames, the corrupt-block pass the
 /// position. A read gives fewer bytes than asked only at the end of the file.
 class RawLogReader
@@ -356,6 +366,7 @@ void LogProcessor::decodeFramed(orvo::TStream& stream)
 
     std::uint8_t header[5] = {};
     const bool hasDataStart = kind == 4 || kind == 5 || kind == 6;
+    requireHeader(stream, hasDataStart ? 5 : 3);
     stream.read(header, hasDataStart ? 5 : 3);
     channelCountByte = header[0];
     headerWord = le16(header + 1);
@@ -363,6 +374,7 @@ void LogProcessor::decodeFramed(orvo::TStream& stream)
     dataStart = hasDataStart ? le16(header + 3) : 256;
     channels.clear();
     channels.resize(channelCountByte + (kind == 6 ? 1 : 0));
+    requireHeader(stream, 4ull * channelCountByte);
     for (std::uint32_t i = 0; i < channelCountByte; ++i)
     {
         std::uint8_t d[4];
@@ -434,8 +446,10 @@ void LogProcessor::decodeFramed(orvo::TStream& stream)
     std::uint64_t slowTimes = 1;
     if (kind == 3)
     {
-        fastTimes = extraCount == 0 ? slowCount / 2 : (slowCount / 2 + 1) * (extraCount / 2);
-        slowTimes = extraCount == 0 ? 1 : extraCount / 2;
+        // An odd last extra channel still has a pair of its own in the layout.
+        const std::uint64_t extraPairs = (extraCount + 1) / 2;
+        fastTimes = extraCount == 0 ? slowCount / 2 : (slowCount / 2 + 1) * extraPairs;
+        slowTimes = extraCount == 0 ? 1 : extraPairs;
     }
     else if (kind == 6)
     {
@@ -506,11 +520,13 @@ void LogProcessor::decodeLinear(orvo::TStream& stream)
     segmentCount = 1;
     segments.clear();
     std::uint8_t header[10];
+    requireHeader(stream, 10);
     stream.read(header, 10);
     channelCount = be16(header);
     headerWord = be16(header + 2);
     tickMicros = std::uint32_t(headerWord) * 1000;
     dataStart = be16(header + 4);
+    requireHeader(stream, 2ull * channelCount);
     channels.clear();
     channels.resize(channelCount);
     for (LogChannelFileData& c : channels)

@@ -74,9 +74,11 @@ bool LogProcessor::readBlock(orvo::ECCPageReader& reader, std::uint8_t* buffer, 
 void LogProcessor::decodeLogAndSetupFile(orvo::TStream& stream)
 {
     std::uint8_t head[12];
+    requireHeader(stream, sizeof head);
     stream.read(head, sizeof head);
     const std::uint64_t setupOffset = le64(head);
     const std::uint32_t count = std::min(le32(head + 8), kMaxEntries);
+    requireHeader(stream, 8ull * count);
     std::vector<std::uint64_t> entries(count);
     for (std::uint64_t& e : entries)
     {
@@ -87,6 +89,8 @@ void LogProcessor::decodeLogAndSetupFile(orvo::TStream& stream)
     if (setupOffset > stream.size() || !stream.seek(std::int64_t(setupOffset), 0))
         return;
     std::uint8_t id[16];
+    if (stream.size() - setupOffset < sizeof id)
+        return;
     stream.read(id, sizeof id);
     if (std::memcmp(id, "ZQ80 SETUP 00v01", 16) == 0)
     {
@@ -112,6 +116,7 @@ void LogProcessor::decodeLogAndSetup(orvo::TStream& stream, std::uint64_t setupO
     resample = false;
     stream.seek(std::int64_t(setupOffset), 0);
     std::uint8_t setup[25];
+    requireHeader(stream, sizeof setup);
     stream.read(setup, sizeof setup);
     const std::uint32_t pageData = (std::uint32_t(setup[16]) << 8) | setup[17];
     const std::uint32_t pageCheck = (std::uint32_t(setup[18]) << 8) | setup[19];
@@ -121,6 +126,7 @@ void LogProcessor::decodeLogAndSetup(orvo::TStream& stream, std::uint64_t setupO
     const std::uint32_t fast = setup[23];
     const std::uint32_t slow = setup[24];
     std::vector<std::uint16_t> codes(fast + slow);
+    requireHeader(stream, 2ull * codes.size());
     for (std::uint16_t& code : codes)
     {
         std::uint8_t b[2];

@@ -159,7 +159,7 @@ void LogProcessor::resampleChannels()
         else
         {
             slow = double(slowCount / 2 + 1) * fast;
-            extra = double(extraCount / 2) * slow;
+            extra = double((extraCount + 1) / 2) * slow;
         }
     }
     else if (kind == 6)

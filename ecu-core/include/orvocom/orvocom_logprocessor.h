@@ -166,6 +166,8 @@ public:
     void report(const char* text) const;
 
 private:
+    /// Throws BadLogFile when fewer than `bytes` bytes follow the stream's position.
+    static void requireHeader(orvo::TStream& stream, std::uint64_t bytes);
     void decode(orvo::TStream& stream);
     void decodeFramed(orvo::TStream& stream);
     void decodeLinear(orvo::TStream& stream);
