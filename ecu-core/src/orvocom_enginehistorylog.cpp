@@ -1,5 +1,6 @@
 #include "orvocom/orvocom_enginehistorylog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -115,7 +116,9 @@ std::vector<std::uint8_t> EngineHistoryLog::toFileBytes(std::uint32_t options) c
     std::vector<std::uint8_t> payload;
     if (!orvo::ZlibCompress(record.data(), record.size(), payload))
         fail("Failed to generate file");
-    payload.resize((payload.size() + 7) / 8 * 8, 0);
+    // Zero padding to 8 bytes, and to the 32 bytes that the size check of a load expects at
+    // least: inflating stops where the stream ends.
+    payload.resize(std::max<std::size_t>((payload.size() + 7) / 8 * 8, kSmallestFile - kHeaderLength - kDigest), 0);
     std::uint8_t digest[kDigest];
     digestOf(payload.data(), payload.size(), digest);
     payload.insert(payload.end(), digest, digest + kDigest);

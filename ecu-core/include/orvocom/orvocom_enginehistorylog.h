@@ -2,8 +2,8 @@
 // One engine history log as the ECU delivers it (opaque bytes) with, optionally, the calibration
 // that was in the ECU when it was read, and its file: the clear header "ORVO EHL 01v00", then a
 // payload enciphered with the class library's Blowfish (zero vector) that holds the zlib record
-// of both, zero padding to 8 bytes and a GOST R 34.11-94 digest of the two. A failed load
-// leaves the object as it was.
+// of both, zero padding to 8 bytes (to 32 at least, so that the smallest file is 78 bytes) and a
+// GOST R 34.11-94 digest of the two. A failed load leaves the object as it was.
 
 #include <cstddef>
 #include <cstdint>
