@@ -476,6 +476,7 @@ LogBytes spooled(const orvocom::LogSampleSpool& s)
     if (!s.tempPath().empty()) {
         std::ifstream in(std::filesystem::path(s.tempPath().toStdWString()), std::ios::binary);
         out.assign(std::istreambuf_iterator<char>(in), {});
+        out.resize(std::size_t(s.bytesFlushed()));
     }
     for (std::size_t k = 0; k < s.chunkCount(); ++k)
         out.insert(out.end(), s.chunk(k), s.chunk(k) + s.chunkBytes(k));
