@@ -1,7 +1,5 @@
 #include "orvocom/orvocom_ecucalxfer.h"
 
-#include <cstdio>
-
 #include "orvo/orvo_noninteractivescope.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvocom/orvocom_calibration.h"
@@ -49,9 +47,7 @@ bool EcuCalXfer::run()
 
 orvo::String EcuCalXfer::withSeconds(const char* text) const
 {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", elapsedSeconds());
-    return orvo::String(orvo::translate(text)).arg(seconds).str();
+    return orvo::String(orvo::translate(text)).arg(elapsedSecondsText()).str();
 }
 
 // --- read ---

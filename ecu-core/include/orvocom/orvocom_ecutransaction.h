@@ -56,6 +56,8 @@ public:
     void setNext(EcuTransaction* next);
     void setControl(EcuTxnControl* control);
     double elapsedSeconds() const;
+    /// elapsedSeconds in the shortest general floating-point form ("%g").
+    orvo::String elapsedSecondsText() const;
     void startStopwatch();
     void stopStopwatch();
     bool programEe();
