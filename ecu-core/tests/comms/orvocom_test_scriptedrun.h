@@ -121,6 +121,12 @@ protected:
             out.messages.emplace_back(orvo::ToUtf8(t), int(level));
         });
         out.started = mediator.runImmediately(keep, options);
+        // A run that is not under way has said all it will say.
+        if (!out.started) {
+            if (!finished.empty())
+                out.result = finished.back();
+            return out;
+        }
         if (pump(*mediator.ecu, [&] { return !finished.empty(); }, std::chrono::seconds(10)))
             out.result = finished.back();
         return out;
