@@ -45,11 +45,6 @@ bool EcuCalXfer::run()
     return transfer();
 }
 
-orvo::String EcuCalXfer::withSeconds(const char* text) const
-{
-    return orvo::String(orvo::translate(text)).arg(elapsedSecondsText()).str();
-}
-
 // --- read ---
 
 EcuDownloadCal::EcuDownloadCal(int flags) : EcuCalXfer(orvo::translate("Read Calibration")), m_flags(flags) {}

@@ -38,7 +38,7 @@ void EcuFileXfer::onDone(EcuError result)
     stopStopwatch();
     m_currentRequest = 0;
     if (result == 0)
-        message(orvo::String(orvo::translate(m_doneText)).arg(elapsedSecondsText()).str(), CommsMsgInfo);
+        message(withSeconds(m_doneText), CommsMsgInfo);
     complete(result);
 }
 

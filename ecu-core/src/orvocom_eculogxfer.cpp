@@ -289,10 +289,7 @@ void EcuDownloadEngineHistoryLog::onRead(EcuError result)
 {
     stopStopwatch();
     if (result == 0)
-        message(orvo::String(orvo::translate("Read engine history log in %1 seconds."))
-                    .arg(elapsedSecondsText())
-                    .str(),
-                CommsMsgInfo);
+        message(withSeconds("Read engine history log in %1 seconds."), CommsMsgInfo);
     // A failed read may leave nothing behind; what it left is wrapped like a whole log.
     if (!orvo::PathExists(m_path))
     {
@@ -401,10 +398,7 @@ void EcuWriteEngineHistoryLog::onWritten(EcuError result)
 {
     stopStopwatch();
     if (result == 0)
-        message(orvo::String(orvo::translate("Wrote engine history log in %1 seconds."))
-                    .arg(elapsedSecondsText())
-                    .str(),
-                CommsMsgInfo);
+        message(withSeconds("Wrote engine history log in %1 seconds."), CommsMsgInfo);
     m_finalResult = result;
     const Kiv* kiv = m_ecu ? m_ecu->getKiv() : nullptr;
     if (!kiv || !kiv->findParameter(editEnableName()))

@@ -337,6 +337,11 @@ orvo::String EcuTransaction::elapsedSecondsText() const
     return orvo::String(seconds);
 }
 
+orvo::String EcuTransaction::withSeconds(const char* text) const
+{
+    return orvo::String(orvo::translate(text)).arg(elapsedSecondsText()).str();
+}
+
 void EcuTransaction::startStopwatch()
 {
     m_stopwatchStart = m_stopwatchStop = nowMs();

@@ -148,8 +148,7 @@ void EcuProgramGpsBeaconStartLine::onDone(EcuError result)
     stopStopwatch();
     m_currentRequest = 0;
     if (result == 0)
-        message(orvo::String(orvo::translate("Programmed GPS beacon in %1 seconds.")).arg(elapsedSecondsText()).str(),
-                CommsMsgInfo);
+        message(withSeconds("Programmed GPS beacon in %1 seconds."), CommsMsgInfo);
     complete(result);
 }
 

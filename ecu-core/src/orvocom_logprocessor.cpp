@@ -628,6 +628,16 @@ void LogProcessor::restartAt(CounterState& state)
 void LogProcessor::applyCounter(CounterState& state, std::uint16_t c, const std::vector<FrameSlot>& layout)
 {
     const auto bits8to14 = [](std::uint16_t w) { return (w >> 8) & 0x7F; };
+    // Within one run of the ring (bits 8 to 14 kept) a frame of the same low byte continues the
+    // segment and a new low byte starts one.
+    const auto sameRun = [&](std::uint16_t w) { return bits8to14(w) == bits8to14(state.previous); };
+    const auto followRun = [this](CounterState& st, std::uint16_t w, const std::vector<FrameSlot>& slots) {
+        if ((w & 0xFF) == (st.previous & 0xFF))
+            storeFrame(slots);
+        else
+            newSegment(w);
+        st.previous = w;
+    };
     switch (kind)
     {
     case 2:
@@ -671,13 +681,9 @@ void LogProcessor::applyCounter(CounterState& state, std::uint16_t c, const std:
                 state.gap = true;
             return;
         }
-        if (!state.gap && bits8to14(c) == bits8to14(state.previous))
+        if (!state.gap && sameRun(c))
         {
-            if ((c & 0xFF) == (state.previous & 0xFF))
-                storeFrame(layout);
-            else
-                newSegment(c);
-            state.previous = c;
+            followRun(state, c, layout);
             return;
         }
         restartAt(state);
@@ -691,13 +697,9 @@ void LogProcessor::applyCounter(CounterState& state, std::uint16_t c, const std:
                 state.gap = true;
             return;
         }
-        if (!state.gap && bits8to14(c) == bits8to14(state.previous))
+        if (!state.gap && sameRun(c))
         {
-            if ((c & 0xFF) == (state.previous & 0xFF))
-                storeFrame(layout);
-            else
-                newSegment(c);
-            state.previous = c;
+            followRun(state, c, layout);
             return;
         }
         state.gap = false;

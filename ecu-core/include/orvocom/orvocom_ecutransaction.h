@@ -58,6 +58,8 @@ public:
     double elapsedSeconds() const;
     /// elapsedSeconds in the shortest general floating-point form ("%g").
     orvo::String elapsedSecondsText() const;
+    /// The translated text with its one placeholder ("%1") set to elapsedSecondsText.
+    orvo::String withSeconds(const char* text) const;
     void startStopwatch();
     void stopStopwatch();
     bool programEe();
