@@ -124,7 +124,13 @@ void LogChannelFileData::store(const std::uint8_t* sample, std::uint32_t size)
 {
     if (size == 0 || bytesStored + size > raw.size())
         return;
-    std::memcpy(raw.data() + bytesStored, sample, size);
+    // Samples are one or two bytes: a call to memcpy would cost more than the copy.
+    std::uint8_t* to = raw.data() + bytesStored;
+    to[0] = sample[0];
+    if (size == 2)
+        to[1] = sample[1];
+    else if (size > 2)
+        std::memcpy(to + 1, sample + 1, size - 1);
     bytesStored += size;
 }
 

@@ -58,15 +58,29 @@ void LogSampleSpool::append(const std::uint8_t* word)
 {
     if (m_file && m_bytesHeld > kFlushAbove)
         flush();
-    std::size_t at = m_bytesHeld;
-    for (std::uint8_t i = 0; i < m_sampleSize; ++i, ++at)
+    const std::size_t index = m_bytesHeld / kChunkBytes;
+    const std::size_t offset = m_bytesHeld % kChunkBytes;
+    if (m_sampleSize != 0 && index < m_chunks.size() && offset + m_sampleSize <= kChunkBytes)
     {
-        if (at / kChunkBytes >= m_chunks.size())
-            // Left uninitialised: pages a short channel never reaches are never touched.
-            m_chunks.push_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kChunkBytes]));
-        m_chunks[at / kChunkBytes][at % kChunkBytes] = word[i];
+        // The common case: the sample fits in the chunk being filled.
+        std::uint8_t* to = m_chunks[index].get() + offset;
+        to[0] = word[0];
+        if (m_sampleSize == 2)
+            to[1] = word[1];
+        m_bytesHeld += m_sampleSize;
     }
-    m_bytesHeld = at;
+    else
+    {
+        std::size_t at = m_bytesHeld;
+        for (std::uint8_t i = 0; i < m_sampleSize; ++i, ++at)
+        {
+            if (at / kChunkBytes >= m_chunks.size())
+                // Left uninitialised: pages a short channel never reaches are never touched.
+                m_chunks.push_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kChunkBytes]));
+            m_chunks[at / kChunkBytes][at % kChunkBytes] = word[i];
+        }
+        m_bytesHeld = at;
+    }
     if (!m_file && m_tempPath.empty() && m_bytesHeld > kMoveToFileAbove)
         moveToFile();
 }
