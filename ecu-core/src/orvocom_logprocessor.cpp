@@ -79,8 +79,10 @@ private:
     {
         if (m_position >= m_size)
             return false;
-        m_window.resize(kWindow);
         const std::size_t n = std::size_t(std::min<std::uint64_t>(kWindow, m_size - m_position));
+        // No bigger than the rest of the file: a small log costs no large buffer.
+        if (m_window.size() < n)
+            m_window.resize(n);
         try
         {
             if (!m_stream.seek(std::int64_t(m_position), 0))

@@ -50,37 +50,21 @@ LogSampleSpool::~LogSampleSpool()
 
 std::size_t LogSampleSpool::chunkBytes(std::size_t index) const
 {
-    const std::size_t from = index * kChunkBytes;
-    return from >= m_bytesHeld ? 0 : std::min(kChunkBytes, m_bytesHeld - from);
+    return index < m_chunks.size() ? m_chunks[index].size() : 0;
 }
 
 void LogSampleSpool::append(const std::uint8_t* word)
 {
     if (m_file && m_bytesHeld > kFlushAbove)
         flush();
-    const std::size_t index = m_bytesHeld / kChunkBytes;
-    const std::size_t offset = m_bytesHeld % kChunkBytes;
-    if (m_sampleSize != 0 && index < m_chunks.size() && offset + m_sampleSize <= kChunkBytes)
+    for (std::uint8_t i = 0; i < m_sampleSize; ++i)
     {
-        // The common case: the sample fits in the chunk being filled.
-        std::uint8_t* to = m_chunks[index].get() + offset;
-        to[0] = word[0];
-        if (m_sampleSize == 2)
-            to[1] = word[1];
-        m_bytesHeld += m_sampleSize;
+        // Chunks grow as they fill, so a short channel holds little.
+        if (m_chunks.empty() || m_chunks.back().size() >= kChunkBytes)
+            m_chunks.emplace_back();
+        m_chunks.back().push_back(word[i]);
     }
-    else
-    {
-        std::size_t at = m_bytesHeld;
-        for (std::uint8_t i = 0; i < m_sampleSize; ++i, ++at)
-        {
-            if (at / kChunkBytes >= m_chunks.size())
-                // Left uninitialised: pages a short channel never reaches are never touched.
-                m_chunks.push_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kChunkBytes]));
-            m_chunks[at / kChunkBytes][at % kChunkBytes] = word[i];
-        }
-        m_bytesHeld = at;
-    }
+    m_bytesHeld += m_sampleSize;
     if (!m_file && m_tempPath.empty() && m_bytesHeld > kMoveToFileAbove)
         moveToFile();
 }
@@ -94,6 +78,12 @@ void LogSampleSpool::dropLastSample()
 {
     if (m_bytesHeld != 0)
     {
+        for (std::size_t n = std::min<std::size_t>(m_bytesHeld, m_sampleSize); n > 0; --n)
+        {
+            m_chunks.back().pop_back();
+            if (m_chunks.back().empty() && m_chunks.size() > 1)
+                m_chunks.pop_back();
+        }
         m_bytesHeld -= std::min<std::size_t>(m_bytesHeld, m_sampleSize);
         return;
     }
@@ -110,18 +100,22 @@ void LogSampleSpool::moveToFile()
     m_file = std::make_unique<orvo::TFileStream>(
         m_tempPath, orvo::TFileStream::ModeWrite | orvo::TFileStream::ModeShare | orvo::TFileStream::ModeCreate);
     flush();
+    // From now on memory holds one batch between writes.
+    m_chunks.assign(1, {});
+    m_chunks[0].reserve(kFlushAbove + 2);
 }
 
 void LogSampleSpool::flush()
 {
-    for (std::size_t i = 0; i < m_chunks.size(); ++i)
-        if (const std::size_t n = chunkBytes(i))
-            m_file->write(m_chunks[i].get(), std::uint32_t(n));
+    for (const std::vector<std::uint8_t>& c : m_chunks)
+        if (!c.empty())
+            m_file->write(c.data(), std::uint32_t(c.size()));
     m_bytesFlushed += m_bytesHeld;
     m_bytesHeld = 0;
-    // Once in the file, one chunk is all the batches need.
     if (m_chunks.size() > 1)
         m_chunks.resize(1);
+    if (!m_chunks.empty())
+        m_chunks[0].clear();
 }
 
 void LogSampleSpool::finish()

@@ -1,7 +1,7 @@
 #pragma once
-// The samples of one channel of a log-and-setup log while it is decoded: kept in 1 MiB chunks up
-// to about 1 MiB, then moved to a temporary file of their own and written in batches, so that a
-// log of any length decodes in bounded memory. The log-file writer reads the chunks or the file
+// The samples of one channel of a log-and-setup log while it is decoded: kept in memory (in a
+// chunk that grows as it fills) up to about 1 MiB, then moved to a temporary file of their own and
+// written in batches of about 4 KiB, so that a log of any length decodes in bounded memory. The log-file writer reads the chunks or the file
 // directly; the file goes when the spool does.
 
 #include <cstddef>
@@ -59,7 +59,7 @@ public:
     /// Empty while the samples live in memory.
     const orvo::String& tempPath() const { return m_tempPath; }
     std::size_t chunkCount() const { return m_chunks.size(); }
-    const std::uint8_t* chunk(std::size_t index) const { return m_chunks[index].get(); }
+    const std::uint8_t* chunk(std::size_t index) const { return m_chunks[index].data(); }
     /// Bytes held in that chunk.
     std::size_t chunkBytes(std::size_t index) const;
 
@@ -69,7 +69,7 @@ private:
 
     std::uint64_t m_bytesFlushed = 0;
     std::uint8_t m_sampleSize = 2;
-    std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks;
+    std::vector<std::vector<std::uint8_t>> m_chunks;
     std::size_t m_bytesHeld = 0;
     orvo::String m_tempPath;
     std::unique_ptr<orvo::TFileStream> m_file;
