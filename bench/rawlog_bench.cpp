@@ -1,8 +1,9 @@
 // Raw internal-log decoding against reading the same bytes from memory, and the log processing
 // thread on a 200 MB log-and-setup log on disk: to the finished log file, and stopped part way.
 // The byte rates are the raw log's bytes per second. The large runs report the process's peak
-// resident memory during the run ("peak_rss_MB", the high-water mark reset before it starts)
-// and, for the stopped run, the fraction reached when the stop was asked and the result.
+// resident memory during the run ("peak_rss_MB", the high-water mark reset before it starts),
+// the resident memory at its start ("rss_before_MB") and, for the stopped run, the fraction
+// reached when the stop was asked and the result.
 
 #include <sys/resource.h>
 
@@ -171,13 +172,15 @@ void resetPeakRss()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
-double peakRssMB()
+/// A line of /proc/self/status in MiB ("VmHWM:" the peak, "VmRSS:" now).
+double statusMB(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::size_t n = std::strlen(key);
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.compare(0, n, key) == 0)
+            return std::stod(line.substr(n)) / 1024.0;
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
@@ -232,7 +235,7 @@ void BM_ProcessLargeLog(benchmark::State& state)
     const LargeLog& log = largeLog();
     Calibrated cal;
     const fs::path out = log.folder / "out.log";
-    double peak = 0, stoppedAt = 0;
+    double peak = 0, before = 0, stoppedAt = 0;
     EcuError result = 0;
     for (auto _ : state) {
         std::error_code ec;
@@ -246,6 +249,7 @@ void BM_ProcessLargeLog(benchmark::State& state)
             done = true;
         });
         resetPeakRss();
+        before = statusMB("VmRSS:");
         thread.startProcessing(orvo::String(log.raw.string()), orvo::String(out.string()), cal.calibration.get(),
                                orvo::String(), orvo::String());
         if (stopPartWay) {
@@ -254,10 +258,11 @@ void BM_ProcessLargeLog(benchmark::State& state)
             thread.stop();
         }
         runLoopUntil([&] { return done && !thread.isRunning(); });
-        peak = peakRssMB();
+        peak = statusMB("VmHWM:");
     }
     std::error_code ec;
     state.counters["peak_rss_MB"] = peak;
+    state.counters["rss_before_MB"] = before;
     state.counters["result"] = double(result);
     if (stopPartWay) {
         state.counters["stopped_at"] = stoppedAt;
