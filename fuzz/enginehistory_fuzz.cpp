@@ -14,14 +14,15 @@
 #include "orvocom/orvocom_region.h"
 
 namespace {
-/// The definition a stored calibration names, as the corpus's files were made with.
+/// The definition the corpus's stored calibration names (the history tests' definition).
 struct Definition
 {
     Definition()
     {
-        kiv->setEcuName(L"EHLFUZZ");
-        kiv->setEcuVersion(L"1.0");
-        kiv->setIdentity(orvocom::EcuIdentity(L"EHLFUZZ", L"1.0"));
+        kiv->setEndianMode(2);
+        kiv->setEcuName(L"EHLTEST");
+        kiv->setEcuVersion(L"2.0");
+        kiv->setIdentity(orvocom::EcuIdentity(L"EHLTEST", L"2.0"));
         orvocom::Region* region = kiv->createRegion();
         region->setName(L"cal");
         region->setStart(orvocom::EcuDataRef{0x1000, 1, 0});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -229,6 +230,33 @@ TEST_F(EngineHistoryLogFiles, SaveAndLoadKeepTheObjectOnFailure)
     back->load(file);
     EXPECT_EQ(std::string(back->data().begin(), back->data().end()), "history");
     EXPECT_THROW(back->load(path("missing.orvehl")), orvo::Exception);
+}
+
+// The seed corpus of the engine-history fuzz target, whose definition is HistoryDefinition's:
+// EHL_CORPUS_DIR=../fuzz/corpus/enginehistory_fuzz ./ecu_core_tests --gtest_also_run_disabled_tests
+//   --gtest_filter=EngineHistoryLog.DISABLED_WriteFuzzCorpus
+TEST(EngineHistoryLog, DISABLED_WriteFuzzCorpus)
+{
+    const char* dir = std::getenv("EHL_CORPUS_DIR");
+    ASSERT_NE(dir, nullptr);
+    const auto write = [&](const std::string& name, const Bytes& bytes) {
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    HistoryDefinition def;
+    orvo::RCPtr<EngineHistoryLog> log(new EngineHistoryLog);
+    write("empty", log->toFileBytes());
+    const std::string data = "engine hours 1234, peak rpm 7200";
+    log->setData(data.data(), data.size());
+    write("data_only", log->toFileBytes());
+    log->setCalibration(def.calibration.get());
+    write("with_calibration", log->toFileBytes());
+    std::string older = "EHL FILE V0.02";
+    older.resize(100, '\x11');
+    log->setData(older.data(), older.size());
+    log->setCalibration(nullptr);
+    write("older_image_inside", log->toFileBytes());
+    write("older_file", bytesOf(older));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -682,6 +683,67 @@ TEST(LogAndSetupDecoding, AbortStopsDecoding)
     RecordingLogDelegate framed;
     framed.stopAfter = 5;
     EXPECT_THROW(decode(countedLog(2, 1, std::vector<std::uint16_t>(50, 1)), &framed), orvocom::ProcessLogAborted);
+}
+
+// The seed corpora of the raw-log and log-and-setup fuzz targets:
+// RAWLOG_CORPUS_DIR=../fuzz/corpus ./ecu_core_tests --gtest_also_run_disabled_tests
+//   --gtest_filter=LogFuzzCorpus.DISABLED_Write
+TEST(LogFuzzCorpus, DISABLED_Write)
+{
+    const char* dir = std::getenv("RAWLOG_CORPUS_DIR");
+    ASSERT_NE(dir, nullptr);
+    const auto write = [&](const std::string& target, const std::string& name, const LogBytes& bytes,
+                           const LogBytes& prefix = {}) {
+        std::ofstream out(std::string(dir) + "/" + target + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(prefix.data()), std::streamsize(prefix.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    // Raw logs follow the count of corrupt-block words (none here).
+    const LogBytes none{0};
+    const auto plain = [](std::uint32_t kind, std::uint32_t n, std::uint32_t bytes) {
+        std::vector<LogDescriptor> d;
+        for (std::uint16_t i = 0; i < n; ++i)
+            d.push_back({i % 3 == 0 ? wordCode(std::uint16_t(0x200 + 2 * i)) : byteCode(std::uint16_t(0x100 + i))});
+        LogBytes f = framedLogHeader(kind, d, 500, kind >= 4 ? 512 : 256);
+        for (std::uint32_t i = 0; i < bytes; ++i)
+            f.push_back(std::uint8_t(i * 13));
+        return f;
+    };
+    const std::string raw = "rawlog_fuzz";
+    write(raw, "kind1", plain(1, 10, 120), none);
+    write(raw, "kind2_segments", countedLog(2, 5, {5, 5, 6, 6, 0xFFFF, 0xFFFF, 7}), none);
+    write(raw, "kind3_extras", plain(3, 31, 400), none);
+    write(raw, "kind4_ring", countedLog(4, 3, {3, 0x103, 0x103, 4}), none);
+    write(raw, "kind5_wrap", countedLog(5, 0x8001, {0x8001, 0x8001, 0xFFFF, 0x8101, 0x8101, 0x8102, 0xFFFF, 0x8102}),
+          none);
+    write(raw, "kind6", plain(6, 44, 1400), none);
+    write(raw, "kind7_wrap", countedLog(7, 0x8001, {0x8001, 0x80FF, 0x8101, 0x8101}), none);
+    // Two corrupt blocks of 64 bytes, at 256 and 320.
+    LogBytes corrupt{3};
+    for (std::uint32_t w : {64u, 256u, 320u})
+        put32le(corrupt, w);
+    write(raw, "kind2_corrupt_blocks", countedLog(2, 1, std::vector<std::uint16_t>(12, 1)), corrupt);
+
+    // Log-and-setup logs without their header text.
+    const std::string ls = "logandsetup_fuzz";
+    const auto body = [](const LogBytes& f) {
+        return LogBytes(f.begin() + std::ptrdiff_t(orvocom::EcuLogFile::headerText(8).size()), f.end());
+    };
+    SetupCase s;
+    s.log.blocks = {s.log.block(1, {SetupLog::beacon(10, 0), SetupLog::beacon(11, 100)}),
+                    s.log.block(1, {}, 0xFFFF, 200), s.log.block(2, {}, 0xFFFF, 400)};
+    write(ls, "beacons", body(s.log.file()));
+    SetupCase e;
+    e.log.pageData = 512;
+    e.log.pageCheck = 6;
+    e.log.blocks = {e.log.block(1, {}), e.log.block(1, {SetupLog::beacon(12, 50)}, 0xFFFF, 300)};
+    write(ls, "ecc_pages", body(e.log.file()));
+    SetupCase other = s;
+    other.log.setupText = "ZQ80M LOG 00v01";
+    write(ls, "other_setup", body(other.log.file()));
+    SetupCase open = s;
+    open.log.blocks = {s.log.block(3, {}, -1)};
+    write(ls, "no_marker", body(open.log.file()));
 }
 
 } // namespace
