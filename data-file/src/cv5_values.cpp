@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct CV5_Stream
@@ -554,38 +555,66 @@ std::int32_t CV5_insertData(CV5_Item* item, const CV5_InsertSource* source, std:
     }
     if (source->kind != CV5_INSERT_FILE)
         return item->session->fail(CV5_E_UNSUPPORTED, "Unknown insert source kind " + std::to_string(source->kind));
-    std::vector<std::uint8_t> bytes;
-    try {
-        std::u16string path(static_cast<const char16_t*>(source->data));
-        std::string name = cv5::utf16ToUtf8(path.data(), path.size());
-        int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return item->session->fail(CV5_E_IO, "Cannot open \"" + name + "\": " + std::strerror(errno));
-        std::uint8_t chunk[65536];
-        for (;;) {
-            ssize_t got = ::read(fd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                int error = errno;
-                ::close(fd);
-                return item->session->fail(CV5_E_IO, "Cannot read \"" + name + "\": " + std::strerror(error));
-            }
-            if (got == 0)
-                break;
-            if (bytes.size() + static_cast<std::size_t>(got) > UINT32_MAX) {
-                ::close(fd);
-                return item->session->fail(CV5_E_TOO_LARGE, "A data block holds at most 4 GiB");
-            }
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        }
+    // The file stays where it is: the session keeps it open and reads it when a value is wanted
+    // or the session is saved, so a large block costs no memory. Its chunks are checksummed now,
+    // so a file changed afterwards fails the read instead of giving other bytes.
+    std::u16string path(static_cast<const char16_t*>(source->data));
+    std::string name = cv5::utf16ToUtf8(path.data(), path.size());
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return item->session->fail(CV5_E_IO, "Cannot open \"" + name + "\": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        return item->session->fail(CV5_E_IO, "Cannot read \"" + name + "\": not a file");
+    }
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t length = source->length ? source->length : fileSize;
+    if (length > fileSize) {
+        ::close(fd);
+        return item->session->fail(CV5_E_IO, "\"" + name + "\" holds fewer bytes than the block to insert");
+    }
+    if (length > UINT32_MAX) {
+        ::close(fd);
+        return item->session->fail(CV5_E_TOO_LARGE, "A data block holds at most 4 GiB");
+    }
+    constexpr std::uint32_t kShift = 18;
+    std::shared_ptr<cv5::Image> image;
+    try {
+        std::vector<std::uint32_t> crcs;
+        std::vector<std::uint8_t> chunk(std::size_t{1} << kShift);
+        for (std::uint64_t at = 0; at < length;) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - at));
+            std::size_t got = 0;
+            while (got < want) {
+                const ssize_t n = ::pread(fd, chunk.data() + got, want - got, static_cast<off_t>(at + got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    const int error = n < 0 ? errno : EIO;
+                    ::close(fd);
+                    return item->session->fail(CV5_E_IO, "Cannot read \"" + name + "\": " + std::strerror(error));
+                }
+                got += static_cast<std::size_t>(n);
+            }
+            crcs.push_back(cv5::crc32c(0, chunk.data(), want));
+            at += want;
+        }
+        image = cv5::Image::overFile(fd, name, cv5::ImageLayout{fileSize, 0, length, kShift}, nullptr, std::move(crcs));
+        fd = -1;
+        CV5_Value* value = cv5::valueSlot(item, CV5_VID_DATA);
+        item->session->keep(*image);
+        value->bytes.clear();
+        value->unstore();
+        value->kind = ValueKind::Bytes;
+        if (length != 0)
+            value->stored = cv5::Stored{image.get(), nullptr, 0, length};
     } catch (const std::bad_alloc&) {
+        if (fd >= 0)
+            ::close(fd);
         return item->session->fail(CV5_E_TOO_LARGE, "Not enough memory for the data block");
     }
-    if (std::int32_t status = store(item, CV5_VID_DATA, ValueKind::Bytes, bytes.data(), bytes.size()))
-        return status;
-    auto count = static_cast<std::uint32_t>(bytes.size());
+    auto count = static_cast<std::uint32_t>(length);
     return store(item, CV5_VID_DATA_LENGTH, ValueKind::Bytes, &count, 4);
 }
 

@@ -4,6 +4,8 @@
 #include "cv5_test_support.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 
 namespace {
@@ -176,6 +178,58 @@ TEST(DataFileValues, SizeRuleAndRangedWrites)
     EXPECT_EQ(CV5_deleteValue(s.root(), CV5_VID_DATA), CV5_OK);
     EXPECT_EQ(CV5_valueHandle(s.root(), CV5_VID_DATA), nullptr);
     EXPECT_EQ(CV5_readValue(s.root(), handle, 0, out, 4), 0u); // stale handle refused, not a crash
+}
+
+TEST(DataFileValues, FileBlocksAreReadWhereTheyLieAndChecked)
+{
+    cv5test::ScratchFolder folder;
+    std::vector<std::uint8_t> bytes(700000);
+    std::iota(bytes.begin(), bytes.end(), 3);
+    const std::filesystem::path source = folder / "samples.bin";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const std::u16string path = source.u16string();
+    const auto insert = [&](CV5_Item* item, std::uint64_t length) {
+        CV5_InsertSource from;
+        from.kind = CV5_INSERT_FILE;
+        from.length = length;
+        from.data = path.c_str();
+        return CV5_insertData(item, &from, 0, 0);
+    };
+    OwnedSession s;
+    ASSERT_EQ(CV5_appendItems(s.root(), kChild, 3), CV5_OK);
+    ASSERT_EQ(insert(CV5_getItem(s.root(), kChild, 0), 0), CV5_OK);      // the whole file
+    ASSERT_EQ(insert(CV5_getItem(s.root(), kChild, 1), 300001), CV5_OK); // its first bytes
+    EXPECT_EQ(insert(CV5_getItem(s.root(), kChild, 2), bytes.size() + 1), CV5_E_IO);
+    std::uint32_t count = 0;
+    ASSERT_EQ(CV5_getValue(CV5_getItem(s.root(), kChild, 1), CV5_VID_DATA_LENGTH, &count, 4), 4u);
+    EXPECT_EQ(count, 300001u);
+
+    ASSERT_EQ(cv5test::saveFile(s, folder / "a.log"), CV5_OK) << CV5_lastErrorString(s);
+    OwnedSession back;
+    ASSERT_EQ(cv5test::openFile(back, folder / "a.log"), CV5_OK);
+    for (const auto& [index, length] : {std::pair{0, bytes.size()}, std::pair{1, std::size_t(300001)}}) {
+        SCOPED_TRACE(index);
+        CV5_Item* item = CV5_getItem(back.root(), kChild, index);
+        std::vector<std::uint8_t> read(length);
+        ASSERT_EQ(CV5_getValue(item, CV5_VID_DATA, read.data(), read.size()), length);
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), bytes.begin()));
+    }
+
+    // A file changed after the insert (and before its bytes were first read) fails the read
+    // rather than giving other bytes.
+    OwnedSession later;
+    ASSERT_EQ(insert(later.root(), 0), CV5_OK);
+    {
+        std::fstream out(source, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(5);
+        out.put(char(0x55));
+    }
+    std::vector<std::uint8_t> read(16);
+    EXPECT_EQ(CV5_readValue(later.root(), CV5_valueHandle(later.root(), CV5_VID_DATA), 0, read.data(), read.size()), 0u);
+    EXPECT_NE(std::string(CV5_lastErrorString(later)), "");
 }
 
 } // namespace

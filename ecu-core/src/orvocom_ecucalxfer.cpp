@@ -1,7 +1,5 @@
 #include "orvocom/orvocom_ecucalxfer.h"
 
-#include <cstdio>
-
 #include "orvo/orvo_noninteractivescope.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvocom/orvocom_calibration.h"
@@ -45,13 +43,6 @@ bool EcuCalXfer::run()
     }
     startStopwatch();
     return transfer();
-}
-
-orvo::String EcuCalXfer::withSeconds(const char* text) const
-{
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", elapsedSeconds());
-    return orvo::String(orvo::translate(text)).arg(seconds).str();
 }
 
 // --- read ---

@@ -64,38 +64,80 @@ orvo::String EcuString::getText(ICalibration* cal) const
 
 orvo::String EcuString::readText(const Axes&, std::int32_t* status, ICalibration* cal) const
 {
-    ICalibration* source = calibrationOr(cal);
     if (status)
-        *status = source ? 0 : NoCalibrationStatus;
-    const std::string raw = getBytes(cal);
-    const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
-    const std::size_t width = characterWidth();
-    const std::size_t used = untilZero(bytes, width);
-    if (width == 1)
-        return orvo::FromUtf8(std::string(raw.data(), used));
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < bytes.size() && i < used; i += 2)
-        units.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
-    return orvo::FromUtf16(units.data(), units.size());
+        *status = calibrationOr(cal) ? 0 : NoCalibrationStatus;
+    return readValueText(cal);
 }
 
 bool EcuString::writeText(const orvo::String& text, const Axes&, std::uint8_t state, ICalibration* cal) const
 {
+    return storeText(text, state, cal);
+}
+
+bool EcuString::writeValueText(const orvo::String& text, ICalibration* cal) const
+{
+    return storeText(text, kValueState, cal);
+}
+
+bool EcuString::storeText(const orvo::String& text, std::uint8_t state, ICalibration* cal) const
+{
+    ICalibration* target = calibrationOr(cal);
+    if (!target || !dataRef().hasAddress() || m_length == 0)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    if (dataRef().size == 1) {
+        std::string utf8 = orvo::ToUtf8(text);
+        utf8.resize(m_length, ' ');
+        bytes.assign(utf8.begin(), utf8.end());
+    } else if (dataRef().size == 2) {
+        std::u16string units = orvo::ToUtf16(text);
+        units.resize(m_length, u' ');
+        const bool bigEndian = getEndianMode() == 2;
+        for (const char16_t u : units) {
+            const std::uint8_t low = std::uint8_t(u), high = std::uint8_t(u >> 8);
+            bytes.push_back(bigEndian ? high : low);
+            bytes.push_back(bigEndian ? low : high);
+        }
+    } else
+        return false;
+    return target->writeByteVector(transferCode(), bytes, state, true);
+}
+
+orvo::String EcuString::readValueText(ICalibration* cal, std::uint8_t* state) const
+{
     ICalibration* source = calibrationOr(cal);
     if (!source || !dataRef().hasAddress() || m_length == 0)
-        return false;
-    std::vector<std::uint8_t> bytes(getByteSize(cal), 0);
-    if (characterWidth() == 1) {
-        const std::string utf8 = orvo::ToUtf8(text);
-        std::copy_n(utf8.begin(), std::min(utf8.size(), bytes.size()), bytes.begin());
-    } else {
-        const std::u16string units = orvo::ToUtf16(text);
-        for (std::size_t i = 0; i < units.size() && 2 * i + 1 < bytes.size(); ++i) {
-            bytes[2 * i] = std::uint8_t(units[i]);
-            bytes[2 * i + 1] = std::uint8_t(units[i] >> 8);
-        }
+        return orvo::String();
+    const EcuDataRef code = transferCode();
+    std::vector<std::uint8_t> bytes(code.size, 0);
+    source->readBytes(code, bytes.data(), nullptr);
+    if (state) {
+        EcuDataRef first = code;
+        first.size = 1;
+        std::uint8_t byte = 0;
+        *state = 0;
+        source->readBytes(first, &byte, state);
     }
-    return source->writeByteVector(dataRef(), bytes, state, true);
+    if (dataRef().size == 2) {
+        const bool bigEndian = getEndianMode() == 2;
+        std::u16string units;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const char16_t u = bigEndian ? char16_t((bytes[i] << 8) | bytes[i + 1]) : char16_t(bytes[i] | (bytes[i + 1] << 8));
+            if (u == 0)
+                break;
+            units.push_back(u);
+        }
+        return orvo::FromUtf16(units.data(), units.size());
+    }
+    const std::size_t used = untilZero(bytes, 1);
+    return orvo::FromUtf8(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(used)));
+}
+
+EcuDataRef EcuString::transferCode() const
+{
+    EcuDataRef code = dataRef();
+    code.size = std::uint32_t(m_length) * characterWidth();
+    return code;
 }
 
 bool EcuString::setTextUtf8(const std::string& utf8, ICalibration* cal) const

@@ -1,6 +1,7 @@
 #include "orvocom/orvocom_ecutransaction.h"
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 
 #include "orvo/orvo_exception.h"
@@ -375,6 +376,18 @@ void EcuTransaction::setControl(EcuTxnControl* control)
 double EcuTransaction::elapsedSeconds() const
 {
     return double(m_stopwatchStop - m_stopwatchStart) / 1000.0;
+}
+
+orvo::String EcuTransaction::elapsedSecondsText() const
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", elapsedSeconds());
+    return orvo::String(seconds);
+}
+
+orvo::String EcuTransaction::withSeconds(const char* text) const
+{
+    return orvo::String(orvo::translate(text)).arg(elapsedSecondsText()).str();
 }
 
 void EcuTransaction::startStopwatch()

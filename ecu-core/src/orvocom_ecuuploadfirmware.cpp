@@ -301,11 +301,10 @@ void EcuUploadFirmware::onFirmwareSent(EcuError result)
         complete(result);
         return;
     }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", elapsedSeconds());
     const orvo::String what =
         m_firmwareIdentity.size() == 0 ? orvo::translate("firmware") : m_firmwareIdentity.getDescription();
-    message(orvo::String(orvo::translate("Programmed %0 in %1 seconds.")).arg(what).arg(seconds).str(), CommsMsgInfo);
+    message(orvo::String(orvo::translate("Programmed %0 in %1 seconds.")).arg(what).arg(elapsedSecondsText()).str(),
+            CommsMsgInfo);
     IEcuMediator* mediator = m_mediator.get();
     if (m_baudRateAfter != 0 && mediator && mediator->getLastBaudRate() != 0 &&
         mediator->getLastBaudRate() != m_baudRateAfter)
@@ -570,9 +569,10 @@ void EcuUploadCoProcessorFirmware::onBinarySent(EcuError result)
         message(orvo::String(orvo::translate("Failed programming %0.")).arg(description()).str(), CommsMsgError);
     else
     {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%g", elapsedSeconds());
-        message(orvo::String(orvo::translate("Programmed %0 in %1 seconds.")).arg(description()).arg(seconds).str(),
+        message(orvo::String(orvo::translate("Programmed %0 in %1 seconds."))
+                    .arg(description())
+                    .arg(elapsedSecondsText())
+                    .str(),
                 CommsMsgInfo);
     }
     if (m_firmwareIdentity.size() == 0)

@@ -98,10 +98,10 @@ TEST(EcuString, EightAndSixteenBitTextsStayInsideTheirBytes)
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'G', 'r', 0xC3, 0xBC, 0xC3, 0x9F, 0, 0})); // cut at six bytes
     EXPECT_EQ(narrow->readText(), L"Grüß");
     narrow->writeText(L"ab");
-    EXPECT_EQ(narrow->readText(), L"ab");
-    EXPECT_EQ(narrow->getText(nullptr), L"ab");
+    EXPECT_EQ(narrow->readText(), L"ab    ") << "padded with spaces";
+    EXPECT_EQ(narrow->getText(nullptr), L"ab    ");
     EXPECT_TRUE(narrow->setTextUtf8("x"));
-    EXPECT_EQ(narrow->readText(), L"x");
+    EXPECT_EQ(narrow->readText(), L"x     ");
     EXPECT_EQ(narrow->numberBytes(0x12345678), std::string("\0\0\x12\x34\x56\x78", 6));
 
     auto* wide = static_cast<orvocom::EcuString*>(
@@ -119,6 +119,61 @@ TEST(EcuString, EightAndSixteenBitTextsStayInsideTheirBytes)
     EXPECT_FALSE(none.writeText(L"x"));
     EXPECT_TRUE(none.getBytes().empty());
     kiv->setCalibration(nullptr);
+}
+
+TEST(EcuString, ValueTextsArePaddedSwappedAndStateful)
+{
+    orvo::RefCountedGuardedPtr<Kiv> kiv(new Kiv);
+    addRegion(*kiv, 0x1000, 0x100, 2, 0);
+    orvo::RefCountedGuardedPtr<Calibration> cal = Calibration::create(kiv.get());
+    kiv->setCalibration(cal.get());
+    const auto bytesAt = [&](std::uint32_t address, std::uint32_t count) {
+        std::vector<std::uint8_t> bytes;
+        cal->readByteVector(EcuDataRef{address, count, 0}, bytes);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::uint32_t width;
+        std::int32_t endian;
+        std::uint16_t length;
+        const wchar_t* text;
+        std::vector<std::uint8_t> stored;
+        const wchar_t* readBack;
+    };
+    const Case cases[] = {
+        {"short 8-bit text", 1, 2, 6, L"AB", {'A', 'B', ' ', ' ', ' ', ' '}, L"AB    "},
+        {"long 8-bit text", 1, 2, 6, L"ABCDEFGH", {'A', 'B', 'C', 'D', 'E', 'F'}, L"ABCDEF"},
+        {"16-bit, most significant byte first", 2, 2, 2, L"A", {0x00, 0x41, 0x00, 0x20}, L"A "},
+        {"16-bit, least significant byte first", 2, 1, 2, L"A", {0x41, 0x00, 0x20, 0x00}, L"A "},
+    };
+    std::uint32_t address = 0x1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvocom::EcuString text(kiv.get(), L"t", EcuDataRef{address, c.width, 0});
+        text.setLength(c.length);
+        text.setEndianMode(c.endian);
+        const std::vector<std::uint8_t> zeros(c.stored.size(), 0);
+        cal->writeBytes(EcuDataRef{address, std::uint32_t(zeros.size()), 0}, zeros.data(), 5, false);
+        EXPECT_TRUE(text.writeValueText(c.text, cal.get()));
+        EXPECT_EQ(bytesAt(address, std::uint32_t(c.stored.size())), c.stored);
+        std::uint8_t state = 0;
+        EXPECT_EQ(text.readValueText(cal.get(), &state), c.readBack);
+        EXPECT_EQ(state, 5) << "the value write keeps the byte states";
+        address += 0x10;
+    }
+
+    orvocom::EcuString text(kiv.get(), L"t", EcuDataRef{0x1080, 1, 0});
+    text.setLength(5);
+    cal->writeBytes(EcuDataRef{0x1080, 5, 0}, reinterpret_cast<const std::uint8_t*>("AB\0CD"), 2, false);
+    EXPECT_EQ(text.readValueText(cal.get()), L"AB") << "up to the first zero";
+    orvocom::EcuString odd(kiv.get(), L"odd", EcuDataRef{0x1090, 4, 0});
+    odd.setLength(2);
+    EXPECT_FALSE(odd.writeValueText(L"x", cal.get())) << "no such character width";
+    kiv->setCalibration(nullptr);
+    EXPECT_FALSE(text.writeValueText(L"x")) << "no calibration";
+    EXPECT_EQ(text.readValueText(), L"");
 }
 
 TEST(EcuString, OlderFilesCarryItThroughTheLegacyTextObject)

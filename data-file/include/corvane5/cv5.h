@@ -56,7 +56,9 @@ enum : std::uint32_t
     CV5_INSERT_MEMORY = 8,
 };
 
-/// A data block to insert (32 bytes): a memory block or a file given by its UTF-16 path.
+/// A data block to insert (32 bytes): a memory block, or the first `length` bytes of a file given
+/// by its UTF-16 path (0: the whole file). A file is not copied: the session keeps it open and
+/// reads it when the value is read or saved, checking it against checksums taken at the insert.
 struct CV5_InsertSource
 {
     std::uint32_t kind = 0;

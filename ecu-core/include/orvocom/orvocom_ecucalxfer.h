@@ -27,9 +27,6 @@ public:
     virtual bool modifiesEcu() const = 0;
 
 protected:
-    /// "%1" as the shortest general form of the seconds the transfer took.
-    orvo::String withSeconds(const char* text) const;
-
     bool m_notRunningChecked = false;
 };
 

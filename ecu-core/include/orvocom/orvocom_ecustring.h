@@ -26,10 +26,18 @@ public:
     MetaObject* getDependency(std::int32_t index, ICalibration* cal = nullptr) const override;
     /// The whole text: length characters of the character width.
     std::uint32_t getByteSize(ICalibration* cal = nullptr) const override;
+    /// As readValueText.
     orvo::String readText(const Axes& axes, std::int32_t* status, ICalibration* cal = nullptr) const override;
-    /// Exactly the object's bytes: a longer text is cut, a shorter one padded with zeros.
+    /// As writeValueText, with the caller's byte state.
     bool writeText(const orvo::String& text, const Axes& axes, std::uint8_t state,
                    ICalibration* cal = nullptr) const override;
+    /// Exactly the object's bytes, their states kept (63): a longer text is cut, a shorter one padded
+    /// with spaces; 16-bit characters lie most significant byte first in byte order 2. False
+    /// without an address, a length or a calibration, and for other character widths.
+    bool writeValueText(const orvo::String& text, ICalibration* cal = nullptr) const;
+    /// Up to the first zero character; with `state`, the state of the first byte as well.
+    /// Empty without an address, a length or a calibration.
+    orvo::String readValueText(ICalibration* cal = nullptr, std::uint8_t* state = nullptr) const;
     /// The record of a memory object, then the length.
     void serialize(KivArchive& ar) override;
 
@@ -47,6 +55,11 @@ public:
     std::string numberBytes(std::uint64_t number) const;
 
 private:
+    static constexpr std::uint8_t kValueState = 63;
+    bool storeText(const orvo::String& text, std::uint8_t state, ICalibration* cal) const;
+    /// {address, width x length, flags}.
+    EcuDataRef transferCode() const;
+
     std::uint16_t m_length = 0;
 };
 

@@ -57,6 +57,10 @@ public:
     void setNext(EcuTransaction* next);
     void setControl(EcuTxnControl* control);
     double elapsedSeconds() const;
+    /// elapsedSeconds in the shortest general floating-point form ("%g").
+    orvo::String elapsedSecondsText() const;
+    /// The translated text with its one placeholder ("%1") set to elapsedSecondsText.
+    orvo::String withSeconds(const char* text) const;
     void startStopwatch();
     void stopStopwatch();
     bool programEe();

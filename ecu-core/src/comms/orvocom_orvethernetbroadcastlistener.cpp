@@ -23,25 +23,19 @@ bool isExpired(std::uint32_t now, std::uint32_t tick)
 OrvEthernetBroadcastListener::OrvEthernetBroadcastListener(const orvo::ClockSource& clock)
     : m_service(OrvEthernetBroadcastListenerSvc::instance()), m_clock(&clock)
 {
-    orvo::CriticalSection::Scope lock(ethernetAnnouncementLock());
-    OrvEthernetBroadcastListenerThread& thread = m_service->thread();
-    thread.announcementSignal.disconnect(this);
-    thread.firewallSignal.disconnect(this);
-    thread.textSignal.disconnect(this);
-    thread.announcementSignal.connect(this, &OrvEthernetBroadcastListener::handleAnnouncement);
-    thread.firewallSignal.connect(this, &OrvEthernetBroadcastListener::onFirewall);
-    thread.textSignal.connect(this, &OrvEthernetBroadcastListener::onText);
+    // The service's signals carry what the thread posted; they are emitted on the GUI thread
+    // only, where listeners live.
+    OrvEthernetBroadcastListenerSvc& service = *m_service;
+    service.broadcastSignal.connect(this, &OrvEthernetBroadcastListener::handleAnnouncement);
+    service.firewallStatusSignal.connect(this, &OrvEthernetBroadcastListener::onFirewall);
+    service.errorTextSignal.connect(this, &OrvEthernetBroadcastListener::onText);
 }
 
 OrvEthernetBroadcastListener::~OrvEthernetBroadcastListener()
 {
-    {
-        orvo::CriticalSection::Scope lock(ethernetAnnouncementLock());
-        OrvEthernetBroadcastListenerThread& thread = m_service->thread();
-        thread.announcementSignal.disconnect(this);
-        thread.firewallSignal.disconnect(this);
-        thread.textSignal.disconnect(this);
-    }
+    m_service->broadcastSignal.disconnect(this);
+    m_service->firewallStatusSignal.disconnect(this);
+    m_service->errorTextSignal.disconnect(this);
     m_service.reset();
 }
 

@@ -45,22 +45,29 @@ OrvEthernetBroadcastListenerSvc::~OrvEthernetBroadcastListenerSvc()
     m_thread.reset();
 }
 
-void OrvEthernetBroadcastListenerSvc::onAnnouncement()
+void OrvEthernetBroadcastListenerSvc::onAnnouncement(OrvEthernetBroadcast announcement)
 {
     m_announcementSeen.exchange(1);
     m_lastAnnouncementTime.store(orvo::ClockSource::system().tickMs());
+    broadcastSignal.emit(announcement);
 }
 
 void OrvEthernetBroadcastListenerSvc::onFirewall(OrvEthernetFirewallStatus status)
 {
-    orvo::CriticalSection::Scope lock(ethernetAnnouncementLock());
-    m_lastFirewall = status;
+    {
+        orvo::CriticalSection::Scope lock(ethernetAnnouncementLock());
+        m_lastFirewall = status;
+    }
+    firewallStatusSignal.emit(status);
 }
 
 void OrvEthernetBroadcastListenerSvc::onText(orvo::String text)
 {
-    orvo::CriticalSection::Scope lock(ethernetAnnouncementLock());
-    m_lastText = text;
+    {
+        orvo::CriticalSection::Scope lock(ethernetAnnouncementLock());
+        m_lastText = text;
+    }
+    errorTextSignal.emit(text);
 }
 
 orvo::String OrvEthernetBroadcastListenerSvc::lastText() const

@@ -1,5 +1,11 @@
 #include "orvocom/comms/orvocom_portadapterorvethernet.h"
 
+#include <any>
+
+#include "orvocom/comms/orvocom_comms_command.h"
+#include "orvocom/comms/orvocom_gpsbeaconstartline.h"
+#include "orvocom/orvocom_operation.h"
+
 #include "orvocom/comms/orvocom_orvethernetasync.h"
 #include "orvocom/comms/orvocom_orvethernetdatagram.h"
 #include "orvocom/comms/orvocom_orvethernetportcoprofirmwareostream.h"
@@ -239,6 +245,17 @@ void PortAdapterOrvEthernet::setProtocolTag(std::uint16_t tag)
 {
     if (OrvEthernetPort* port = m_port.get())
         port->protocolTag = tag;
+}
+
+std::uint32_t PortAdapterOrvEthernet::executeSpecial(Operation& packet, orvo::PortCanRunChecker& checker)
+{
+    if (packet.command.kind != comms::CommandGpsBeacon)
+        return Port::executeSpecial(packet, checker);
+    const GpsBeaconStartLine line = std::any_cast<GpsBeaconStartLine>(packet.command.extra);
+    OrvEthernetPort* link = m_port.get();
+    if (!link)
+        return comms::PortFailure;
+    return link->programGpsStartLine(line);
 }
 
 } // namespace orvocom

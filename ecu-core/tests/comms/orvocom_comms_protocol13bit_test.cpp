@@ -173,6 +173,21 @@ TEST(Protocol13bit, ChecksumsAndSizeLimits)
     EXPECT_EQ(0xB1u, orvocom::frameChecksum(3, check, 9));
     EXPECT_TRUE(orvocom::hasValidChecksum(4, Frame{0xFF, 0xFF}));
     EXPECT_FALSE(orvocom::hasValidChecksum(4, Frame{0xFF}));
+    const struct
+    {
+        int kind;
+        std::vector<std::uint8_t> tail;
+        bool intact;
+    } frames[] = {
+        {4, {0x29, 0xB1}, true}, {4, {0xB1, 0x29}, false}, {3, {0xB1}, true},
+        {3, {0x29}, false},      {2, {0xDD}, true},        {2, {0xDE}, false},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(::testing::Message() << "check " << f.kind << " tail " << int(f.tail[0]));
+        Frame frame(check, check + 9);
+        frame.insert(frame.end(), f.tail.begin(), f.tail.end());
+        EXPECT_EQ(orvocom::hasValidChecksum(f.kind, frame), f.intact);
+    }
 
     Command read = make(0, 40, c::CommandRead);
     proto().limitSize(info(), read);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../externals/orvo/orvo/tests/orvo_test_eventloop.h"
+#include "orvo/orvo_messagedelegateserver.h"
 #include "orvocom/comms/orvocom_orvethernetbroadcast.h"
 #include "orvocom/comms/orvocom_orvethernetbroadcastlistenersvc.h"
 #include "orvocom/comms/orvocom_orvethernetbroadcastlistenerthread.h"
@@ -210,6 +211,34 @@ TEST_F(OrvEthernetListenerTest, AnnouncementsOnTheWireReachTheListenerAndTheLink
     port->setTimeoutAdjust(-99);
     std::uint8_t buffer[4];
     EXPECT_EQ(0x4012000u, port->read(buffer, 4, nullptr));
+}
+
+TEST_F(OrvEthernetListenerTest, EveryListenerHearsEveryAnnouncementAndLatePostsAreDropped)
+{
+    auto second = std::make_unique<orvocom::OrvEthernetBroadcastListener>();
+    std::vector<std::uint32_t> heard;
+    second->received.connect([&](const OrvEthernetBroadcast& b) { heard.push_back(b.serial); });
+    sendDatagram(announcementBytes("M1RACE\0\0", "01.02", 11));
+    sendDatagram(announcementBytes("M1RACE\0\0", "01.02", 12));
+    ASSERT_TRUE(runLoopUntil([&] { return heard.size() == 2 && listener->bySerial().size() == 2; }));
+    EXPECT_EQ((std::vector<std::uint32_t>{11, 12}), heard);
+
+    std::vector<orvo::String> texts;
+    second->text.connect([&](const orvo::String& t) { texts.push_back(t); });
+    orvo::postSignal(second->service().thread().textSignal, orvo::String("relayed"));
+    ASSERT_TRUE(runLoopUntil([&] { return !texts.empty(); }));
+    EXPECT_EQ(orvo::String("relayed"), texts[0]);
+    EXPECT_EQ(orvo::String("relayed"), second->service().lastText());
+
+    // Posted, then the service goes with its last holder: the value is dropped.
+    orvo::postSignal(second->service().thread().announcementSignal, announcement("LATE\0\0\0\0", "09.09", 99, 1));
+    listener.reset();
+    second.reset();
+    orvocom::OrvEthernetBroadcastListener third; // over a new service
+    std::vector<std::uint32_t> late;
+    third.received.connect([&](const OrvEthernetBroadcast& b) { late.push_back(b.serial); });
+    drainEvents();
+    EXPECT_TRUE(late.empty());
 }
 
 TEST_F(OrvEthernetListenerTest, BindFailureIsReportedAndTheServiceStillRuns)

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <any>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "orvocom/comms/orvocom_orvethernetbroadcastlistenersvc.h"
 #include "orvocom/comms/orvocom_orvethernetportfactory.h"
 #include "orvocom/comms/orvocom_portadapterorvethernet.h"
+#include "orvocom/orvocom_operation.h"
 #include "orvocom/orvocom_ecuerror.h"
 #include "orvocom_test_ecuresponder.h"
 
@@ -500,6 +502,41 @@ TEST_F(OrvEthernetPortTest, AddressChangeStartsOneThousandFurtherOnAndPlainReope
     EXPECT_EQ(0u, adapter.close());
     EXPECT_FALSE(adapter.isAvailable());
     EXPECT_EQ(2u, adapter.writeAll({1}));
+}
+
+TEST_F(OrvEthernetPortTest, TheBeaconCommandCarriesItsStartLineOrNothing)
+{
+    ecu.setHandler([](const Datagram& d) { return fileEcu(d, 0); });
+    orvocom::OrvEthernetSettings settings;
+    settings.port = ecu.port();
+    orvocom::PortAdapterOrvEthernet adapter(settings, fastTimings());
+    ASSERT_EQ(0u, adapter.open());
+    orvo::PortCanRunCheckerAlways always;
+
+    orvocom::Operation beacon;
+    beacon.command.kind = orvocom::comms::CommandGpsBeacon;
+    orvocom::GpsBeaconStartLine line;
+    line.heading = M_PI / 2;
+    beacon.command.extra = line;
+    EXPECT_EQ(0u, adapter.executeSpecial(beacon, always));
+    const Bytes sent = lastReceived().payload;
+    ASSERT_EQ(19u, sent.size());
+    EXPECT_EQ(OrvEthernetPort::CommandProgramGpsStartLine, sent[0]);
+    std::int16_t heading = 0;
+    std::memcpy(&heading, sent.data() + 17, 2);
+    EXPECT_EQ(900, heading);
+
+    const std::size_t before = ecu.received().size();
+    orvocom::Operation wrong = beacon;
+    wrong.command.extra = std::uint64_t(5); // the form of the value commands
+    EXPECT_THROW(adapter.executeSpecial(wrong, always), std::bad_any_cast);
+    wrong.command.extra.reset();
+    EXPECT_THROW(adapter.executeSpecial(wrong, always), std::bad_any_cast);
+    EXPECT_EQ(before, ecu.received().size()) << "nothing sent";
+
+    orvocom::Operation other;
+    other.command.kind = orvocom::comms::CommandPortExchange;
+    EXPECT_EQ(1u, adapter.executeSpecial(other, always)) << "not the link's";
 }
 
 TEST_F(OrvEthernetPortTest, LinkNeverSharesItsPortWithASocketThatAllowsReuse)

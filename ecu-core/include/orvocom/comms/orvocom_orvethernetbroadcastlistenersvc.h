@@ -1,13 +1,16 @@
 #pragma once
 // The one announcement listener service of the process: it owns the listener thread while any
-// listener or Ethernet connection holds it, and keeps what the link and the dialogs ask of it.
+// listener or Ethernet connection holds it, keeps what the link and the dialogs ask of it and
+// re-emits on its own signals what the thread posts to the GUI thread.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "orvo/orvo_guardedobject.h"
+#include "orvo/orvo_signal.h"
 #include "orvo/orvo_string.h"
+#include "orvocom/comms/orvocom_orvethernetbroadcast.h"
 #include "orvocom/comms/orvocom_orvethernetfirewallstatus.h"
 
 namespace orvocom {
@@ -41,9 +44,14 @@ public:
         return *m_thread;
     }
 
+    /// Emitted on the GUI thread, once per value the thread delivers.
+    orvo::Signal<OrvEthernetBroadcast> broadcastSignal;
+    orvo::Signal<OrvEthernetFirewallStatus> firewallStatusSignal;
+    orvo::Signal<orvo::String> errorTextSignal;
+
 private:
     OrvEthernetBroadcastListenerSvc();
-    void onAnnouncement();
+    void onAnnouncement(OrvEthernetBroadcast announcement);
     void onFirewall(OrvEthernetFirewallStatus status);
     void onText(orvo::String text);
 

@@ -58,6 +58,10 @@ public:
     std::uint32_t setAddress(const std::string& host, std::uint16_t port) override;
     unsigned packetSize() override;
     void setProtocolTag(std::uint16_t tag) override;
+    /// The GPS beacon start line (command kind 38): the command's extra value must hold a
+    /// GpsBeaconStartLine (std::bad_any_cast otherwise, and nothing is sent). Other kinds are
+    /// the base's.
+    std::uint32_t executeSpecial(Operation& packet, orvo::PortCanRunChecker& checker) override;
 
     /// Null when the port object is gone.
     OrvEthernetPort* port() const

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <cstdint>
+
 namespace orvo {
 
 namespace {
@@ -44,6 +46,11 @@ bool ZlibCompress(const void* bytes, std::size_t length, std::vector<std::uint8_
 
 bool ZlibDecompress(const void* bytes, std::size_t length, std::vector<std::uint8_t>& output)
 {
+    return ZlibDecompress(bytes, length, output, SIZE_MAX);
+}
+
+bool ZlibDecompress(const void* bytes, std::size_t length, std::vector<std::uint8_t>& output, std::size_t maxOutput)
+{
     output.clear();
     if (length == 0)
         return false;
@@ -64,7 +71,13 @@ bool ZlibDecompress(const void* bytes, std::size_t length, std::vector<std::uint
         zs.next_out = scratch.data();
         zs.avail_out = uInt(scratch.size());
         const int ret = inflate(&zs, Z_NO_FLUSH);
-        output.insert(output.end(), scratch.data(), scratch.data() + (scratch.size() - zs.avail_out));
+        const std::size_t produced = scratch.size() - zs.avail_out;
+        if (produced > maxOutput - output.size()) {
+            inflateEnd(&zs);
+            output.clear();
+            return false;
+        }
+        output.insert(output.end(), scratch.data(), scratch.data() + produced);
         if (ret == Z_STREAM_END) {
             inflateEnd(&zs);
             return true;

@@ -32,6 +32,16 @@ TEST(Zlib, EmptyInputAndRoundTrip)
     EXPECT_EQ(out[0], 0x78);
     ASSERT_TRUE(orvo::ZlibDecompress(out.data(), out.size(), back));
     EXPECT_EQ(back, data);
+
+    // A bound on the output refuses a stream that inflates beyond it, at any scratch boundary.
+    ASSERT_TRUE(orvo::ZlibDecompress(out.data(), out.size(), back, data.size()));
+    EXPECT_EQ(back, data);
+    for (std::size_t bound : {data.size() - 1, std::size_t(131072), std::size_t(10)})
+    {
+        SCOPED_TRACE(bound);
+        EXPECT_FALSE(orvo::ZlibDecompress(out.data(), out.size(), back, bound));
+        EXPECT_TRUE(back.empty());
+    }
 }
 
 TEST(Zlib, DamagedStreamsFailWithoutHanging)
