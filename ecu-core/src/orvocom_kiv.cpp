@@ -616,19 +616,6 @@ std::vector<EcuObject*> Kiv::findObjectsOverlapping(const EcuDataRef& range) con
     return objects;
 }
 
-Parameter* Kiv::findParameterByComCode(const EcuComCode& code) const
-{
-    if (code.isRegister() || code.sizeField() == 0)
-        return nullptr;
-    for (std::int32_t i = 0; i < m_parameters.count(); ++i) {
-        Parameter* channel = getParameter(i);
-        const EcuDataRef ref = channel->getComCode(Axes::empty(), nullptr);
-        if (ref.address == code.address() && ref.size == code.byteSize())
-            return channel;
-    }
-    return nullptr;
-}
-
 void Kiv::clearAddressIndex() const
 {
     m_addressIndex.reset();

@@ -256,6 +256,8 @@ std::int32_t Kiv::findRegionIndexContaining(const EcuComCode& code) const
 
 Parameter* Kiv::findParameterByComCode(const EcuComCode& code) const
 {
+    if (code.isRegister())
+        return nullptr;
     const std::uint32_t size = code.byteSize();
     for (std::int32_t i = 0; i < m_parameters.count(); ++i) {
         Parameter* p = getParameter(i);

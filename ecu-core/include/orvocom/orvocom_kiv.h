@@ -300,14 +300,12 @@ public:
     Region* findRegionContaining(const EcuComCode& code) const;
     /// -1 when no region contains the code.
     std::int32_t findRegionIndexContaining(const EcuComCode& code) const;
-    /// The first channel at the code's address (and of its size, when the code has one).
+    /// The first channel, in table order, at the code's address (and of its size, when the code
+    /// has one); null for a register.
     Parameter* findParameterByComCode(const EcuComCode& code) const;
     /// The memory objects whose data overlap the range (the address index is built on first use).
     void findObjectsOverlapping(const EcuDataRef& range, std::vector<EcuObject*>& objects) const;
     std::vector<EcuObject*> findObjectsOverlapping(const EcuDataRef& range) const;
-    /// The first channel, in table order, whose first element lies at the code's address with
-    /// the code's byte size; null for a register or empty code.
-    Parameter* findParameterByComCode(const EcuComCode& code) const;
     /// Drops the address index; the next query rebuilds it.
     void clearAddressIndex() const;
     /// The byte-masked sub-field of a code: the size becomes the mask's byte count and the
