@@ -70,6 +70,31 @@ void ProcessLogThread::onProgress(double fraction)
     orvo::postSignal(progressSignal, fraction);
 }
 
+void ProcessLogThread::validateLogFile(const orvo::String& logPath, ICalibration* calibration,
+                                       IProcessLogDelegate* delegate)
+{
+    EcuLogFile file(logPath);
+    {
+        LogProcessor processor(file.kind, std::uint64_t(file.size), calibration, delegate);
+        processor.validate(file.stream);
+    }
+    file.stream.close();
+}
+
+void ProcessLogThread::processLogFile(const orvo::String& logPath, const orvo::String& outputPath,
+                                      ICalibration* calibration, IProcessLogDelegate* delegate,
+                                      const orvo::String& text1, const orvo::String& text2)
+{
+    EcuLogFile file(logPath);
+    {
+        LogProcessor processor(file.kind, std::uint64_t(file.size), calibration, delegate);
+        processor.notes = text1;
+        processor.notes2 = text2;
+        processor.process(file.stream, logPath, outputPath);
+    }
+    file.stream.close();
+}
+
 void ProcessLogThread::run()
 {
     orvo::setThreadName(orvo::String("ProcessLog Thread"));
@@ -77,19 +102,10 @@ void ProcessLogThread::run()
     orvo::String text;
     try
     {
-        EcuLogFile file(m_rawPath);
-        {
-            LogProcessor processor(file.kind, std::uint64_t(file.size), m_calibrationCopy.get(), this);
-            if (m_validateMode)
-                processor.validate(file.stream);
-            else
-            {
-                processor.notes = m_notes;
-                processor.notes2 = m_notes2;
-                processor.process(file.stream, m_rawPath, m_outPath);
-            }
-        }
-        file.stream.close();
+        if (m_validateMode)
+            validateLogFile(m_rawPath, m_calibrationCopy.get(), this);
+        else
+            processLogFile(m_rawPath, m_outPath, m_calibrationCopy.get(), this, m_notes, m_notes2);
         result = 0;
     }
     catch (const ProcessLogAborted& e)

@@ -223,6 +223,29 @@ TEST_F(ProcessLogThreadTest, RunsEndWithOneResult)
     }
 }
 
+// The jobs run without a thread too, and throw what ends them instead of posting it.
+TEST_F(ProcessLogThreadTest, JobsRunOnTheCallersThread)
+{
+    struct Delegate : orvocom::IProcessLogDelegate
+    {
+        bool isRunning() override { return true; }
+        void onMessage(const orvo::String&) override {}
+        void onProgress(double f) override { last = f; }
+        double last = 0;
+    } delegate;
+    const orvo::String raw = write("raw.bin", smallLog());
+    const orvo::String out = scratch.path("direct.log");
+    ProcessLogThread::validateLogFile(raw, cal.calibration.get(), &delegate);
+    EXPECT_FALSE(std::filesystem::exists(fsPath(out)));
+    ProcessLogThread::processLogFile(raw, out, cal.calibration.get(), &delegate);
+    EXPECT_TRUE(std::filesystem::exists(fsPath(out)));
+    EXPECT_EQ(delegate.last, 1.0);
+
+    const orvo::String tiny = write("tiny.bin", LogBytes(100, 'x'));
+    EXPECT_THROW(ProcessLogThread::validateLogFile(tiny, cal.calibration.get(), &delegate), orvocom::BadLogFile);
+    EXPECT_THROW(ProcessLogThread::processLogFile(tiny, out, cal.calibration.get(), &delegate), orvocom::BadLogFile);
+}
+
 TEST_F(ProcessLogThreadTest, StoppingAbortsAndWritesNothing)
 {
     std::atomic<bool> entered{false};

@@ -44,6 +44,14 @@ public:
     /// Validates the raw file instead of processing it.
     void startValidation(const orvo::String& rawPath, ICalibration* calibration);
 
+    /// The two jobs a run does, callable without a thread: they open the raw file, recognise its
+    /// kind and hand it to a processor, closing the file whatever happens. They throw what the
+    /// processor throws (BadLogFile, ProcessLogAborted, ...).
+    static void validateLogFile(const orvo::String& logPath, ICalibration* calibration, IProcessLogDelegate* delegate);
+    static void processLogFile(const orvo::String& logPath, const orvo::String& outputPath, ICalibration* calibration,
+                               IProcessLogDelegate* delegate, const orvo::String& text1 = orvo::String(),
+                               const orvo::String& text2 = orvo::String());
+
     bool isRunning() override { return orvo::Thread::isRunning(); }
     void onMessage(const orvo::String& text) override;
     void onProgress(double fraction) override;
