@@ -12,6 +12,10 @@
 #include "orvo/orvo_stringarg.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -243,6 +247,71 @@ Var FunctionTable::getRealMaximum() const
         if (e.real > m)
             m = e.real;
     return m;
+}
+
+Var FunctionTable::minRaw() const
+{
+    Var m = lowRaw < highRaw ? lowRaw : highRaw;
+    for (const Entry& e : entries)
+        if (e.raw < m)
+            m = e.raw;
+    return m;
+}
+
+Var FunctionTable::maxRaw() const
+{
+    Var m = lowRaw > highRaw ? lowRaw : highRaw;
+    for (const Entry& e : entries)
+        if (e.raw > m)
+            m = e.raw;
+    return m;
+}
+
+namespace {
+
+std::int32_t binaryInt(const Var& v)
+{
+    if (v.type == Var::Double || v.type == Var::Float) {
+        // Truncation of a value outside int32 is undefined in C++; saturate instead.
+        const double d = std::trunc(v.toDouble());
+        if (!(d == d))
+            return 0;
+        return d <= -2147483648.0 ? INT32_MIN : d >= 2147483647.0 ? INT32_MAX : std::int32_t(d);
+    }
+    return std::int32_t(std::uint32_t(v.payload));
+}
+
+float binaryFloat(const Var& v)
+{
+    if (v.type == Var::Float || v.type == Var::Double)
+        return float(v.toDouble());
+    return v.isSigned() ? float(std::int64_t(v.payload)) : float(v.payload);
+}
+
+template <typename T> void appendLittle(std::vector<std::uint8_t>& out, T value)
+{
+    std::uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(std::begin(bytes), std::end(bytes));
+    out.insert(out.end(), std::begin(bytes), std::end(bytes));
+}
+
+} // namespace
+
+void FunctionTable::writeBinary(std::vector<std::uint8_t>& out) const
+{
+    const std::size_t n = entries.size() & 0xFFFF;
+    out.reserve(out.size() + 2 + 8 * (n + 2));
+    appendLittle(out, std::uint16_t(n));
+    appendLittle(out, binaryInt(lowReal));
+    appendLittle(out, binaryInt(highReal));
+    for (std::size_t i = 0; i < n; ++i)
+        appendLittle(out, binaryInt(entries[i].real));
+    appendLittle(out, binaryFloat(lowRaw));
+    appendLittle(out, binaryFloat(highRaw));
+    for (std::size_t i = 0; i < n; ++i)
+        appendLittle(out, binaryFloat(entries[i].raw));
 }
 
 Var FunctionTable::getRawMinimum() const { return smaller(lowRaw, highRaw); }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <limits>
 #include <sstream>
 
@@ -459,6 +462,74 @@ TEST(FunctionTable, SimplifyDropsPointsOnTheLineAndIndexesWrapAtSixteenBits)
     EXPECT_EQ(table.getRaw(65537).toDouble(), 2.0); // index 1
     EXPECT_EQ(table.getRaw(3).payload, table.highRaw.payload);
     EXPECT_EQ(table.getReal(-65536).toDouble(), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FunctionTable, RawExtremesStartFromTheEndsAndFollowEveryPoint)
+{
+    struct Case
+    {
+        const char* name;
+        std::int64_t lowRaw, highRaw;
+        std::initializer_list<std::pair<std::int64_t, double>> points;
+        std::int64_t min, max;
+    };
+    const Case cases[] = {
+        {"ends only", 10, 90, {}, 10, 90},
+        {"ends crossed", 90, 10, {}, 10, 90},
+        {"points beyond both ends", 10, 90, {{-5, 0.0}, {50, 1.0}, {120, 2.0}}, -5, 120},
+        {"points inside", 0, 100, {{20, 0.0}, {80, 1.0}}, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FunctionTable t = table(c.points);
+        t.lowRaw = i32(c.lowRaw);
+        t.highRaw = i32(c.highRaw);
+        EXPECT_EQ(t.minRaw().toInt64(), c.min);
+        EXPECT_EQ(t.maxRaw().toInt64(), c.max);
+    }
+    // Of equal values the first stays: an int64 point equal to the int32 end does not replace it.
+    FunctionTable t = table({});
+    t.lowRaw = i32(5);
+    t.highRaw = i32(9);
+    t.entries.push_back({Var(5, Var::Int64), dbl(0.0)});
+    EXPECT_EQ(t.minRaw().type, std::uint32_t(Var::Int32));
+}
+
+TEST(FunctionTable, CompactRecordHoldsRealsAsIntegersThenRawsAsSingles)
+{
+    FunctionTable t = table({{1, 2.9}, {-3, -7.9}, {100, 1e12}});
+    t.lowReal = dbl(-1.5);
+    t.highReal = Var(0x1'0000'0007ull, Var::Int64); // the low 32 bits
+    t.lowRaw = Var(std::uint64_t(-2), Var::Int32);
+    t.highRaw = Var::fromDouble(0.1);
+    std::vector<std::uint8_t> out{0xAA};
+    t.writeBinary(out);
+    ASSERT_EQ(out.size(), 1u + 42u);
+    EXPECT_EQ(out[0], 0xAA);
+    auto i32At = [&](std::size_t at) {
+        return std::int32_t(out[at] | out[at + 1] << 8 | out[at + 2] << 16 | std::uint32_t(out[at + 3]) << 24);
+    };
+    auto f32At = [&](std::size_t at) {
+        const std::uint32_t bits = std::uint32_t(i32At(at));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    };
+    EXPECT_EQ(out[1] | out[2] << 8, 3);
+    EXPECT_EQ(i32At(3), -1);
+    EXPECT_EQ(i32At(7), 7);
+    EXPECT_EQ(i32At(11), 2);
+    EXPECT_EQ(i32At(15), -7);
+    EXPECT_EQ(i32At(19), INT32_MAX); // saturated, not undefined
+    EXPECT_EQ(f32At(23), -2.0f);
+    EXPECT_EQ(f32At(27), 0.1f);
+    EXPECT_EQ(f32At(31), 1.0f);
+    EXPECT_EQ(f32At(35), -3.0f);
+    EXPECT_EQ(f32At(39), 100.0f);
 }
 
 } // namespace

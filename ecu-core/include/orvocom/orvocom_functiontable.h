@@ -61,6 +61,9 @@ public:
     Var getRealMaximum() const;
     Var getRawMinimum() const;
     Var getRawMaximum() const;
+    /// The smaller (larger) raw end, lowered (raised) to every point; of equal values the first.
+    Var minRaw() const;
+    Var maxRaw() const;
     Var getRealRangeMinimum() const;
     Var getRealRangeMaximum() const;
     /// The index is taken as 16 bits; past the last point the high end.
@@ -81,6 +84,9 @@ public:
     void serialize(KivArchive& ar);
     /// The array form: u16 n, the raw ends and points as int32, the real ends and points as f32.
     void writeArrays(KivArchive& ar) const;
+    /// The compact record, little-endian: u16 n, the real ends and points as int32 (floating
+    /// values truncated, others their low 32 bits), the raw ends and points as f32; appended.
+    void writeBinary(std::vector<std::uint8_t>& out) const;
     /// Reads the array form into a new table (null reference untouched when the data runs out).
     static FunctionTableRef readArrays(KivArchive& ar);
     /// The class library's archives. The keys of the four ends are crossed with respect to

@@ -1,4 +1,5 @@
 #include "orvocom/comms/orvocom_comms_protocolorvo13bit.h"
+#include "orvocom/comms/orvocom_comms_protocolxcp.h"
 
 #include <algorithm>
 #include <climits>
@@ -495,16 +496,6 @@ std::int32_t IProtocolOrvo13bit::index() const
 
 // --- singletons and records ---
 
-namespace {
-// Stands in for the XCP variant, whose packets the XCP engine frames itself; it keeps its id so
-// definitions naming it load and compare.
-template <std::int32_t Index>
-class PlaceholderProtocol : public IProtocolInvalid
-{
-public:
-    std::int32_t index() const override { return Index; }
-};
-} // namespace
 
 IProtocol::~IProtocol() = default;
 
@@ -522,7 +513,7 @@ const IProtocol& IProtocol::orvo13bit()
 
 const IProtocol& IProtocol::xcp()
 {
-    static const PlaceholderProtocol<2> p;
+    static const IProtocolXcp p;
     return p;
 }
 

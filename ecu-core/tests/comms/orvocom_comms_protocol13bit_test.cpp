@@ -212,6 +212,14 @@ TEST(Protocol13bit, InvalidVariantSendsNothing)
     EXPECT_EQ(0, none.replyLength(orvocom::ProtocolInfo::defaultFor(-1), Command::identity()));
     EXPECT_EQ(0, none.decode(orvocom::ProtocolInfo::defaultFor(-1), out.data(), out.size(), nullptr, nullptr));
     EXPECT_EQ(0u, none.maxAddress());
+
+    // The XCP variant frames nothing either, but it keeps its id and bounds no address.
+    const orvocom::IProtocol& xcp = orvocom::IProtocol::fromIndex(2);
+    EXPECT_EQ(&xcp, &orvocom::IProtocol::xcp());
+    EXPECT_EQ(2, xcp.index());
+    EXPECT_EQ(0xFFFFFFFFu, xcp.maxAddress());
+    EXPECT_EQ(0, xcp.requestLength(orvocom::ProtocolInfo::defaultFor(2), Command::identity(), 4));
+    EXPECT_FALSE(xcp.replyValidator(orvocom::ProtocolInfo::defaultFor(2), Command::identity()));
 }
 
 } // namespace
