@@ -82,6 +82,12 @@ TEST(CurrentEcu, WithoutCalibrationIsNullSafeAndSettingsThrow)
     EXPECT_FALSE(ecu->hasPassword());
     EXPECT_EQ(-1, ecu->getPortKind());
     EXPECT_THROW(ecu->identify(), orvo::InternalException);
+    try {
+        ecu->setCurrentBaudRate(115200);
+        ADD_FAILURE() << "a rate set without an engine";
+    } catch (const orvo::InternalException& e) {
+        EXPECT_EQ(orvo::String("Comms protocol layer not created"), e.message());
+    }
 }
 
 TEST_F(EcuFixture, OfflineWriteChangesTheWorkingCopyRecordsUndoAndSendsNothing)
