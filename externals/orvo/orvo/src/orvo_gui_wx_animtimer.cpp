@@ -171,6 +171,11 @@ int AnimTimer::effectiveRate() const
     return m_rate < 0 ? g_rate : m_rate;
 }
 
+void AnimTimer::applyRate()
+{
+    m_thread->setPeriodMicroseconds(1000000 / effectiveRate());
+}
+
 RefCountedGuardedPtr<AnimTimer> AnimTimer::acquire()
 {
     auto& holder = mainHolder();
@@ -196,7 +201,7 @@ void AnimTimer::setRate(int ticksPerSecond)
         rate = 1000;
     g_rate = static_cast<int>(rate);
     if (AnimTimer* timer = mainHolder().get(); timer && timer->m_rate < 0)
-        timer->m_thread->setPeriodMs(1000 / g_rate);
+        timer->applyRate();
 }
 
 int AnimTimer::rate()
@@ -237,7 +242,7 @@ void AnimTimer::handleTick()
     }
     if (m_slowed)
     {
-        m_thread->setPeriodMicroseconds(1000000 / effectiveRate());
+        applyRate();
         m_slowed = false;
     }
     tick.emit();

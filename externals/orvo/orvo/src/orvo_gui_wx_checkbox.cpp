@@ -5,6 +5,13 @@
 
 namespace orvo::gui::wx {
 
+int triStateFromFlags(unsigned char flags)
+{
+    const bool someSet = (flags & 1) != 0;
+    const bool someClear = (flags & 2) != 0;
+    return someSet && someClear ? 2 : someSet ? 1 : 0;
+}
+
 CheckBox::CheckBox(wxWindow* parent, const wxString& label, long style)
 {
     wxCheckBox::Create(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator, "check");
@@ -49,9 +56,7 @@ void CheckBox::SetValue(bool value)
 
 void CheckBox::setFromFlags(unsigned char flags)
 {
-    const bool value = (flags & 1) != 0;
-    const bool mixed = (flags & 2) != 0;
-    Set3StateValue(value && mixed ? wxCHK_UNDETERMINED : value ? wxCHK_CHECKED : wxCHK_UNCHECKED);
+    Set3StateValue(static_cast<wxCheckBoxState>(triStateFromFlags(flags)));
 }
 
 int CheckBox::drawFlags(int flags) const

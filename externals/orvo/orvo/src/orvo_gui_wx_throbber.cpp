@@ -70,8 +70,29 @@ void Throbber::setRunning(bool on)
     if (on == m_running)
         return;
     m_running = on;
+    if (on)
+        m_finished = false;
     updateAnimation();
+    redrawNow();
+}
+
+void Throbber::finish()
+{
+    if (m_finished)
+        return;
+    m_running = false;
+    m_finished = true;
+    updateAnimation();
+    redrawNow();
+}
+
+void Throbber::redrawNow()
+{
     m_canvas.invalidate();
+    Refresh(true);
+    // Also while the GUI thread is too busy to reach its ordinary painting.
+    if (wxWindow* parent = GetParent())
+        parent->Update();
 }
 
 void Throbber::setSize(int n)
@@ -115,7 +136,7 @@ bool Throbber::tickAt(std::uint32_t nowMs)
     if (!m_redrawEveryTick && std::uint32_t(nowMs - m_lastRedraw) < 250u)
         return false;
     m_lastRedraw = nowMs;
-    m_canvas.invalidate();
+    redrawNow();
     return true;
 }
 

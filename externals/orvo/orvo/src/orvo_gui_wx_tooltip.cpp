@@ -18,6 +18,8 @@
 namespace orvo::gui::wx {
 
 namespace {
+constexpr int kBorder = 1;
+
 wxRect displayRect(wxWindow* window, bool workArea)
 {
     int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
@@ -47,8 +49,11 @@ ToolTip::ToolTip(wxWindow* owner)
     MakeFloating(this, true);
     m_view = new HtmlView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_NEVER, L"htmlWindow");
     m_view->SetHTMLBackgroundColour(GetSystemColour(wxSYS_COLOUR_WINDOW));
+    // The toolkit draws no border round an undecorated top-level frame: the frame's own colour
+    // shows in a margin of one pixel instead.
+    SetBackgroundColour(GetSystemColour(wxSYS_COLOUR_BTNSHADOW));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_view, 1, wxEXPAND);
+    sizer->Add(m_view, 1, wxEXPAND | wxALL, kBorder);
     SetSizer(sizer);
     if (CanBlendWindows())
         SetTransparent(238);
@@ -79,6 +84,7 @@ void ToolTip::setText(const String& text)
         }
         m_body = L"<p>" + escaped + L"</p>";
     }
+    SetBackgroundColour(GetSystemColour(wxSYS_COLOUR_BTNSHADOW));
     m_view->SetHTMLBackgroundColour(GetSystemColour(wxSYS_COLOUR_WINDOW));
     m_view->SetPage(ThemedHtmlPage(m_body));
 }
@@ -116,8 +122,8 @@ void ToolTip::position(wxWindow* window, int mouseX, int mouseY)
     const wxRect target = window->GetScreenRect();
     const int spaceAbove = target.y - screen.y;
     const int spaceBelow = screen.y + screen.height - (target.y + target.height) + 1;
-    const int width = std::max(best.x, ScaleByPercent(p, 64));
-    const int height = std::min(best.y, std::max(spaceAbove, spaceBelow));
+    const int width = std::max(best.x, ScaleByPercent(p, 64)) + 2 * kBorder;
+    const int height = std::min(best.y + 2 * kBorder, std::max(spaceAbove, spaceBelow));
     int x = mouseX;
     if (x + width > work.x + work.width - 1)
         x = work.x + work.width - 1 - width;

@@ -93,6 +93,8 @@ public:
     }
     /// The configured ticks per second (the process-wide rate when it follows it).
     int effectiveRate() const;
+    /// The worker's period from the configured rate, in microseconds.
+    void applyRate();
     /// The GUI-thread half of a tick, run by the worker's notification: slows down while the
     /// active event loop is exiting, otherwise emits tick.
     void handleTick();

@@ -9,6 +9,10 @@
 
 namespace orvo::gui::wx {
 
+/// The three-state value (0 unchecked, 1 checked, 2 undetermined) of a property over several
+/// objects: bit 0 of the flags says some object has it set, bit 1 that some has it clear.
+int triStateFromFlags(unsigned char flags);
+
 class CheckBox : public wxCheckBox, public GuardedObject
 {
 public:
@@ -21,7 +25,7 @@ public:
     /// unchecked (and is logged).
     void Set3StateValue(wxCheckBoxState state);
     void SetValue(bool value) override;
-    /// Bit 0 the value, bit 1 mixed: both set is undetermined.
+    /// Sets the state that triStateFromFlags gives for the flags.
     void setFromFlags(unsigned char flags);
     /// Owner-drawn control flags: the checked flag becomes the undetermined flag while mixed.
     int drawFlags(int flags) const;

@@ -42,12 +42,21 @@ public:
     explicit Throbber(wxWindow* parent);
     ~Throbber() override;
 
-    /// Connects to the animation tick while on (and shown); redraws once either way.
+    /// Connects to the animation tick while on (and shown); redraws once either way. Starting
+    /// clears the finished state.
     void setRunning(bool on);
     bool running() const noexcept
     {
         return m_running;
     }
+    /// Stops for good: the indicator shows its finished (empty) state. Once finished, nothing.
+    void finish();
+    bool finished() const noexcept
+    {
+        return m_finished;
+    }
+    /// Repaints the indicator and its parent at once, not at the next idle time.
+    void redrawNow();
     /// Minimum, maximum and current size n x n.
     void setSize(int n);
     bool SetForegroundColour(const wxColour& colour) override;
@@ -93,6 +102,7 @@ private:
     struct Animation;
     std::unique_ptr<Animation> m_animation;
     bool m_running = false;
+    bool m_finished = false;
     Phase m_phase1{1000.0};
     Phase m_phase2{2200.0};
     std::uint32_t m_lastRedraw = 0;

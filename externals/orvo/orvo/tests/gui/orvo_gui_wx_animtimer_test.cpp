@@ -56,8 +56,12 @@ TEST(AnimTimer, SharedTimerTicksOnTheGuiThreadAndStopsWithTheApplication)
     EXPECT_TRUE(pumpUntil([&] { return ticks >= 10; }));
     // The worker waits for each tick to be handled before it posts the next one.
     EXPECT_EQ(0u, mostPending);
+    // A new rate reaches the following timer in microseconds, as a fixed rate does.
     AnimTimer::setRate(24);
-    EXPECT_EQ(-(1000 / 24) * 10000LL, timer->thread().period());
+    EXPECT_EQ(-(1000000 / 24) * 10LL, timer->thread().period());
+    auto fast = AnimTimer::acquireFast();
+    fast->applyRate();
+    EXPECT_EQ(-16666 * 10LL, fast->thread().period());
 
     app.reset();
     EXPECT_FALSE(timer->thread().isRunning());

@@ -6,6 +6,7 @@
 #include <wx/rawbmp.h>
 
 #include "orvo_test_guiapp.h"
+#include "orvo_test_theme.h"
 
 namespace {
 
@@ -80,6 +81,40 @@ TEST(SplashFrame, StaysForItsMinimumTimeUnlessClosedNow)
     EXPECT_TRUE(splash->Destroy());
     pumpPending();
     EXPECT_FALSE(guard.get());
+}
+
+TEST(SplashFrame, Screenshots)
+{
+    // The picture is the program's own: the splash looks the same in both themes.
+    for (bool dark : {false, true})
+    {
+        SCOPED_TRACE(orvo::test::themeName(dark));
+        ScopedTestApp app;
+        orvo::test::ScopedTheme theme(dark);
+        wxImage image(360, 200);
+        image.InitAlpha();
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 360; ++x)
+            {
+                image.SetRGB(x, y, 30 + x / 12, 60 + y / 5, 110 + y / 3);
+                image.SetAlpha(x, y, 255);
+            }
+        SplashBitmap picture{wxBitmap(image, 32)};
+        const wxFont normal = picture.dc().GetFont();
+        picture.dc().SetFont(normal.Scaled(2.0f).Bold());
+        picture.drawText(wxRect(0, 50, 360, 60), L"Workbench");
+        picture.dc().SetFont(normal);
+        picture.drawVersion(wxRect(0, 150, 360, 30));
+        auto* splash = new SplashFrame(picture.bitmap(), wxDisplay(0u).GetGeometry());
+        splash->fadeIn();
+        ASSERT_TRUE(pumpUntil([&] { return splash->IsShownOnScreen(); }));
+        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        orvo::test::saveScreenshot(orvo::test::grabScreen(splash->GetScreenRect()), "splash", dark);
+        orvo::GuardedPtr<SplashFrame> guard(splash);
+        splash->closeNow();
+        pumpPending();
+        EXPECT_FALSE(guard.get());
+    }
 }
 
 } // namespace

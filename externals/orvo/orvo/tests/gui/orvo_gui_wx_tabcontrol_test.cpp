@@ -7,6 +7,7 @@
 
 #include "orvo/orvo_gui_wx_pagecontainer.h"
 #include "orvo_test_guiapp.h"
+#include "orvo_test_theme.h"
 
 namespace {
 
@@ -221,6 +222,36 @@ TEST(PageContainer, ShowsOnePageSizedToItselfAlsoAfterALateResize)
     EXPECT_TRUE(container->pages().empty());
     frame->Destroy();
     pumpPending();
+}
+
+TEST(TabControl, Screenshots)
+{
+    for (bool dark : {false, true})
+        for (int style : {0, int(TabControl::Flat)})
+        {
+            const std::string name = style == TabControl::Flat ? "tabcontrol-flat" : "tabcontrol-classic";
+            SCOPED_TRACE(name + " " + orvo::test::themeName(dark));
+            ScopedTestApp app;
+            orvo::test::ScopedTheme theme(dark);
+            auto* frame = new wxFrame(nullptr, wxID_ANY, "f", wxPoint(20, 20), wxSize(460, 240), wxBORDER_NONE);
+            auto* control = new TabControl(frame, style);
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(control, 1, wxEXPAND);
+            frame->SetSizer(sizer);
+            for (const wchar_t* title : {L"Ignition", L"Fuel", L"Boost control"})
+                control->addPage(orvo::test::sampleContent(frame, {wxString(title) + L" map", L"Axis: engine speed",
+                                                                   L"Axis: load", L"Values: 16 x 16"},
+                                                           0),
+                                 TabPage(title));
+            control->setSelection(1);
+            frame->Show();
+            frame->Layout();
+            ASSERT_TRUE(pumpUntil([&] { return control->selectedWindow()->IsShownOnScreen(); }));
+            pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            orvo::test::saveScreenshot(orvo::test::grabScreen(frame->GetScreenRect()), name, dark);
+            frame->Destroy();
+            pumpPending();
+        }
 }
 
 } // namespace

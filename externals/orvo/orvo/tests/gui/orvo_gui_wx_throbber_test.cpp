@@ -246,6 +246,40 @@ TEST(Throbber, RunningConnectsOnceAndRedrawsAtMostEvery250msUntilIdle)
     pumpPending();
 }
 
+TEST(Throbber, FinishStopsForGoodAndRedrawsOnce)
+{
+    ScopedTestApp app;
+    // Not shown: nothing paints, so the canvas stays dirty until the test renders it.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "throbber");
+    auto* throbber = new Throbber(frame);
+    throbber->setRunning(true);
+    frame->Show();
+    pumpPending();
+    ASSERT_TRUE(throbber->animating());
+    frame->Hide();
+    pumpPending();
+    throbber->canvas().renderBase();
+    ASSERT_FALSE(throbber->canvas().isDirty());
+
+    throbber->finish();
+    EXPECT_TRUE(throbber->finished());
+    EXPECT_FALSE(throbber->running());
+    EXPECT_FALSE(throbber->animating());
+    EXPECT_TRUE(throbber->canvas().isDirty());
+    EXPECT_FALSE(throbber->tickAt(orvo::platform::tickCountMs() + 1000));
+
+    throbber->canvas().renderBase();
+    throbber->finish();
+    EXPECT_FALSE(throbber->canvas().isDirty());
+    // Stopping is not finishing; starting again leaves the finished state.
+    throbber->setRunning(true);
+    EXPECT_FALSE(throbber->finished());
+    throbber->setRunning(false);
+    EXPECT_FALSE(throbber->finished());
+    frame->Destroy();
+    pumpPending();
+}
+
 TEST(Throbber, ArcColourContrastsWithTheBackgroundUnlessGiven)
 {
     ScopedTestApp app;

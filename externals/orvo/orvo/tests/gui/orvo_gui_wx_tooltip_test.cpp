@@ -184,4 +184,29 @@ TEST(BalloonTip, PointsAtTheParentsBottomAndGoesWhenTheApplicationIsDeactivated)
     }
 }
 
+TEST(ToolTip, Screenshots)
+{
+    for (bool dark : {false, true})
+    {
+        SCOPED_TRACE(orvo::test::themeName(dark));
+        ScopedTestApp app;
+        orvo::test::ScopedTheme theme(dark);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "f", wxPoint(30, 30), wxSize(420, 200), wxBORDER_NONE);
+        wxWindow* content = orvo::test::sampleContent(frame, {L"Engine speed", L"Sample rate", L"Lambda"}, 1);
+        content->SetSize(frame->GetClientSize());
+        frame->Show();
+        pumpPending();
+        content->SetToolTip(L"<!--html--><b>Sample rate</b><br/>Samples per second of the <i>selected</i> "
+                            L"channel.<br/><a href=\"#more\">More about rates</a>");
+        auto* tip = new ToolTip(frame);
+        const wxPoint mouse = content->ClientToScreen(wxPoint(60, 40));
+        tip->showFor(content, mouse.x, mouse.y);
+        ASSERT_TRUE(pumpUntil([&] { return tip->IsShownOnScreen(); }, kBound));
+        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        orvo::test::saveScreenshot(orvo::test::grabScreen(frame->GetScreenRect()), "tooltip-html", dark);
+        frame->Destroy();
+        pumpPending();
+    }
+}
+
 } // namespace

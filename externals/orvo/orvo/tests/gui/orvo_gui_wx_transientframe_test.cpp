@@ -292,4 +292,69 @@ TEST(FitRectToDisplay, PlacesBelowOrAboveInsideTheWorkArea)
     frame->Destroy();
 }
 
+TEST(ShadowDecoratorFrame, Screenshots)
+{
+    for (bool dark : {false, true})
+    {
+        SCOPED_TRACE(orvo::test::themeName(dark));
+        ScopedTestApp app;
+        orvo::test::ScopedTheme theme(dark);
+        auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(100, 100), wxSize(300, 110), wxBORDER_NONE);
+        wxWindow* content = orvo::test::sampleContent(
+            owner, {L"Download finished", L"The calibration was written to the unit.", L"Show the log"});
+        content->SetSize(owner->GetClientSize());
+        owner->Show();
+        auto* shadow = new ShadowDecoratorFrame(owner, ShadowPainter(16, 1.0));
+        ASSERT_TRUE(pumpUntil([&] { return owner->IsShownOnScreen() && shadow->shownState(); }, kBound));
+        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        // Xvfb has no compositor, so the frame's picture is blended here over the desktop, as a
+        // compositor would at the frame's opacity, and the owner goes into the hole.
+        const wxImage picture = shadow->picture().ConvertToImage();
+        ASSERT_TRUE(picture.HasAlpha());
+        const wxColour desk = GetSystemColour(wxSYS_COLOUR_APPWORKSPACE);
+        wxImage shot(picture.GetWidth(), picture.GetHeight());
+        for (int y = 0; y < shot.GetHeight(); ++y)
+            for (int x = 0; x < shot.GetWidth(); ++x)
+            {
+                const double a = picture.GetAlpha(x, y) / 255.0 * shadow->opacity();
+                auto mix = [a](int over, int under) { return static_cast<unsigned char>(over * a + under * (1 - a) + 0.5); };
+                shot.SetRGB(x, y, mix(picture.GetRed(x, y), desk.Red()), mix(picture.GetGreen(x, y), desk.Green()),
+                            mix(picture.GetBlue(x, y), desk.Blue()));
+            }
+        shot.Paste(orvo::test::grabScreen(owner->GetScreenRect()).ConvertToImage(), shadow->hole().x,
+                   shadow->hole().y);
+        orvo::test::saveScreenshot(wxBitmap(shot), "shadowframe", dark);
+        owner->Destroy();
+        pumpPending();
+    }
+}
+
+TEST(TransientFrame, Screenshots)
+{
+    for (bool dark : {false, true})
+    {
+        SCOPED_TRACE(orvo::test::themeName(dark));
+        ScopedTestApp app;
+        orvo::test::ScopedTheme theme(dark);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(40, 40), wxSize(420, 240), wxBORDER_NONE);
+        wxWindow* content = orvo::test::sampleContent(frame, {L"Channels", L"Engine speed", L"Throttle", L"Lambda"},
+                                                      -1, wxSYS_COLOUR_BTNFACE);
+        content->SetSize(frame->GetClientSize());
+        frame->Show();
+        wxTheApp->SetTopWindow(frame);
+        pumpPending();
+        auto* popup = new TransientFrame(frame, wxBORDER_SIMPLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT);
+        orvo::test::sampleContent(popup, {L"Add to graph", L"Add to table", L"Copy the name", L"Properties"}, 1);
+        const wxPoint at = frame->ClientToScreen(wxPoint(150, 30));
+        popup->SetSize(at.x, at.y, 180, 110);
+        popup->Show();
+        ASSERT_TRUE(pumpUntil([&] { return popup->IsShownOnScreen(); }, kBound));
+        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_TRUE(popup->hooked());
+        orvo::test::saveScreenshot(orvo::test::grabScreen(frame->GetScreenRect()), "transientframe", dark);
+        frame->Destroy();
+        pumpPending();
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/bitmap.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "orvo/orvo_colourrgba.h"
 #include "orvo/orvo_gui_wx_app.h"
@@ -86,6 +88,35 @@ inline wxBitmap canvas(const wxSize& size, const wxColour& background)
     dc.SetBackground(wxBrush(background));
     dc.Clear();
     return bitmap;
+}
+
+/// A window that paints text lines in the theme's colours, one of them selected: page and popup
+/// content for screenshots, where native controls would not follow the test's dark theme.
+inline wxWindow* sampleContent(wxWindow* parent, std::vector<wxString> lines, int selected = -1,
+                               int background = wxSYS_COLOUR_WINDOW)
+{
+    auto* window = new wxWindow(parent, wxID_ANY);
+    window->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    window->Bind(wxEVT_PAINT, [window, lines = std::move(lines), selected, background](wxPaintEvent&) {
+        wxPaintDC dc(window);
+        dc.SetBackground(wxBrush(gui::wx::GetSystemColour(background)));
+        dc.Clear();
+        const int step = dc.GetCharHeight() + 6;
+        for (int i = 0; i < int(lines.size()); ++i)
+        {
+            const wxRect row(0, 4 + i * step, window->GetClientSize().x, step);
+            if (i == selected)
+            {
+                dc.SetPen(*wxTRANSPARENT_PEN);
+                dc.SetBrush(wxBrush(gui::wx::GetSystemColour(wxSYS_COLOUR_HIGHLIGHT)));
+                dc.DrawRectangle(row);
+            }
+            dc.SetTextForeground(gui::wx::GetSystemColour(i == selected ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                                        : wxSYS_COLOUR_WINDOWTEXT));
+            dc.DrawText(lines[std::size_t(i)], row.x + 8, row.y + 3);
+        }
+    });
+    return window;
 }
 
 /// What the display shows in a rectangle of the screen (windows as the X server drew them).
