@@ -1,11 +1,15 @@
 #include "orvocom/orvocom_ecusynchronizecal.h"
 
+#include <algorithm>
+
 #include "orvo/orvocom_var.h"
 #include "orvocom/comms/orvocom_comms_command.h"
 #include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_ecu.h"
 #include "orvocom/orvocom_ecuconnect.h"
+#include "orvocom/orvocom_ecuobject.h"
 #include "orvocom/orvocom_ecuoperation.h"
+#include "orvocom/orvocom_fieldcodec.h"
 #include "orvocom/orvocom_iecumediator.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_region.h"
@@ -18,12 +22,17 @@ bool hasReadableChecksum(const Region& r)
     return r.kind() != 2 && r.kind() != 3 && r.checksumLocation().size != 0 && r.checksumLocation().hasAddress();
 }
 
-std::uint64_t bigEndian(const SmallBuffer& data)
+/// The word is kept in the region's byte order, like its checksum.
+std::uint64_t regionWord(const Region* region, const SmallBuffer& data)
 {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < data.size() && i < 8; ++i)
-        v = (v << 8) | data[i];
-    return v;
+    std::uint32_t width = region ? region->checksumLocation().size & 0x0F : 0;
+    if (width == 0)
+        width = std::uint32_t(data.size());
+    width = std::min<std::uint32_t>({width, std::uint32_t(data.size()), 8});
+    RawFieldDefinition definition;
+    definition.byteCount = std::uint8_t(width);
+    definition.swizzle = EcuObject::byteOrderMap(region ? region->getEndianMode() : 2, width);
+    return orvo::FieldCodec(definition).decode(EcuRaw(data.data(), std::uint8_t(width)).payload());
 }
 } // namespace
 
@@ -171,7 +180,9 @@ void EcuSynchronizeCal::onWord(const EcuOperation& record)
         complete(record.error);
         return;
     }
-    m_regionWords.push_back(std::uint32_t(bigEndian(record.data)));
+    Kiv* kiv = m_ecu ? m_ecu->getKiv() : nullptr;
+    const Region* region = kiv ? kiv->getRegion(std::int32_t(m_regionWords.size())) : nullptr;
+    m_regionWords.push_back(std::uint32_t(regionWord(region, record.data)));
     checksumStep();
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvo/orvo_guardedobject.h"
 #include "orvocom/comms/orvocom_comms_orvocomms.h"
 #include "orvocom/orvocom_ecu.h"
 #include "orvocom/orvocom_ecutransaction.h"
@@ -52,17 +53,22 @@ public:
     orvo::RefCountedGuardedPtr<Kiv> openKiv(const EcuIdentity&) override { return definition; }
 };
 
-/// What the caller of a run sees through its options.
-struct Observer
+/// What the caller of a run sees through its options. Guarded, so a run that outlives the test's
+/// observer skips its slots instead of writing into a dead frame.
+struct Observer : orvo::GuardedObject
 {
     explicit Observer(const TransactionOptions& options)
     {
-        options.finished().connect([this](EcuError code, int) { finished.push_back(code); });
-        options.failed().connect([this](EcuError code, int) { failed.push_back(code); });
-        options.message().connect([this](const orvo::String& t, CommsMsgLevel level, int) {
-            if (level == CommsMsgError)
-                errors.push_back(t);
-        });
+        options.finished().connect(this, &Observer::onFinished);
+        options.failed().connect(this, &Observer::onFailed);
+        options.message().connect(this, &Observer::onMessage);
+    }
+    void onFinished(EcuError code, int) { finished.push_back(code); }
+    void onFailed(EcuError code, int) { failed.push_back(code); }
+    void onMessage(const orvo::String& t, CommsMsgLevel level, int)
+    {
+        if (level == CommsMsgError)
+            errors.push_back(t);
     }
     std::vector<EcuError> finished;
     std::vector<EcuError> failed;
