@@ -29,6 +29,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <typeinfo>
 
 namespace orvocom::kivfile {
 
@@ -290,6 +291,28 @@ void deriveLinkedMapKinds(Kiv& kiv)
         channel->setLinkedMapKind(name == L"Fuel" || name == L"Fuel throttle" ? 1 : 2);
     }
 }
+
+namespace {
+
+// The reader's errors name the format's fault; where it sits in the file is added here, as the
+// details, keeping the error's kind and text.
+[[noreturn]] void rethrowWithPosition(const orvo::ArchiveException& e, const KivArchive& ar)
+{
+    if (!e.details().empty())
+        throw;
+    const orvo::String where = orvo::String::Format(L"at byte %llu of %llu", static_cast<unsigned long long>(ar.position()),
+                                                    static_cast<unsigned long long>(ar.content().size()));
+    const std::type_info& kind = typeid(e);
+    if (kind == typeid(orvo::ArchiveReadFailException))
+        throw orvo::ArchiveReadFailException(e.message(), where);
+    if (kind == typeid(orvo::ArchiveCorruptedException))
+        throw orvo::ArchiveCorruptedException(e.message(), where);
+    if (kind == typeid(orvo::ArchiveException))
+        throw orvo::ArchiveException(e.message(), where);
+    throw;
+}
+
+} // namespace
 
 bool readCurrent(Kiv& kiv, KivArchive& ar)
 {
@@ -622,8 +645,12 @@ void serialize(Kiv& kiv, KivArchive& ar)
                     c = ' ';
             throw KivArchiveVersionNotSupportedException(orvo::FromUtf8(header));
         }
-        if (!reader(kiv, ar))
-            throw orvo::ArchiveReadFailException();
+        try {
+            if (!reader(kiv, ar))
+                throw orvo::ArchiveReadFailException();
+        } catch (const orvo::ArchiveException& e) {
+            rethrowWithPosition(e, ar);
+        }
         if (ar.isIdentityOnly()) {
             kiv.completeIdentity();
             kiv.scanIdentity(ar);

@@ -1,6 +1,9 @@
 #include "orvocom/orvocom_kivfile.h"
 
+#include "orvocom/orvocom_accesscontrol.h"
+#include "orvocom/orvocom_axes.h"
 #include "orvocom/orvocom_category.h"
+#include "orvocom/orvocom_comtype.h"
 #include "orvocom/orvocom_datastream.h"
 #include "orvocom/orvocom_ecuregister.h"
 #include "orvocom/orvocom_eculogbuffer.h"
@@ -8,9 +11,11 @@
 #include "orvocom/orvocom_enumeration.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_kivarchive.h"
+#include "orvocom/orvocom_logmap.h"
 #include "orvocom/orvocom_map.h"
 #include "orvocom/orvocom_option.h"
 #include "orvocom/orvocom_parameter.h"
+#include "orvocom/orvocom_parametertable.h"
 #include "orvocom/orvocom_profile.h"
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_security.h"
@@ -23,10 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -285,6 +292,16 @@ TEST(KivFile, BadFilesGiveTheirErrors)
     EXPECT_EQ(out.content().size(), 64u);
 }
 
+// The error's details say where reading stopped: inside the file, past the 13-byte name block.
+void expectPositionInside(const orvo::ArchiveException& e, std::size_t fileSize)
+{
+    unsigned long long at = 0, size = 0;
+    ASSERT_EQ(std::swscanf(e.details().wc_str(), L"at byte %llu of %llu", &at, &size), 2);
+    EXPECT_EQ(size, fileSize);
+    EXPECT_GE(at, 64u + 13u);
+    EXPECT_LE(at, fileSize);
+}
+
 TEST(KivFile, CutOrInflatedFilesFailWithoutHugeAllocations)
 {
     auto source = sample();
@@ -294,6 +311,17 @@ TEST(KivFile, CutOrInflatedFilesFailWithoutHugeAllocations)
         in.startMemoryRead(std::span(bytes.data(), cut));
         Kiv kiv;
         EXPECT_THROW(kiv.serialize(in), orvo::ArchiveException) << cut;
+    }
+    for (std::size_t cut : {std::size_t(100), bytes.size() / 2, bytes.size() - 1}) {
+        KivArchive in;
+        in.startMemoryRead(std::span(bytes.data(), cut));
+        Kiv kiv;
+        try {
+            kiv.serialize(in);
+            ADD_FAILURE() << cut;
+        } catch (const orvo::ArchiveException& e) {
+            expectPositionInside(e, cut);
+        }
     }
     // Counts far beyond the file: the region count (the first of the eight) set to 32767 and
     // to a negative number.
@@ -307,29 +335,184 @@ TEST(KivFile, CutOrInflatedFilesFailWithoutHugeAllocations)
         KivArchive in;
         in.startMemoryRead(g.b);
         Kiv kiv;
-        EXPECT_THROW(kiv.serialize(in), orvo::ArchiveException);
+        try {
+            kiv.serialize(in);
+            ADD_FAILURE();
+        } catch (const orvo::ArchiveException& e) {
+            expectPositionInside(e, g.b.size());
+        }
     }
+}
+
+// Every kind the file stores, in turn; the singletons (built-ins, data stream, security, header)
+// come from the sample. Log maps stop at the 255 the file can count.
+std::unique_ptr<Kiv> generated(std::int32_t objects)
+{
+    auto kiv = sample();
+    Kiv& k = *kiv;
+    for (std::int32_t i = 0; i < objects; ++i) {
+        const orvo::String name = orvo::String::Format(L"object %d", int(i));
+        const EcuDataRef ref{std::uint32_t(0x10000 + 4 * i), 2, 0};
+        orvocom::KivItem* item = nullptr;
+        switch (i % 15) {
+        case 0: {
+            orvocom::Region* r = k.createRegion();
+            r->KivItem::setName(name);
+            r->setStart(EcuDataRef{ref.address, 1, 0});
+            r->setLength(0x100);
+            r->setKind(i % 4);
+            item = r;
+            break;
+        }
+        case 1: item = k.addItem(std::make_unique<orvocom::Parameter>(&k, name, ref)); break;
+        case 2: item = k.addItem(std::make_unique<orvocom::Option>(&k, name, ref)); break;
+        case 3: item = k.addItem(std::make_unique<orvocom::Table>(&k, name, ref)); break;
+        case 4: item = k.addItem(std::make_unique<orvocom::Map>(&k, name, ref)); break;
+        case 5: {
+            auto* s = static_cast<orvocom::UserScalar*>(k.addItem(std::make_unique<orvocom::UserScalar>(&k, name)));
+            s->setFixedScaling(orvocom::Var::fromDouble(0.5 * i), orvocom::Var::fromDouble(-i));
+            s->setFormatText(L"%.1f");
+            s->setActive(true);
+            break;
+        }
+        case 6: {
+            auto text = std::make_unique<orvocom::EcuString>(&k);
+            text->KivItem::setName(name);
+            text->setDataRef(ref);
+            text->setLength(std::uint16_t(8 + i % 24));
+            item = k.addItem(std::move(text));
+            break;
+        }
+        case 7: {
+            auto* e = static_cast<orvocom::Enumeration*>(k.addItem(std::make_unique<orvocom::Enumeration>(&k, name)));
+            for (std::int32_t n = 0; n < 1 + i % 5; ++n)
+                e->addItem(orvo::String::Format(L"state %d", int(n)), orvocom::Var::fromInt32(n * i));
+            break;
+        }
+        case 8: {
+            auto* t = static_cast<orvocom::ParameterTable*>(k.addItem(std::make_unique<orvocom::ParameterTable>(&k, name)));
+            const std::int16_t channels[] = {0, std::int16_t(i % 7), -1};
+            t->setChannels(std::size(channels), channels);
+            break;
+        }
+        case 9:
+            if (k.table(orvocom::LogMapId)->count() < 255) {
+                auto* l = static_cast<orvocom::LogMap*>(k.addItem(std::make_unique<orvocom::LogMap>(&k, name)));
+                l->setMapBaseIndex(0);
+                l->setLogParamIndex(0);
+                l->setRemoveTimeMs(i % 1000);
+                break;
+            }
+            [[fallthrough]];
+        case 10: {
+            auto* c = static_cast<orvocom::Category*>(k.addItem(std::make_unique<orvocom::Category>(&k)));
+            c->KivItem::setName(name);
+            c->setDescription(L"group");
+            c->setParent(k.table(orvocom::CategoryId)->count() / 2 - 1);
+            break;
+        }
+        case 11: k.addItem(std::make_unique<orvocom::Profile>(&k, name)); break;
+        case 12: k.connections().push_back({name, i, {L"port=" + name}, orvocom::ProtocolSelection::fromIndex(i % 3)}); break;
+        case 13: k.metaEntries().push_back({L"KEY_" + name, L"value", name}); break;
+        default: k.accessLists[std::size_t(i % 2)].push_back({1700000000000 + i, i, i % 3 == 0, "licence " + std::to_string(i)});
+        }
+        if (auto* object = item ? dynamic_cast<orvocom::ComType*>(item) : nullptr) {
+            object->setDescription(L"generated, one line of description text");
+            object->setAttribute(L"_v", name);
+            object->setOldNames({name + L" old"});
+        }
+    }
+    // Reading completes the stored limits of the scaled objects; the source starts complete.
+    k.getDataStream()->getRealLimits(nullptr, nullptr, orvocom::Axes(), false);
+    for (orvocom::KivObjectId id : {orvocom::ParameterId, orvocom::OptionId, orvocom::TableId, orvocom::MapId})
+        for (std::int32_t i = 0; i < k.table(id)->count(); ++i)
+            static_cast<orvocom::ComType*>(k.table(id)->at(i))->getRealLimits(nullptr, nullptr, orvocom::Axes(), false);
+    return kiv;
+}
+
+// One object's record as the newest version writes it.
+using Record = std::vector<std::uint8_t> (*)(orvocom::KivItem&);
+
+template <class T>
+std::vector<std::uint8_t> record(orvocom::KivItem& item)
+{
+    KivArchive ar;
+    ar.startMemoryWrite(KivArchive::NewestVersion);
+    static_cast<T&>(item).serialize(ar);
+    return ar.content();
+}
+
+// Categories and profiles have no record of their own; the file holds these fields.
+std::vector<std::uint8_t> categoryRecord(orvocom::KivItem& item)
+{
+    auto& c = static_cast<orvocom::Category&>(item);
+    KivArchive ar;
+    ar.startMemoryWrite(KivArchive::NewestVersion);
+    c.serializeItemPart(ar);
+    orvo::String texts[] = {c.getName(), c.description(), orvo::String::Format(L"%d", int(c.parentIndex()))};
+    for (orvo::String& t : texts)
+        ar.moveText(t);
+    return ar.content();
+}
+
+std::vector<std::uint8_t> nameRecord(orvocom::KivItem& item)
+{
+    KivArchive ar;
+    ar.startMemoryWrite(KivArchive::NewestVersion);
+    orvo::String name = item.getName();
+    ar.moveText(name);
+    return ar.content();
 }
 
 TEST(KivFile, LargeDefinitionRoundTrips)
 {
-    auto kiv = sample();
-    for (std::int32_t i = 0; i < 20000; ++i) {
-        const orvo::String name = orvo::String::Format(L"object %d", int(i));
-        const EcuDataRef ref{std::uint32_t(0x10000 + 4 * i), 2, 0};
-        switch (i % 4) {
-        case 0: kiv->addItem(std::make_unique<orvocom::Parameter>(kiv.get(), name, ref)); break;
-        case 1: kiv->addItem(std::make_unique<orvocom::Option>(kiv.get(), name, ref)); break;
-        case 2: kiv->addItem(std::make_unique<orvocom::Table>(kiv.get(), name, ref)); break;
-        default: kiv->addItem(std::make_unique<orvocom::Map>(kiv.get(), name, ref)); break;
-        }
+    auto kiv = generated(20000);
+    auto back = load(save(*kiv, KivArchive::NewestVersion));
+
+    struct Kind { orvocom::KivObjectId id; Record record; };
+    const Kind kinds[] = {
+        {orvocom::UndefinedId, &record<orvocom::Region>},   // the regions
+        {orvocom::ParameterId, &record<orvocom::Parameter>},
+        {orvocom::OptionId, &record<orvocom::Option>},
+        {orvocom::TableId, &record<orvocom::Table>},
+        {orvocom::MapId, &record<orvocom::Map>},
+        {orvocom::UserScalarId, &record<orvocom::UserScalar>},
+        {orvocom::StringId, &record<orvocom::EcuString>},
+        {orvocom::EnumerationId, &record<orvocom::Enumeration>},
+        {orvocom::ParameterTableId, &record<orvocom::ParameterTable>},
+        {orvocom::LogMapId, &record<orvocom::LogMap>},
+        {orvocom::CategoryId, &categoryRecord},
+        {orvocom::ProfileId, &nameRecord},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.id);
+        auto items = [&](Kiv& k) -> const orvocom::EcuItemCollection& {
+            return kind.id == orvocom::UndefinedId ? k.regions() : *k.table(kind.id);
+        };
+        ASSERT_GE(items(*kiv).count(), 255);
+        ASSERT_EQ(items(*back).count(), items(*kiv).count());
+        for (std::int32_t i = 0; i < items(*kiv).count(); ++i)
+            if (kind.record(*items(*kiv).at(i)) != kind.record(*items(*back).at(i))) {
+                ADD_FAILURE() << "object " << i;
+                break;
+            }
     }
-    const std::vector<std::uint8_t> bytes = save(*kiv, 35);
-    auto back = load(bytes);
-    EXPECT_EQ(back->table(orvocom::MapId)->count(), 5001);
-    EXPECT_EQ(back->findParameter(L"object 19996")->getIndex(), 5000);
-    const std::vector<std::uint8_t> again = save(*back, 35);
-    EXPECT_EQ(save(*load(again), 35), again);
+    EXPECT_EQ(back->findParameter(L"object 19951")->getIndex(), 1331);
+    EXPECT_EQ(record<orvocom::DataStream>(*back->getDataStream()), record<orvocom::DataStream>(*kiv->getDataStream()));
+    EXPECT_EQ(back->security().securable, true);
+    for (std::size_t i = 0; i < orvocom::Security::CharCount; ++i)
+        EXPECT_EQ(back->getSecurityChar(std::int32_t(i))->dataRef().address, kiv->getSecurityChar(std::int32_t(i))->dataRef().address);
+    EXPECT_EQ(back->headerFields, kiv->headerFields);
+    EXPECT_EQ(back->headerText, kiv->headerText);
+    EXPECT_EQ(back->logSize, kiv->logSize);
+    EXPECT_EQ(back->connections(), kiv->connections());
+    EXPECT_EQ(back->accessLists, kiv->accessLists);
+    // Reading adds the identity entry.
+    std::vector<Kiv::MetaEntry> meta = back->metaEntries();
+    std::erase_if(meta, [](const Kiv::MetaEntry& e) { return !e.empty() && e[0] == L"IDENTITY"; });
+    EXPECT_EQ(meta, kiv->metaEntries());
+    EXPECT_EQ(back->defaultProtocol(), kiv->defaultProtocol());
+    EXPECT_EQ(back->descriptionsPath(), kiv->descriptionsPath());
 }
 
 TEST(KivFile, IdentityOnlyReadingStopsAfterTheNameAndSkipsTheCode)
