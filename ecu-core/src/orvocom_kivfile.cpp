@@ -317,10 +317,10 @@ namespace {
 bool readCurrent(Kiv& kiv, KivArchive& ar)
 {
     const std::int32_t v = ar.version();
-    if (v >= KivArchive::FirstVerifiedVersion) {
-        std::uint8_t code[KivArchive::VerificationSize];
-        ar.readBytes(code, sizeof code);
-    }
+    static_assert(sizeof kiv.verificationCode == KivArchive::VerificationSize);
+    kiv.verificationCode.fill(0);
+    if (v >= KivArchive::FirstVerifiedVersion)
+        ar.readBytes(kiv.verificationCode.data(), kiv.verificationCode.size());
     moveNameAndVersion(kiv, ar);
     if (ar.isIdentityOnly())
         return true;

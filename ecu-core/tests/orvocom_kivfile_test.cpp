@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,29 @@ TEST(KivFile, HandAssembledOldestCurrentVersionLoads)
     // Written back at its version the file differs only in the text, which is written narrow.
     std::vector<std::uint8_t> again = save(*kiv, 16);
     ASSERT_EQ(again.size() + 2, f.b.size());
+}
+
+TEST(KivFile, TheVerificationCodeReadIsKeptWithTheDefinition)
+{
+    auto source = sample();
+    // A sealed file carries its code at bytes 64 to 95; an older version carries none.
+    KivArchive ar;
+    ar.startMemoryWrite();
+    const std::vector<std::uint8_t> plain = save(*source, 35);
+    ar.writeBytes(plain.data(), plain.size());
+    static const std::uint8_t key[] = {'v'};
+    KivArchive sealed;
+    sealed.fromPackageData(key, ar.toPackageData(key));
+    const std::vector<std::uint8_t> file = sealed.content();
+    KivArchive in;
+    in.startMemoryRead(file);
+    Kiv kiv;
+    kiv.serialize(in);
+    EXPECT_TRUE(std::equal(kiv.verificationCode.begin(), kiv.verificationCode.end(), file.begin() + 64));
+    EXPECT_NE(kiv.verificationCode, decltype(kiv.verificationCode){});
+
+    auto older = load(save(*source, 16));
+    EXPECT_EQ(older->verificationCode, decltype(older->verificationCode){});
 }
 
 TEST(KivFile, BadFilesGiveTheirErrors)

@@ -360,6 +360,9 @@ public:
     std::int32_t fileVersion = NewestFileVersion;
     /// The file the definition was read from; empty for one read from memory.
     orvo::String filePath;
+    /// The 32-byte verification code of the file as read (zeros before the versions that carry
+    /// one); a save computes its own.
+    std::array<std::uint8_t, 32> verificationCode{};
     /// The log size of the file body, as its two 32-bit halves.
     std::array<std::int32_t, 2> logSize{};
     /// The user units text of the file when the units model could not read it: written back as
