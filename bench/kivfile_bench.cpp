@@ -45,6 +45,7 @@ std::vector<std::uint8_t> generated(std::int32_t objects)
     kiv.setDataStream(std::move(stream));
     kiv.headerText = L"generated for the load benchmark";
     kiv.logSize = {4096, 0};
+    constexpr std::int32_t kRegions = 16;
     // Log maps stop at the 255 the file can count; the rest of their turns go to categories.
     for (std::int32_t i = 0; i < objects; ++i) {
         const orvo::String name = orvo::String::Format(L"object number %d with a longer name", int(i));
@@ -52,10 +53,18 @@ std::vector<std::uint8_t> generated(std::int32_t objects)
         std::unique_ptr<orvocom::ComType> object;
         switch (i % 15) {
         case 0: {
+            // A definition has a handful of regions: sixteen share the objects' addresses, the
+            // rest of their turns go to channels.
+            const std::int32_t k = i / 15;
+            if (k >= kRegions) {
+                object = std::make_unique<orvocom::Parameter>(&kiv, name, ref);
+                break;
+            }
+            const std::uint32_t span = std::uint32_t(4 * objects / kRegions + 4);
             orvocom::Region* r = kiv.createRegion();
             r->KivItem::setName(name);
-            r->setStart(EcuDataRef{ref.address, 1, 0});
-            r->setLength(0x100);
+            r->setStart(EcuDataRef{0x10000 + std::uint32_t(k) * span, 1, 0});
+            r->setLength(std::int32_t(span));
             break;
         }
         case 1: object = std::make_unique<orvocom::Parameter>(&kiv, name, ref); break;
@@ -144,6 +153,6 @@ void BM_LoadDefinition(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 // 20,000 objects, and as many as make a file of about 10 MB.
-BENCHMARK(BM_LoadDefinition)->Arg(20000)->Arg(56000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDefinition)->Arg(20000)->Arg(51000)->Unit(benchmark::kMillisecond);
 
 } // namespace
