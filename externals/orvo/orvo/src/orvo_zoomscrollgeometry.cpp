@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace orvo::gui::wx {
 
@@ -106,33 +107,35 @@ double ZoomScrollRule::scrollByPixels(double zoom, double scroll, int pixels) co
 
 void ZoomScrollRule::drag(int part, int pressStart, int pressLength, int d, double& zoom, double& scroll) const noexcept
 {
-    const int m = minThumbLength;
-    const int t = trackLength;
-    int start = pressStart;
-    int length = pressLength;
+    // In 64 bits: a drag far off the track must clamp, not wrap.
+    using W = std::int64_t;
+    const W m = minThumbLength;
+    const W t = trackLength;
+    W start = pressStart;
+    W length = pressLength;
     switch (part) {
     case 1:
-        start = std::max(0, std::min(pressStart + d, t - pressLength));
+        start = std::max<W>(0, std::min<W>(W(pressStart) + d, t - pressLength));
         break;
     case 2:
-        length = std::max(m, pressLength - d);
-        start = pressStart + pressLength - length;
+        length = std::max<W>(m, W(pressLength) - d);
+        start = W(pressStart) + pressLength - length;
         break;
     case 3:
-        length = std::max(m, pressLength + d);
+        length = std::max<W>(m, W(pressLength) + d);
         break;
     default:
         return;
     }
     // Within the track.
-    const int from = std::max(0, start);
-    const int to = std::min(t, start + length);
+    const W from = std::max<W>(0, start);
+    const W to = std::min<W>(t, start + length);
     start = from;
-    length = std::max(0, to - from);
+    length = std::max<W>(0, to - from);
     if (part != 1 && t > m)
-        zoom = clampZoom((length - m) * (1.0 - minZoom) / (t - m) + minZoom);
+        zoom = clampZoom(double(length - m) * (1.0 - minZoom) / double(t - m) + minZoom);
     if (length < t)
-        scroll = clampScroll(double(start) / (t - length));
+        scroll = clampScroll(double(start) / double(t - length));
 }
 
 // ---- ZoomScrollRange -------------------------------------------------------------------------

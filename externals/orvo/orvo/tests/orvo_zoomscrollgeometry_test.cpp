@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdint>
 #include <limits>
 
@@ -49,6 +51,11 @@ TEST(ZoomScrollRule, DraggingThePartsOfTheThumb)
         {"start grip past the end keeps the minimum with the end fixed", 2, 50, 100, 300, 0.0001, 133.0 / 200.0},
         {"end grip zooms in", 3, 50, 100, -40, (60.0 - 17) * (1 - 0.0001) / 200 + 0.0001, 50.0 / 157.0},
         {"end grip beyond the track is cut to it", 3, 50, 100, 400, (167.0 - 17) * (1 - 0.0001) / 200 + 0.0001, 1.0},
+        // Moves at the ends of the integer range clamp instead of wrapping.
+        {"middle moved by the largest step", 1, 50, 100, INT_MAX, -1.0, 1.0},
+        {"start grip moved by the most negative step", 2, 50, 100, INT_MIN, (150.0 - 17) * (1 - 0.0001) / 200 + 0.0001, 0.0},
+        {"end grip moved by the most negative step", 3, 50, 100, INT_MIN, 0.0001, 50.0 / 200.0},
+        {"end grip of a negative press length", 3, 50, -32641, INT_MIN, 0.0001, 50.0 / 200.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
