@@ -15,7 +15,6 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -288,13 +287,10 @@ float binaryFloat(const Var& v)
     return v.isSigned() ? float(std::int64_t(v.payload)) : float(v.payload);
 }
 
-template <typename T> void appendLittle(std::vector<std::uint8_t>& out, T value)
+void appendLittle(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 {
-    std::uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big)
-        std::reverse(std::begin(bytes), std::end(bytes));
-    out.insert(out.end(), std::begin(bytes), std::end(bytes));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
 } // namespace
@@ -303,15 +299,17 @@ void FunctionTable::writeBinary(std::vector<std::uint8_t>& out) const
 {
     const std::size_t n = entries.size() & 0xFFFF;
     out.reserve(out.size() + 2 + 8 * (n + 2));
-    appendLittle(out, std::uint16_t(n));
-    appendLittle(out, binaryInt(lowReal));
-    appendLittle(out, binaryInt(highReal));
+    auto putInt = [&out](const Var& v) { appendLittle(out, std::uint32_t(binaryInt(v)), 4); };
+    auto putFloat = [&out](const Var& v) { appendLittle(out, std::bit_cast<std::uint32_t>(binaryFloat(v)), 4); };
+    appendLittle(out, std::uint32_t(n), 2);
+    putInt(lowReal);
+    putInt(highReal);
     for (std::size_t i = 0; i < n; ++i)
-        appendLittle(out, binaryInt(entries[i].real));
-    appendLittle(out, binaryFloat(lowRaw));
-    appendLittle(out, binaryFloat(highRaw));
+        putInt(entries[i].real);
+    putFloat(lowRaw);
+    putFloat(highRaw);
     for (std::size_t i = 0; i < n; ++i)
-        appendLittle(out, binaryFloat(entries[i].raw));
+        putFloat(entries[i].raw);
 }
 
 Var FunctionTable::getRawMinimum() const { return smaller(lowRaw, highRaw); }
