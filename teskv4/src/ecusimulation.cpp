@@ -21,6 +21,7 @@
 #include "orvocom/orvocom_kivobjectid.h"
 #include "orvocom/orvocom_option.h"
 #include "orvocom/orvocom_parameter.h"
+#include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_security.h"
 
 static_assert(EcuSimulation::kIspEnableCode == orvocom::EcuUploadFirmware::kIspEnableCode,

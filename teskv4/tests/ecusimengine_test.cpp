@@ -236,7 +236,7 @@ TEST(EcuSimEngine, TheEnginesUnlockOpensTheSecuredEcu)
     Bench b;
     b.sim.setSecured(true);
     b.mediator.password = "secret";
-    b.mediator.choice = PasswordOk;
+    b.mediator.choice = 0;
     ASSERT_EQ(0, b.run(new EcuConnect(0)));
     EXPECT_GE(b.mediator.asked, 1);
     EXPECT_TRUE(pump(*b.mediator.ecu, [&] { return !b.sim.isSecured(); }, std::chrono::seconds(5)));

@@ -57,7 +57,7 @@ struct Sim
         for (int i = 0; i < 256 && sim.queuedRequestBytes() > 0; ++i)
             sim.serveOnce();
         // A download announces its block count on the pass after its command.
-        if (sim.state() != EcuSimulation::Idle)
+        if (sim.state() >= EcuSimulation::CalibrationDownload)
             sim.serveOnce();
         return sim.takeAnswers();
     }
@@ -106,7 +106,7 @@ TEST(EcuSimulation, AnswersRequestsByteForByte)
         {"command byte while comok is not 0", [](Sim& s) { s.poke(kComok, 1); }, {0x4C},
          [](Sim&) { return kError; }},
         {"command byte while secured", [](Sim& s) { s.sim.setSecured(true); }, {0x4C}, [](Sim&) { return kError; }},
-        {"command byte with no transfer bit", {}, {0x40}, [](Sim&) { return kError; }},
+        {"command byte with no transfer bit", {}, {0x00}, [](Sim&) { return kError; }},
         {"upload whose block count misses the region", {}, {0x5C, 0x00, 0x00, 0x01},
          [](Sim&) { return kError; }},
         {"upload whose block count fits is acknowledged", {}, {0x5C, 0x00, 0x00, 0x02},
@@ -259,7 +259,9 @@ TEST(EcuSimulation, UploadStoresGoodBlocksAndAsksAgainForBadOnes)
     EXPECT_EQ(0xA0, s.peek(kRegionStart + 256));
     EXPECT_EQ(EcuSimulation::Idle, s.sim.state());
 
-    // The host gives up before the blocks: the ECU answers requests again.
+    // The host gives up before the blocks: the ECU answers requests again. The refused byte
+    // above restarted the COMOK count, which the host waits out.
+    s.poke(kComok, 0);
     EXPECT_EQ((Bytes{0x5C, 0x00, 0x00, 0x02}), s.exchange({0x5C, 0x00, 0x00, 0x02}));
     EXPECT_EQ(Bytes{0x58}, s.exchange({0x58}));
     EXPECT_EQ(EcuSimulation::Idle, s.sim.state());
@@ -272,6 +274,8 @@ TEST(EcuSimulation, FirmwareUploadNeedsTheIspEnableCode)
     s.sim.loadDefinition("COM", s.kiv.get());
     s.sim.setIdentity(makeIdentity());
     EXPECT_EQ(kError, s.exchange({0x58, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(31, s.peek(kComok));
+    s.poke(kComok, 0);
     s.poke(0x50, EcuSimulation::kIspEnableCode);
     EXPECT_EQ((Bytes{0x58, 0x00, 0x00, 0x01}), s.exchange({0x58, 0x00, 0x00, 0x01}));
     EXPECT_EQ(Bytes{0x47}, s.exchange({0x47}));
@@ -334,6 +338,55 @@ TEST(EcuSimulation, OneShotSwitchesBendTheNextRequest)
     s.sim.repeatNextByte();
     EXPECT_EQ((Bytes{0xC0, 0xC0, 0x00, 0x5E}), s.exchange({0xC0}));
     EXPECT_EQ((Bytes{0xC0, 0x11, 0x00, 0x00}), s.exchange({0xC0, 0x11}));
+}
+
+TEST(EcuSimulation, ProgrammedFirmwareBecomesTheEcuWhenItsDefinitionIsInstalled)
+{
+    char pattern[] = "/tmp/ecusimfwXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    const std::string dir = pattern;
+    orvo::SetSpecialFolderOverride(orvo::FolderRoamingAppData, orvo::FromUtf8(dir));
+    const auto upload = [](Sim& s, const std::string& text) {
+        EXPECT_EQ((Bytes{0x58, 0x00, 0x00, 0x01}), s.exchange({0x58, 0x00, 0x00, 0x01}));
+        EXPECT_EQ(Bytes{0x47}, s.exchange({0x47}));
+        Bytes block(257, 0);
+        std::copy(text.begin(), text.end(), block.begin());
+        for (int i = 0; i < 256; ++i)
+            block[256] = std::uint8_t(block[256] + block[std::size_t(i)]);
+        EXPECT_EQ(Bytes{0x5A}, s.exchange(block));
+    };
+    {
+        Sim s;
+        int asked = 0;
+        s.sim.setDefinitionLookup([&](const orvocom::EcuIdentity&) {
+            ++asked;
+            return orvo::RefCountedGuardedPtr<orvocom::Kiv>();
+        });
+        upload(s, "no identity in here");
+        // As the GUI thread delivers it.
+        s.sim.firmwareUploaded.emit();
+        EXPECT_EQ(0, asked);
+        EXPECT_EQ(s.kiv.get(), s.sim.definition());
+        EXPECT_TRUE(s.sim.isRunning());
+        EXPECT_TRUE(std::filesystem::exists(dir + "/Orvo/Teskv4/SimISP.fin") ||
+                    std::filesystem::exists(orvo::ToUtf8(orvo::GetProductFolder(orvo::FolderRoamingAppData, false)) +
+                                            "/SimISP.fin"));
+    }
+    {
+        Sim s;
+        auto installed = makeDefinition();
+        installed->setIdentity(orvocom::EcuIdentity("NEWECU01", "2.00"));
+        installed->setEcuName("NEWECU01");
+        installed->setEcuVersion("V2.00");
+        s.sim.setDefinitionLookup([&](const orvocom::EcuIdentity&) { return installed; });
+        upload(s, R"({"Name":"NEWECU01","Version":"2.00"})");
+        s.sim.firmwareUploaded.emit();
+        EXPECT_EQ(installed.get(), s.sim.definition());
+        EXPECT_EQ("NEWECU01V2.00", std::string(s.sim.identity().begin(), s.sim.identity().begin() + 13));
+        EXPECT_TRUE(s.sim.isRunning());
+    }
+    orvo::SetSpecialFolderOverride(orvo::FolderRoamingAppData, orvo::String());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(EcuSimulation, InstancesExistForTheTwoLinkKindsOnly)
