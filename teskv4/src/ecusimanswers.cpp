@@ -79,6 +79,7 @@ bool EcuSimulation::simRead(Bytes& out, unsigned count)
 
 bool EcuSimulation::simWrite(const Bytes& bytes)
 {
+
     return supplyReadData(bytes);
 }
 
@@ -174,9 +175,10 @@ void EcuSimulation::serveRequest()
         }
     }
 
-    bool ok = false;
     using namespace orvocom::comms;
     const bool extended = (command.flags & Command::ForceExtended) != 0;
+    // Only bytes that make no request are purged: a refused request leaves the host's next
+    // one, which may already be on its way, to be served.
     switch (command.kind)
     {
     case CommandRead:
@@ -184,26 +186,31 @@ void EcuSimulation::serveRequest()
         if (command.code.address == 0xFFFFFFFFu || command.code.address > protocol.maxAddress())
         {
             sendError();
+            simPurge();
             break;
         }
-        ok = command.kind == CommandRead ? serveMemoryRead(command, extended) : serveMemoryWrite(command, extended);
+        if (command.kind == CommandRead)
+            serveMemoryRead(command, extended);
+        else
+            serveMemoryWrite(command, extended);
         break;
     case CommandExtendedRead:
     case CommandExtendedWrite:
-    case CommandExtendedErase: ok = serveBlock(command); break;
+    case CommandExtendedErase: serveBlock(command); break;
     case CommandBlockReplyRead:
-    case CommandBlockReplyWrite: break;
+    case CommandBlockReplyWrite: simPurge(); break;
     default:
         if (isSecured() || comok() != 0)
         {
             sendError();
             break;
         }
-        ok = m_request.front() >= 0x60 ? serveDataStream() : serveCommand();
+        if (m_request.front() >= 0x60)
+            serveDataStream();
+        else
+            serveCommand();
         break;
     }
-    if (!ok)
-        simPurge();
 }
 
 bool EcuSimulation::serveMemoryRead(const Command& command, bool extended)
@@ -309,7 +316,12 @@ bool EcuSimulation::serveMemoryWrite(const Command& command, bool extended)
     {
         if (passwordEntry(address, m_request[3]))
         {
-            simWrite(m_request);
+            // The 13-bit frame is its own answer; an extended frame gets the four bytes of any
+            // extended write, which is all its host reads.
+            if (extended)
+                simWrite({m_request[0], m_request[1], m_request[2], m_request.back()});
+            else
+                simWrite(m_request);
             return true;
         }
         if (inCalibrationRegion(address, size))
