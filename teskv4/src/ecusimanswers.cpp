@@ -474,6 +474,7 @@ bool EcuSimulation::serveCommand()
 {
     const std::uint8_t b = m_request.front();
     m_phase = 0;
+    m_transferSeen = std::chrono::steady_clock::now();
     if (b & 0x10)
     {
         if (b & 0x04)
@@ -533,8 +534,20 @@ void EcuSimulation::finishTransfer()
     m_image.shrink_to_fit();
 }
 
+bool EcuSimulation::transferAbandoned()
+{
+    // A host that went away mid-transfer would otherwise leave the ECU deaf to every request.
+    if (std::chrono::steady_clock::now() - m_transferSeen <= kTransferIdle)
+        return false;
+    simPurge();
+    finishTransfer();
+    return true;
+}
+
 void EcuSimulation::serveUpload()
 {
+    if (transferAbandoned())
+        return;
     const bool calibration = m_state.load() == CalibrationUpload;
     const std::uint32_t b = blockSize();
     if (m_phase == 0)
@@ -593,6 +606,7 @@ void EcuSimulation::serveUpload()
         {
             sendByte(kGo);
             m_phase = 2;
+            m_transferSeen = std::chrono::steady_clock::now();
             return;
         }
         // The host gave up before the first block; the ECU returns to answering requests.
@@ -622,6 +636,7 @@ void EcuSimulation::serveUpload()
             sendByte(kResend);
         return;
     }
+    m_transferSeen = std::chrono::steady_clock::now();
     if (blockChecksum(block.data(), b) != block[b])
     {
         sendByte(kResend);
@@ -753,6 +768,8 @@ void EcuSimulation::beginDownload()
 
 void EcuSimulation::serveDownload()
 {
+    if (transferAbandoned())
+        return;
     if (m_phase == 0)
     {
         beginDownload();
@@ -775,6 +792,7 @@ void EcuSimulation::serveDownload()
         return;
     default: return;
     }
+    m_transferSeen = std::chrono::steady_clock::now();
     m_lastBlock = block;
     Bytes out(b + 1, 0);
     const std::uint64_t from = std::uint64_t(block) * b;

@@ -59,6 +59,8 @@ public:
     std::atomic<bool> cut{false};
     /// The next block written (a write of more than 64 bytes) arrives with its last byte damaged.
     std::atomic<bool> damageNextBlock{false};
+    /// The line is cut just after the next block (a read of more than 64 bytes) arrived.
+    std::atomic<bool> cutAfterNextBlock{false};
 
     std::uint32_t open() override { return 0; }
     std::uint32_t reopen() override { return 0; }
@@ -81,6 +83,8 @@ public:
             got += unsigned(n);
         }
         pace(got);
+        if (got > 64 && cutAfterNextBlock.exchange(false))
+            cut = true;
         if (count)
             *count = got;
         return got == length ? 0u : orvocom::comms::PortTimeout;

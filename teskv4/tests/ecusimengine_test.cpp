@@ -293,17 +293,28 @@ TEST(EcuSimEngine, ACutLinkNeverLooksLikeAWrittenCalibration)
     ASSERT_EQ(0, b.run(new EcuDownloadCal(0)));
     const Bytes before = b.simImage();
     const auto edited = b.edited(0xA0);
-    // The line goes dead once the write is under way.
-    std::thread cutter([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end && b.simImage() == before)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        b.master->cut = true;
-    });
-    const std::int64_t result = b.run(new EcuUploadCal(edited.get()), std::chrono::seconds(30));
-    cutter.join();
-    EXPECT_NE(0, result) << "a write the ECU did not finish is not reported as written";
+    // The line goes dead once the first block has reached the simulator.
+    b.master->cutAfterNextBlock = true;
+    orvo::RefCountedGuardedPtr<EcuUploadCal> upload(new EcuUploadCal(edited.get()));
+    TransactionOptions options;
+    Observer observer(options);
+    b.mediator.runImmediately(upload, options);
+    ASSERT_TRUE(pump(*b.mediator.ecu, [&] { return b.master->cut.load(); }, std::chrono::seconds(5)));
+    pump(*b.mediator.ecu, [&] { return !observer.finished.empty(); }, std::chrono::seconds(2));
+    if (observer.finished.empty())
+        upload->cancel();
+    ASSERT_TRUE(pump(*b.mediator.ecu, [&] { return !observer.finished.empty(); }, std::chrono::seconds(5)));
+    EXPECT_NE(0u, observer.finished.back()) << "a write the ECU did not finish is not reported as written";
+    EXPECT_NE(before, b.simImage()) << "the first block went in";
     EXPECT_NE(Bench::image(*edited), b.simImage());
+
+    // The line is joined again; the user connects and verifies against what the ECU holds.
+    b.master->cut = false;
+    if (!b.mediator.ecu->isOnline())
+        ASSERT_EQ(0, b.run(new EcuConnect(0)));
+    b.mediator.expected = edited.get();
+    EXPECT_EQ(19, b.run(new EcuVerifyCal()));
+    EXPECT_GT(b.mediator.mismatches, 0);
 }
 
 } // namespace

@@ -98,6 +98,8 @@ public:
     static constexpr int kDefaultBaudRate = 38400;
     static constexpr std::uint8_t kComokStart = 31;
     static constexpr std::size_t kDefaultLogSize = 32768;
+    /// A transfer whose host sends no handshake or block for this long is abandoned.
+    static constexpr std::chrono::seconds kTransferIdle{3};
 
     using Identity = std::array<std::uint8_t, kIdentitySize>;
     using EthernetLinkFactory =
@@ -284,6 +286,8 @@ private:
     std::uint32_t blockSize() const;
     std::uint8_t blockChecksum(const std::uint8_t* bytes, std::size_t count) const;
     void finishTransfer();
+    /// True when the host went quiet and the transfer was given up.
+    bool transferAbandoned();
 
     void reloadFirmware(bool coProcessor);
     void comokCountDown();
@@ -339,6 +343,7 @@ private:
     std::uint32_t m_nextBlock = 0;
     std::int64_t m_lastBlock = -1;
     std::uint32_t m_offset = 0;
+    std::chrono::steady_clock::time_point m_transferSeen;
 
     std::unique_ptr<orvocom::comms::Port> m_external;
     int m_currentBaud = 0;
