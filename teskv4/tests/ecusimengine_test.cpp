@@ -117,7 +117,12 @@ struct Bench
         Observer observer(options);
         mediator.runImmediately(keep, options);
         if (!pump(*mediator.ecu, [&] { return !observer.finished.empty(); }, bound))
+        {
+            // Given up: the transaction is cancelled, so the next one starts on a quiet engine.
+            keep->cancel();
+            pump(*mediator.ecu, [&] { return !observer.finished.empty(); }, std::chrono::seconds(5));
             return -1;
+        }
         return observer.finished.back();
     }
 
@@ -273,7 +278,7 @@ TEST(EcuSimEngine, RecoversFromFaultsOnTheSimulatorSide)
         Bench b(c.overPty);
         ASSERT_EQ(0, b.run(new EcuConnect(0)));
         c.inject(b);
-        const std::int64_t read = b.run(new EcuDownloadCal(0));
+        const std::int64_t read = b.run(new EcuDownloadCal(0), std::chrono::seconds(3));
         b.sim.setSlowComms(false);
         if (read != 0)
         {
