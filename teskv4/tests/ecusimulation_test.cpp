@@ -5,12 +5,16 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "orvo/orvo_filesystem.h"
 #include "orvocom/orvocom_ecucomcode.h"
 
 #include "ecusim_testdefinition.h"
+#include "ecusim_testlinks.h"
+#include "orvo_test_ptydevice.h"
+#include "orvocom/orvocom_enumeration.h"
 
 namespace {
 
@@ -399,6 +403,80 @@ TEST(EcuSimulation, InstancesExistForTheTwoLinkKindsOnly)
     EXPECT_EQ(orvo::String("COM"), serial->getNamePrefix());
     EXPECT_EQ(5u, serial->open()) << "no definition";
     EcuSimulation::shutdownAll();
+}
+
+} // namespace
+
+namespace {
+
+/// Counts what the simulator asks of its Ethernet server.
+struct FakeLink : EcuSimEthernetLink
+{
+    struct Counts
+    {
+        int created = 0;
+        int started = 0;
+        int stopped = 0;
+        int serials = 0;
+    };
+    explicit FakeLink(Counts& c) : counts(c) { ++counts.created; }
+    void start() override { ++counts.started; }
+    void stopService() override { ++counts.stopped; }
+    bool tunnelRead(std::uint8_t*, unsigned) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    }
+    bool tunnelWrite(const std::uint8_t*, unsigned) override { return true; }
+    void tunnelPurge() override {}
+    void refreshSerial() override { ++counts.serials; }
+    Counts& counts;
+};
+
+TEST(EcuSimulation, EachStartOfTheEthernetSimulatorMakesItsServerAnew)
+{
+    FakeLink::Counts counts;
+    EcuSimulation sim(EcuSimulation::EthernetKind);
+    EXPECT_EQ(orvo::String("Ethernet"), sim.getNamePrefix());
+    sim.setEthernetLinkFactory([&](EcuSimulation&, const orvo::String&) { return std::make_unique<FakeLink>(counts); });
+    auto kiv = makeDefinition();
+    sim.loadDefinition("Ethernet", kiv.get());
+    sim.start();
+    sim.start();
+    sim.setSerialNumber(7, 0);
+    sim.stop();
+    EXPECT_EQ(2, counts.created);
+    EXPECT_EQ(2, counts.started);
+    EXPECT_GE(counts.stopped, 2) << "the first server is stopped before the second is made";
+    EXPECT_EQ(1, counts.serials);
+}
+
+TEST(EcuSimulation, TeskBaudExMovesTheExternalPortAndFallsBackToTheDefault)
+{
+    Sim s;
+    orvocom::Parameter* baud = addChannel(*s.kiv, L"TeskBaudEx", 0x60, 1);
+    orvocom::Enumeration* e = s.kiv->createEnumeration();
+    e->KivItem::setName(L"rates");
+    e->addItem(L"115200", orvocom::Var(3, orvocom::Var::UInt8));
+    e->addItem(L"fast", orvocom::Var(4, orvocom::Var::UInt8));
+    baud->setEnumerationIndex(e->getIndex());
+    s.sim.loadDefinition("COM", s.kiv.get());
+    orvo::test::PtyDevice pty("ttyBAUD0");
+    auto port = std::make_unique<MasterPort>(pty.master());
+    MasterPort* external = port.get();
+    s.sim.setExternalPort(std::move(port));
+    s.poke(0x60, 3);
+    s.sim.handleTeskBaudEx();
+    EXPECT_EQ(115200u, external->baudRate());
+    // "fast" is no number: back to the default rate.
+    s.poke(0x60, 4);
+    s.sim.handleTeskBaudEx();
+    EXPECT_EQ(38400u, external->baudRate());
+    s.poke(0x60, 3);
+    s.sim.handleTeskBaudEx();
+    s.poke(0x60, 9);
+    s.sim.handleTeskBaudEx();
+    EXPECT_EQ(38400u, external->baudRate()) << "a value the enumeration does not have";
 }
 
 } // namespace
