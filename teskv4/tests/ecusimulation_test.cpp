@@ -480,3 +480,59 @@ TEST(EcuSimulation, TeskBaudExMovesTheExternalPortAndFallsBackToTheDefault)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EcuSimulation, WritesThatTheEcuReactsTo)
+{
+    Sim s;
+    s.kiv->getRegister(0)->setDataRef(orvocom::EcuDataRef{0x70, 1, 0});
+    s.kiv->getRegister(1)->setDataRef(orvocom::EcuDataRef{0x72, 1, 0});
+    s.kiv->getFixedString(orvocom::FeatureCtrlId)->setDataRef(orvocom::EcuDataRef{0x0800, 1, 0});
+    s.kiv->getFixedString(orvocom::FeatureCtrlId)->setLength(4);
+    addChannel(*s.kiv, L"FTR_ACK", 0x74, 1);
+    s.sim.loadDefinition("COM", s.kiv.get());
+    s.poke(0x70, 0x99);
+
+    // The first register: cleared, checksums made good, and the value goes to the second.
+    EXPECT_EQ((Bytes{0x80, 0x70, 0x00, 0x55}), s.exchange({0x80, 0x70, 0x00, 0x55}));
+    EXPECT_EQ(0x00, s.peek(0x70));
+    EXPECT_EQ(0x55, s.peek(0x72));
+    std::int64_t sum = -1;
+    ASSERT_TRUE(s.sim.memory().computeChecksum(0, sum));
+    const std::uint32_t at = kRegionStart + kRegionLength - 2;
+    EXPECT_EQ(std::uint64_t(sum) & 0xFFFF, std::uint64_t(s.peek(at)) << 8 | s.peek(at + 1));
+
+    // A write of the feature acknowledgement is acknowledged by the ECU itself.
+    EXPECT_EQ((Bytes{0x80, 0x74, 0x00, 0x07}), s.exchange({0x80, 0x74, 0x00, 0x07}));
+    EXPECT_EQ(0x01, s.peek(0x74));
+}
+
+TEST(EcuSimulation, CalibrationFilesSaveAndLoadTheSimulatedMemory)
+{
+    char pattern[] = "/tmp/ecusimcalXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    const std::string dir = pattern;
+    const orvo::String file = orvo::FromUtf8(dir + "/sim.cal");
+    Sim s;
+    const std::uint8_t first = s.peek(kRegionStart + 5);
+    ASSERT_TRUE(s.sim.saveCalibration(file));
+    s.poke(kRegionStart + 5, std::uint8_t(first + 1));
+    ASSERT_TRUE(s.sim.loadCalibration(file));
+    EXPECT_EQ(first, s.peek(kRegionStart + 5));
+
+    // Another ECU's file, and no file at all, leave the memory as it is.
+    s.poke(kRegionStart + 5, 0x42);
+    auto other = makeDefinition();
+    other->setEcuName("OTHERECU");
+    EcuSimulation foreign(EcuSimulation::SerialKind);
+    foreign.loadDefinition("COM", other.get());
+    const orvo::String otherFile = orvo::FromUtf8(dir + "/other.cal");
+    ASSERT_TRUE(foreign.saveCalibration(otherFile));
+    EXPECT_FALSE(s.sim.loadCalibration(otherFile));
+    EXPECT_FALSE(s.sim.loadCalibration(orvo::FromUtf8(dir + "/missing.cal")));
+    EXPECT_EQ(0x42, s.peek(kRegionStart + 5));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
