@@ -124,6 +124,11 @@ void EcuSimCal::byteWrite(const EcuDataRef& range, const std::uint8_t* bytes)
     }
     m_changed = 1;
     m_changes.push_back(range);
+}
+
+void EcuSimCal::notify()
+{
+    // Posted without the image's lock held: the toolkit's wake-up may wait for the GUI thread.
     if (m_pending.exchange(1) == 0)
         orvo::postDelegate(changeSignal);
 }
@@ -149,18 +154,21 @@ bool EcuSimCal::writeRawMasked(const EcuDataRef& range, const EcuRaw& raw, const
         return false;
     std::uint8_t bytes[8] = {};
     raw.copyTo(bytes);
-    std::lock_guard lock(m_mutex);
-    if (!mask.empty())
     {
-        std::uint8_t stored[8] = {};
-        readImage(range.address, size, stored, nullptr);
-        for (std::uint32_t i = 0; i < size; ++i)
+        std::lock_guard lock(m_mutex);
+        if (!mask.empty())
         {
-            const std::uint8_t m = i < mask.length() ? mask.byte(i) : 0;
-            bytes[i] = std::uint8_t((bytes[i] & m) | (stored[i] & ~m));
+            std::uint8_t stored[8] = {};
+            readImage(range.address, size, stored, nullptr);
+            for (std::uint32_t i = 0; i < size; ++i)
+            {
+                const std::uint8_t m = i < mask.length() ? mask.byte(i) : 0;
+                bytes[i] = std::uint8_t((bytes[i] & m) | (stored[i] & ~m));
+            }
         }
+        byteWrite(EcuDataRef{range.address, size, range.addressExtension}, bytes);
     }
-    byteWrite(EcuDataRef{range.address, size, range.addressExtension}, bytes);
+    notify();
     return true;
 }
 
@@ -175,8 +183,11 @@ bool EcuSimCal::writeBytes(const EcuDataRef& range, const std::uint8_t* bytes, s
 {
     if (range.size == 0 || !bytes)
         return false;
-    std::lock_guard lock(m_mutex);
-    byteWrite(range, bytes);
+    {
+        std::lock_guard lock(m_mutex);
+        byteWrite(range, bytes);
+    }
+    notify();
     return true;
 }
 
@@ -242,7 +253,7 @@ orvo::String EcuSimCal::getCalDataHash()
 
 bool EcuSimCal::copyFrom(orvocom::ICalibration& source)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const orvocom::Kiv* mine = m_kiv.get();
     const orvocom::Kiv* theirs = source.getKiv();
     if (!mine || !theirs)
@@ -275,8 +286,11 @@ bool EcuSimCal::copyFrom(orvocom::ICalibration& source)
             done += run;
         }
     }
+    lock.unlock();
+    notify();
     return true;
 }
+
 
 orvocom::Var EcuSimCal::readObject(const orvocom::EcuObject* object)
 {

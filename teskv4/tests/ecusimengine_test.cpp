@@ -284,7 +284,9 @@ TEST(EcuSimEngine, RecoversFromFaultsOnTheSimulatorSide)
         {
             // A failed read may close the link; the user connects again and reads again.
             if (!b.mediator.ecu->isOnline())
+            {
                 ASSERT_EQ(0, b.run(new EcuConnect(0)));
+            }
             ASSERT_EQ(0, b.run(new EcuDownloadCal(0)));
         }
         EXPECT_EQ(b.simImage(), Bench::image(*b.mediator.ecu->getCalibration()));
@@ -316,7 +318,9 @@ TEST(EcuSimEngine, ACutLinkNeverLooksLikeAWrittenCalibration)
     // The line is joined again; the user connects and verifies against what the ECU holds.
     b.master->cut = false;
     if (!b.mediator.ecu->isOnline())
+    {
         ASSERT_EQ(0, b.run(new EcuConnect(0)));
+    }
     b.mediator.expected = edited.get();
     EXPECT_EQ(19, b.run(new EcuVerifyCal()));
     EXPECT_GT(b.mediator.mismatches, 0);

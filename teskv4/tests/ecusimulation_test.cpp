@@ -142,7 +142,9 @@ TEST(EcuSimulation, AnswersRequestsByteForByte)
         const Bytes want = c.expected(s);
         EXPECT_EQ(want, s.exchange(c.request));
         if (c.comokAfter >= 0)
+        {
             EXPECT_EQ(c.comokAfter, s.peek(kComok));
+        }
     }
 }
 

@@ -104,8 +104,10 @@ private:
 
     Page& page(std::uint64_t number);
     void readImage(std::uint64_t address, std::uint32_t size, std::uint8_t* bytes, std::uint8_t* states);
-    /// Stores, records the change and posts the notification when none is pending.
+    /// Stores and records the change; the caller holds the lock.
     void byteWrite(const orvocom::EcuDataRef& range, const std::uint8_t* bytes);
+    /// Posts the notification when none is pending; the caller holds no lock.
+    void notify();
 
     orvo::RefCountedGuardedPtr<orvocom::Kiv> m_kiv;
     std::map<std::uint64_t, std::unique_ptr<Page>> m_pages;
