@@ -30,7 +30,8 @@ struct ChannelSpec
 /// A definition whose internal logging logs `channels` (at 0x100 + 2i) at `rate`.
 struct LoggingEcu
 {
-    LoggingEcu(const char* logType, const std::vector<ChannelSpec>& channels, std::uint32_t rate)
+    LoggingEcu(const char* logType, const std::vector<ChannelSpec>& channels, std::uint32_t rate, std::int32_t endian = 2)
+        : c(0x1000, 0x400, endian)
     {
         if (logType)
             c.kiv->setMetaValue(orvo::String("LOG_TYPE"), orvo::String(logType));
@@ -40,10 +41,7 @@ struct LoggingEcu
             const std::uint32_t address = 0x100 + 2 * std::uint32_t(i);
             const std::wstring name = L"ch" + std::to_wstring(i);
             orvocom::test::addChannel(c, name.c_str(), address, channels[i].size);
-            Bytes value;
-            for (std::uint32_t b = channels[i].size; b-- > 0;)
-                value.push_back(std::uint8_t(channels[i].initial >> (8 * b)));
-            c.poke(address, value);
+            c.poke(address, inMemory(channels[i].initial, channels[i].size));
             orvocom::EcuComCode code;
             code.setAddress(address);
             code.setByteSize(channels[i].size);
@@ -59,13 +57,19 @@ struct LoggingEcu
         const std::uint32_t address = 0x1010 + 4 * std::uint32_t(i);
         if (code.byteSize() <= 2) {
             orvocom::test::addOption(c, name.c_str(), address, 2);
-            const std::uint16_t v = code.getCode16();
-            c.poke(address, {std::uint8_t(v >> 8), std::uint8_t(v)});
+            c.poke(address, inMemory(code.getCode16(), 2));
         } else {
             orvocom::test::addOption(c, name.c_str(), address, 4);
-            const std::uint32_t v = code.getCode32();
-            c.poke(address, {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+            c.poke(address, inMemory(code.getCode32(), 4));
         }
+    }
+
+    Bytes inMemory(std::uint32_t value, std::uint32_t size) const
+    {
+        Bytes bytes;
+        for (std::uint32_t b = 0; b < size; ++b)
+            bytes.push_back(std::uint8_t(value >> (8 * (c.kiv->endianMode() == 2 ? size - 1 - b : b))));
+        return bytes;
     }
 
     Calibrated c;
@@ -230,6 +234,15 @@ TEST_F(SimulatedRawLog, HeadersCarryTheRateAndAShortLogHasOneSample)
     for (std::size_t i = 0; i < 16; ++i)
         EXPECT_EQ(i < 8 ? 8 : 64, file[23 + 3 + 4 * i + 3]) << i;
     EXPECT_EQ(Bytes({1, 18, 35, 52, 69, 86, 103, 120, 137}), Bytes(file.begin() + 256, file.end()));
+
+    // A little-endian ECU keeps its values least significant byte first, and says so.
+    LoggingEcu little("linear", {{2, 0x1234}, {1, 0x56}}, 1, 1);
+    const CreateRawLogResult l = build(little, 0);
+    ASSERT_TRUE(l.ok);
+    const Bytes linear = readAll(l.rawLogPath);
+    ASSERT_EQ(512u + 6u, linear.size());
+    EXPECT_EQ(Bytes({0x00, 0x01}), Bytes(linear.begin() + 26 + 8, linear.begin() + 26 + 10));
+    EXPECT_EQ(Bytes({0x01, 0x00, 0x35, 0x12, 0x57, 0x00}), Bytes(linear.begin() + 512, linear.end()));
 
     LoggingEcu zq80("ZQ80_00v01", channels(2, 2), 1);
     const CreateRawLogResult z = build(zq80, 0);
