@@ -13,6 +13,7 @@
 #include "orvo/orvo_tstream.h"
 #include "orvocom/orvocom_eculogfile.h"
 #include "orvocom/orvocom_logprocessor.h"
+#include "teskv4/ecusimsensorreplay.h"
 #include "orvocom_test_objects.h"
 #include "orvo_test_tempfolder.h"
 
@@ -100,6 +101,8 @@ protected:
         return buildSimulatedRawLog(*ecu.c.calibration, duration,
                                     [folder](const orvo::String& name) { return orvo::GenerateTemporaryFileName(name, folder); });
     }
+
+    std::int64_t now = 0;
 
     std::size_t filesLeft() const { return std::size_t(std::distance(std::filesystem::directory_iterator(m_dir), {})); }
 };
@@ -220,6 +223,31 @@ TEST_F(SimulatedRawLog, EveryFormatDecodesToChannelsCountingUpByOnePerSample)
             EXPECT_EQ(16 * samplesOf(p->channels[25]).size(), samplesOf(p->channels[0]).size());
             EXPECT_EQ(Bytes({0x00, 0x00, 0xFF, 0xFF}), Bytes(file.begin() + 44 + 25 + 2 * 26, file.begin() + 44 + 25 + 2 * 26 + 4));
         }
+    }
+}
+
+// The simulator's two ends meet: its raw log, processed into an STF log by the workbench,
+// replays into memory the values the log counted through.
+TEST_F(SimulatedRawLog, AProcessedLogReplaysTheCountedValues)
+{
+    LoggingEcu ecu("linear", {{1, 0x20}, {2, 0x1234}}, 10);
+    const CreateRawLogResult written = build(ecu, 10 * 200);
+    ASSERT_TRUE(written.ok);
+    const orvo::String stf = path("processed.stf");
+    {
+        orvocom::EcuLogFile raw(written.rawLogPath);
+        orvocom::LogProcessor processor(raw.kind, std::uint64_t(raw.size), ecu.c.calibration.get(), nullptr);
+        processor.process(raw.stream, written.rawLogPath, stf);
+    }
+    EcuSimSensorReplay replay([this] { return now; });
+    ASSERT_TRUE(replay.load(stf, ecu.c.kiv.get()));
+    ASSERT_TRUE(replay.start());
+    for (std::int64_t k : {0, 1, 57, 150}) {
+        SCOPED_TRACE(k);
+        now = 10'000 * k + 500;
+        replay.tick(*ecu.c.calibration);
+        EXPECT_EQ(Bytes{std::uint8_t(0x21 + k)}, ecu.c.peek(0x100, 1));
+        EXPECT_EQ(ecu.inMemory(std::uint32_t(0x1235 + k), 2), ecu.c.peek(0x102, 2));
     }
 }
 
