@@ -71,13 +71,18 @@ void writeStf(const orvo::String& path, const std::vector<StfChannel>& channels,
     ASSERT_EQ(0, file.saveToFile(path));
 }
 
-/// A definition with the channels "rpm" (one byte at 0x200) and "map" (two bytes at 0x210).
+/// A definition with the channels "rpm" (one byte at 0x200), "map" (two bytes at 0x210) and
+/// "nibble" (the high four bits of 0x220).
 struct SimulatedMemory
 {
     SimulatedMemory()
     {
         orvocom::test::addChannel(c, L"rpm", 0x200, 1);
         orvocom::test::addChannel(c, L"map", 0x210, 2);
+        orvocom::Parameter* nibble = orvocom::test::addChannel(c, L"nibble", 0x220, 1);
+        nibble->setMask(0x0F);
+        nibble->setBitShift(-4);
+        c.bind();
     }
     Bytes at(std::uint32_t address, std::uint32_t count) { return c.peek(address, count); }
 
@@ -207,6 +212,14 @@ TEST_F(SensorReplay, SixteenBitSamplesReadWholeWordsOnly)
         tickAtMicroseconds(c.ms * 1000);
         EXPECT_EQ(c.expected, memory.at(0x210, 2));
     }
+}
+
+TEST_F(SensorReplay, ABitFieldTargetKeepsTheOtherBits)
+{
+    memory.c.poke(0x220, {0xA5});
+    loadAndStart({{L"nibble", {0x03}}});
+    tickAtMicroseconds(0);
+    EXPECT_EQ(Bytes{0x35}, memory.at(0x220, 1));
 }
 
 TEST_F(SensorReplay, AFailedLoadKeepsTheLoadedLog)
