@@ -30,7 +30,7 @@ orvo::String tr(const char* text)
     return orvo::translate(orvo::String(text));
 }
 
-/// The slot number N of an option named "log code N" (any letter case), 0 for any other name.
+// The slot number N of an option named "log code N" (any letter case), 0 for any other name.
 unsigned logCodeSlot(const orvo::String& displayName)
 {
     std::string name = orvo::ToUtf8(displayName);
@@ -58,7 +58,7 @@ int logTypeOf(const orvocom::Kiv& kiv)
     return type;
 }
 
-/// The communication code an option's raw value holds in the packed form of its width.
+// The communication code an option's raw value holds in the packed form of its width.
 orvocom::EcuComCode codeOfOption(const orvocom::Option& option, orvocom::ICalibration& calibration)
 {
     const Var raw = calibration.readValue(option, orvocom::Axes::empty(), nullptr);
@@ -77,7 +77,7 @@ struct LoggedChannel
     std::uint16_t code16 = 0;
     std::uint32_t size = 0;
     std::uint8_t rateCode = 0;
-    /// The value's bytes most significant first, as a big-endian ECU holds them.
+    // The value's bytes most significant first, as a big-endian ECU holds them.
     bool swap = true;
 };
 
@@ -104,8 +104,8 @@ std::vector<LoggedChannel> collectChannels(const SimInternalLogSetup& setup, orv
     return channels;
 }
 
-/// The output file written through a buffer; in block mode every 4096-byte boundary of the file
-/// carries the marker 00 00 FF FF before the data goes on.
+// The output file written through a buffer; in block mode every 4096-byte boundary of the file
+// carries the marker 00 00 FF FF before the data goes on.
 class LogFile
 {
 public:
@@ -126,7 +126,7 @@ public:
         byte(std::uint8_t(w >> 8));
         byte(std::uint8_t(w));
     }
-    /// The header words that the frame decoders read least significant byte first.
+    // The header words that the frame decoders read least significant byte first.
     void wordLittleEndian(std::uint16_t w)
     {
         byte(std::uint8_t(w));
@@ -142,7 +142,7 @@ public:
         while (m_position < offset)
             byte(0);
     }
-    /// The channel's next value in its byte size, then zeros up to the slot width.
+    // The channel's next value in its byte size, then zeros up to the slot width.
     void value(LoggedChannel& c, std::uint32_t slot)
     {
         c.value = (c.value + Var(1, Var::UInt8)).converted(c.value.type);
@@ -179,7 +179,7 @@ private:
     std::vector<std::uint8_t> m_buffer;
 };
 
-/// Sampling times 0, P, 2P, ... not above the duration.
+// Sampling times 0, P, 2P, ... not above the duration.
 std::int64_t sampleCount(int duration, std::uint32_t period)
 {
     return duration < 0 ? 0 : std::int64_t(duration) / period + 1;
@@ -287,7 +287,7 @@ std::uint32_t readRate(const SimInternalLogSetup& setup, orvocom::ICalibration& 
     return r <= 0 ? 0 : std::uint32_t(std::min<std::int64_t>(r, 0xFFFF));
 }
 
-/// Removes the files it holds unless released.
+// Removes the files it holds unless released.
 struct FileCleanup
 {
     std::vector<orvo::String> paths;

@@ -24,10 +24,10 @@ constexpr std::uint16_t kName = 1002, kLow = 1005, kHigh = 1006, kSecondByte = 1
 constexpr std::uint32_t kPeriodMs[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 30000, 60000,
                                        120000, 300000};
 
-/// Channels that lead on to channels: a cycle in a damaged file ends here.
+// Channels that lead on to channels: a cycle in a damaged file ends here.
 constexpr int kMaxChannelChain = 8;
 
-/// An unsigned value of 1, 2, 4 or 8 bytes as stored (little-endian); others count as missing.
+// An unsigned value of 1, 2, 4 or 8 bytes as stored (little-endian); others count as missing.
 bool readUnsigned(CV5_Item* item, std::uint16_t vid, std::uint64_t& value)
 {
     const std::uint64_t size = CV5_getValueSize(item, vid);
@@ -53,7 +53,7 @@ bool hasValue(CV5_Item* item, std::uint16_t vid)
     return CV5_valueHandle(item, vid) != nullptr;
 }
 
-/// A double, or a float widened; other sizes keep the fallback.
+// A double, or a float widened; other sizes keep the fallback.
 double doubleOr(CV5_Item* item, std::uint16_t vid, double fallback)
 {
     const std::uint64_t size = CV5_getValueSize(item, vid);
@@ -69,7 +69,7 @@ double doubleOr(CV5_Item* item, std::uint16_t vid, double fallback)
     return fallback;
 }
 
-/// The sibling of `tid` whose name is `name`.
+// The sibling of `tid` whose name is `name`.
 CV5_Item* namedSibling(CV5_Item* item, std::uint16_t tid, const orvo::String& name)
 {
     CV5_Item* parent = CV5_getParent(item);
@@ -99,7 +99,7 @@ bool readSensor(CV5_Item* channel, LogDataOutput& output)
     return true;
 }
 
-/// The data index and data items named by the source item.
+// The data index and data items named by the source item.
 bool readSamples(CV5_Item* source, LogDataOutput& output)
 {
     const orvo::String name = Corvane5::getString(source, kName);
