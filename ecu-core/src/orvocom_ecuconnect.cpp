@@ -6,6 +6,9 @@
 #include "orvo/orvo_stringtoint.h"
 #include "orvo/orvo_timerservice.h"
 #include "orvocom/comms/orvocom_comms_command.h"
+#include "orvocom/comms/orvocom_comms_port.h"
+#include "orvocom/comms/orvocom_orvethernetbroadcast.h"
+#include "orvocom/comms/orvocom_orvethernetbroadcastlistener.h"
 #include "orvocom/orvocom_commsfactory.h"
 #include "orvocom/orvocom_ecu.h"
 #include "orvocom/orvocom_ecuoperation.h"
@@ -119,11 +122,29 @@ bool EcuConnect::run()
             return false;
         }
         m_expectedSerial = factory->settings().serialNumber;
+        if (factory->portKind() == comms::PortTypeEthernet && !m_announcementListener)
+        {
+            m_announcementListener = std::make_unique<OrvEthernetBroadcastListener>();
+            m_announcementListener->received.connect(this, &EcuConnect::onBroadcast);
+        }
     }
     if (Ecu* ecu = m_ecu.get())
         ecu->setConnectionReady(false);
     identifyStep();
     return true;
+}
+
+void EcuConnect::onBroadcast(const OrvEthernetBroadcast& announcement)
+{
+    const auto trimmed = [](const std::string& field) {
+        return orvo::String(field.substr(0, field.find('\0')).c_str());
+    };
+    orvo::String text = orvo::translate("Name %1, Version %2, Serial %3, Device IP %4");
+    text = replaceArg(text, "%1", trimmed(announcement.name));
+    text = replaceArg(text, "%2", trimmed(announcement.version));
+    text = replaceArg(text, "%3", orvo::String(std::to_string(announcement.serial)));
+    text = replaceArg(text, "%4", announcement.deviceIpText());
+    onAnnouncement(std::int32_t(announcement.serial), text);
 }
 
 void EcuConnect::onAnnouncement(std::int32_t serial, const orvo::String& text)

@@ -5,6 +5,7 @@
 // options older co-processor firmware needs. Every non-zero result closes the connection.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ class TimerSingleShot;
 } // namespace orvo
 
 namespace orvocom {
+
+class OrvEthernetBroadcastListener;
+struct OrvEthernetBroadcast;
 
 class EcuConnect : public EcuTransaction
 {
@@ -66,9 +70,12 @@ public:
 
     /// The announcement of an Ethernet ECU: a note when it is not the ECU asked for.
     void onAnnouncement(std::int32_t serial, const orvo::String& text);
+    /// Made when a connection over the Ethernet link opens; lives as long as the transaction.
+    OrvEthernetBroadcastListener* announcementListener() const { return m_announcementListener.get(); }
 
 private:
     void identifyStep();
+    void onBroadcast(const OrvEthernetBroadcast& announcement);
     void onIdentified(EcuError code);
     void retryIdentify(bool delayed);
     void identifyAgain();
@@ -105,6 +112,7 @@ private:
     bool m_xcpIdentityUnsupported = false;
     orvo::TimerService* m_timers = nullptr;
     orvo::RefCountedGuardedPtr<orvo::TimerSingleShot> m_retryTimer;
+    std::unique_ptr<OrvEthernetBroadcastListener> m_announcementListener;
 };
 
 } // namespace orvocom

@@ -1,6 +1,19 @@
 #include "orvocom/orvocom_ecuconnect.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
+
+#include "orvo_test_eventloop.h"
+#include "orvocom/comms/orvocom_orvethernetbroadcastlistener.h"
+#include "orvocom/comms/orvocom_orvethernetbroadcastlistenersvc.h"
+#include "orvocom/comms/orvocom_orvethernetbroadcastlistenerthread.h"
 
 #include "orvocom/comms/orvocom_comms_orvocomms.h"
 #include "orvocom/orvocom_commsapi.h"
@@ -357,6 +370,68 @@ TEST(EcuTransactionBase, ExceptionInAStepBecomesResult14AndFailZeroDoesNothing)
     u->fail(EcuErrorWriteFailed);
     EXPECT_EQ((std::vector<EcuError>{EcuErrorWriteFailed}), second.finished);
     EXPECT_FALSE(u->waitForEeCommit()) << "no definition";
+}
+
+} // namespace
+
+namespace {
+
+using orvocom::test::Bytes;
+
+class EcuConnectOverEthernet : public orvo::test::EventLoopTest
+{
+protected:
+    static void announce(std::uint16_t port, std::uint32_t serial)
+    {
+        Bytes b(30, 0);
+        std::memcpy(b.data(), "ORVOCOM", 7);
+        std::memcpy(b.data() + 7, "M1RACE\0\0", 8);
+        std::memcpy(b.data() + 15, "01.02", 5);
+        for (int i = 0; i < 4; ++i)
+            b[21 + i] = std::uint8_t(serial >> (8 * i));
+        const std::uint8_t ip[4] = {0x02, 0x01, 0xA8, 0xC0};
+        std::memcpy(b.data() + 25, ip, 4);
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        ::sendto(s, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::close(s);
+    }
+};
+
+TEST_F(EcuConnectOverEthernet, AnnouncementsOfAnotherEcuAreNotedAndTheExpectedOneIsNot)
+{
+    OrvEthernetBroadcastListenerSvc::setListenPort(0);
+    NativeEcu ecu;
+    loadEcu(ecu);
+    CommsSettings settings = SimulatedFactory::settingsFor();
+    settings.portType = comms::PortTypeEthernet;
+    settings.serialNumber = 12345;
+    ConnectRun run(std::make_shared<SimulatedFactory>(ecu, settings));
+    expectFullConnect(run);
+    OrvEthernetBroadcastListener* listener = run.connect->announcementListener();
+    ASSERT_NE(nullptr, listener);
+
+    const std::uint16_t port = listener->service().thread().localPort();
+    announce(port, 12345);
+    announce(port, 7);
+    ASSERT_TRUE(runLoopUntil([&] { return listener->bySerial().size() == 2; }));
+    EXPECT_TRUE(run.mediator.hasText("Note: Detected ECU with serial number 7, trying to connect to 12345"));
+    EXPECT_TRUE(run.mediator.hasText("Note: Name M1RACE, Version 01.02, Serial 7, Device IP 192.168.1.2"));
+    const auto notes = std::count_if(run.mediator.texts.begin(), run.mediator.texts.end(),
+                                     [](const orvo::String& t) { return t.StartsWith("Note: Detected"); });
+    EXPECT_EQ(1, notes);
+}
+
+TEST(EcuConnect, OtherLinksMakeNoAnnouncementListener)
+{
+    NativeEcu ecu;
+    loadEcu(ecu);
+    ConnectRun run(std::make_shared<SimulatedFactory>(ecu));
+    expectFullConnect(run);
+    EXPECT_EQ(nullptr, run.connect->announcementListener());
 }
 
 } // namespace

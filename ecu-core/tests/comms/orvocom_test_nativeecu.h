@@ -213,7 +213,10 @@ private:
 class SimulatedFactory : public OrvoCommsFactory
 {
 public:
-    explicit SimulatedFactory(NativeEcu& ecu) : OrvoCommsFactory(settingsFor()), m_ecu(ecu) {}
+    explicit SimulatedFactory(NativeEcu& ecu, const CommsSettings& settings = settingsFor())
+        : OrvoCommsFactory(settings), m_ecu(ecu)
+    {
+    }
     std::unique_ptr<comms::Port> createPort() override
     {
         ++created;
