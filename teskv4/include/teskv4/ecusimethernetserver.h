@@ -1,8 +1,8 @@
 #pragma once
 // The Ethernet link of the ECU simulator: a UDP server that announces the simulated ECU, carries
-// the native protocol's bytes in datagrams and serves the ECU's files. Everything but
-// refreshSerial and stopService runs on the simulator thread, which polls the server while it
-// waits for request bytes.
+// the native protocol's bytes in datagrams and serves the ECU's files. It runs on the simulator
+// thread, which polls it while it waits for request bytes; it is set up while that thread is
+// stopped, and only refreshSerial and stopService may come from another thread.
 
 #include <array>
 #include <cstddef>
