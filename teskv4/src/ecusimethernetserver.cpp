@@ -919,7 +919,6 @@ unsigned EcuSimEthernetServer::tunnelRead(std::uint8_t* buffer, unsigned count)
             d.startReceive();
         }
         d.pollOnce();
-        d.emitUpload();
     }
 }
 

@@ -24,7 +24,7 @@ class Kiv;
 class EcuSimEthernetServer
 {
 public:
-    /// What the server needs of its simulator.
+    /// What the server needs of its simulator; called on the simulator thread.
     class Host
     {
     public:
