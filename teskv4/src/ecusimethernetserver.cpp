@@ -229,13 +229,32 @@ struct WriteRecord
     }
 };
 
+struct AnnouncementDefaults
+{
+    std::mutex mutex;
+    udp::endpoint target{asio::ip::address_v4::broadcast(), EcuSimEthernetServer::kAnnouncementPort};
+    unsigned periodMs = EcuSimEthernetServer::kAnnouncementPeriodMs;
+};
+
+AnnouncementDefaults& announcementDefaults()
+{
+    static AnnouncementDefaults defaults;
+    return defaults;
+}
+
 } // namespace
 
 struct EcuSimEthernetServer::Impl
 {
     using Sink = std::function<void(Datagram&&)>;
 
-    Impl(EcuSimEthernetServer& o, Host& h) : owner(o), host(h) {}
+    Impl(EcuSimEthernetServer& o, Host& h) : owner(o), host(h)
+    {
+        AnnouncementDefaults& defaults = announcementDefaults();
+        std::lock_guard lock(defaults.mutex);
+        announcementTarget = defaults.target;
+        announcementPeriodMs = defaults.periodMs;
+    }
 
     EcuSimEthernetServer& owner;
     Host& host;
@@ -264,7 +283,7 @@ struct EcuSimEthernetServer::Impl
     std::array<std::uint8_t, kAnnouncementSize> announcement{};
     std::atomic<std::uint32_t> addressNumber{kLoopback};
     orvo::String listenAddress;
-    udp::endpoint announcementTarget{asio::ip::address_v4::broadcast(), kAnnouncementPort};
+    udp::endpoint announcementTarget;
     unsigned announcementPeriodMs = kAnnouncementPeriodMs;
 
     orvocom::ICalibration* memory = nullptr;
@@ -965,12 +984,11 @@ std::array<std::uint8_t, EcuSimEthernetServer::kAnnouncementSize> EcuSimEthernet
     return m_impl->announcement;
 }
 
-void EcuSimEthernetServer::setAnnouncementTarget(const std::string& address, std::uint16_t port)
-{
-    m_impl->announcementTarget = udp::endpoint(asio::ip::make_address_v4(address), port);
-}
 
-void EcuSimEthernetServer::setAnnouncementPeriodMs(unsigned ms)
+void EcuSimEthernetServer::setAnnouncementDefaults(const std::string& address, std::uint16_t port, unsigned periodMs)
 {
-    m_impl->announcementPeriodMs = ms;
+    AnnouncementDefaults& defaults = announcementDefaults();
+    std::lock_guard lock(defaults.mutex);
+    defaults.target = udp::endpoint(asio::ip::make_address_v4(address), port);
+    defaults.periodMs = periodMs;
 }

@@ -619,8 +619,11 @@ protected:
         EcuSimEthernetServerTest::SetUp();
         orvocom::OrvEthernetBroadcastListenerSvc::setListenPort(0);
         listener = openSocket();
-        server->setAnnouncementTarget("127.0.0.1", portOf(listener));
-        server->setAnnouncementPeriodMs(20);
+        Server::setAnnouncementDefaults("127.0.0.1", portOf(listener), 20);
+        server = std::make_unique<Server>(host);
+        server->setListenAddress(L"127.0.0.1");
+        server->configure(kiv.get(), *memory);
+        server->coProcessorFirmwareUploaded.connect(&uploads, &UploadCounter::onUploaded);
         server->start();
         simulator = std::thread([this] {
             try
@@ -647,6 +650,7 @@ protected:
         host.running = false;
         server->stopService();
         simulator.join();
+        Server::setAnnouncementDefaults("255.255.255.255", Server::kAnnouncementPort, Server::kAnnouncementPeriodMs);
         EXPECT_EQ("", failure);
         ::close(listener);
         if (peer >= 0)

@@ -94,10 +94,9 @@ public:
     std::uint16_t linkWord() const;
     std::array<std::uint8_t, kAnnouncementSize> announcement() const;
 
-    /// Where and how often the announcement goes (255.255.255.255 every 2 s); tests point it at
-    /// a loopback listener.
-    void setAnnouncementTarget(const std::string& address, std::uint16_t port);
-    void setAnnouncementPeriodMs(unsigned ms);
+    /// Where and how often the announcement of the servers created from now on goes
+    /// (255.255.255.255 every 2 s); tests point it at a loopback listener.
+    static void setAnnouncementDefaults(const std::string& address, std::uint16_t port, unsigned periodMs);
 
     /// A co-processor firmware image was written completely to the per-user program folder.
     orvo::Signal<> coProcessorFirmwareUploaded;
