@@ -757,6 +757,19 @@ TEST_F(EcuSimEthernetLinkTest, TunnelledBytesAreAnsweredInOneDatagram)
     got = receive(peer);
     ASSERT_TRUE(got);
     EXPECT_EQ(refusalOf(repeated), got->first);
+
+    // An answer longer than the client's receive buffer leaves in several datagrams of the
+    // request's sequence.
+    const Bytes many = pattern(300, 2);
+    sendTo(peer, packet(0xFF, 2, many, 600), port);
+    Bytes expected;
+    for (std::uint8_t b : many)
+        expected.insert(expected.end(), {b, std::uint8_t(~b)});
+    const auto first = receive(peer);
+    const auto second = receive(peer);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(packet(0xFF, 2, Bytes(expected.begin(), expected.begin() + 568), 568), first->first);
+    EXPECT_EQ(packet(0xFF, 2, Bytes(expected.begin() + 568, expected.end()), 32), second->first);
 }
 
 TEST_F(EcuSimEthernetLinkTest, TheClientPortTalksToTheServer)
