@@ -17,6 +17,7 @@
 
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_filesystem.h"
+#include "orvo/orvo_messagedelegateserver.h"
 #include "orvo/orvo_stringarg.h"
 #include "orvo/orvo_tfilestream.h"
 #include "orvo/orvocom_icalibration.h"
@@ -27,6 +28,7 @@
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_enginehistorylog.h"
 #include "orvocom/orvocom_kiv.h"
+#include "teskv4/ecusimulation.h"
 
 namespace {
 
@@ -991,4 +993,90 @@ void EcuSimEthernetServer::setAnnouncementDefaults(const std::string& address, s
     std::lock_guard lock(defaults.mutex);
     defaults.target = udp::endpoint(asio::ip::make_address_v4(address), port);
     defaults.periodMs = periodMs;
+}
+
+namespace {
+
+// The simulator's side: its paths by file kind, its write guard and its running flag.
+class SimulationLink : public EcuSimEthernetLink, public EcuSimEthernetServer::Host
+{
+public:
+    SimulationLink(EcuSimulation& simulation, const orvo::String& listenAddress)
+        : m_simulation(simulation), m_server(*this)
+    {
+        m_server.setListenAddress(listenAddress);
+        m_server.configure(simulation.definition(), simulation.memory());
+        // The reload stops and joins the simulator thread, so it runs on the GUI thread.
+        m_server.coProcessorFirmwareUploaded.connect(
+            [&simulation] { orvo::postSignal(simulation.coProcessorFirmwareUploaded); });
+    }
+
+    void start() override
+    {
+        m_server.start();
+    }
+    void stopService() override
+    {
+        m_server.stopService();
+    }
+    bool tunnelRead(std::uint8_t* buffer, unsigned count) override
+    {
+        return m_server.tunnelRead(buffer, count) == count;
+    }
+    bool tunnelWrite(const std::uint8_t* bytes, unsigned count) override
+    {
+        m_server.tunnelWrite(bytes, count);
+        return true;
+    }
+    void tunnelPurge() override
+    {
+        m_server.tunnelPurge();
+    }
+    void refreshSerial() override
+    {
+        m_server.refreshSerial();
+    }
+
+    orvo::String filePath(int kind) const override
+    {
+        using S = EcuSimulation;
+        switch (kind)
+        {
+        case 0: return m_simulation.path(S::RawSetupPath);
+        case 1: return m_simulation.path(S::RawLogPath);
+        case 2: return m_simulation.path(S::CoProcessorFirmwarePath);
+        case 4: return m_simulation.path(S::CoProcessorBootloaderPath);
+        case 5: return m_simulation.path(S::EngineHistoryLogPath);
+        case 10: return m_simulation.path(S::LoggerSetupPath);
+        case 11: return m_simulation.path(S::LoggerRawDataPath);
+        case 12: return m_simulation.path(S::LoggerInfoPath);
+        case 13: return m_simulation.path(S::LogRunsPath);
+        case 14: return m_simulation.path(S::BaseLoggerSetupPath);
+        default: return orvo::String();
+        }
+    }
+    bool engineHistoryWriteAllowed() override
+    {
+        return m_simulation.engineHistoryWriteAllowed();
+    }
+    bool keepRunning() const override
+    {
+        return m_simulation.isRunning();
+    }
+    void showMessage(const orvo::String& text) override
+    {
+        orvo::postSignal(m_simulation.statusMessage, text);
+    }
+
+private:
+    EcuSimulation& m_simulation;
+    EcuSimEthernetServer m_server;
+};
+
+} // namespace
+
+std::unique_ptr<EcuSimEthernetLink> EcuSimEthernetServer::makeLink(EcuSimulation& simulation,
+                                                                   const orvo::String& listenAddress)
+{
+    return std::make_unique<SimulationLink>(simulation, listenAddress);
 }

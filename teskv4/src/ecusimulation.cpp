@@ -23,6 +23,7 @@
 #include "orvocom/orvocom_parameter.h"
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_security.h"
+#include "teskv4/ecusimethernetserver.h"
 
 static_assert(EcuSimulation::kIspEnableCode == orvocom::EcuUploadFirmware::kIspEnableCode,
               "the simulated ECU takes the code the engine's firmware upload writes");
@@ -135,8 +136,8 @@ void EcuSimulation::start()
     if (m_kind == EthernetKind)
     {
         m_link.reset();
-        if (m_linkFactory)
-            m_link = m_linkFactory(*this, m_listenAddress);
+        m_link = m_linkFactory ? m_linkFactory(*this, m_listenAddress)
+                               : EcuSimEthernetServer::makeLink(*this, m_listenAddress);
     }
     m_endThread = false;
     orvo::Thread::start();

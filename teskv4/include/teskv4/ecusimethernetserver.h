@@ -21,6 +21,9 @@ class ICalibration;
 class Kiv;
 } // namespace orvocom
 
+class EcuSimEthernetLink;
+class EcuSimulation;
+
 class EcuSimEthernetServer
 {
 public:
@@ -53,6 +56,11 @@ public:
     /// Largest co-processor firmware image accepted.
     static constexpr std::uint64_t kLargestUpload = 64u * 1024u * 1024u;
     static constexpr char kCoProcessorImageName[] = "SimCoProISP.bin";
+
+    /// The Ethernet link of a simulator: a server configured from the simulator's definition and
+    /// memory, serving its files, guard and messages, and forwarding its upload signal to the GUI
+    /// thread.
+    static std::unique_ptr<EcuSimEthernetLink> makeLink(EcuSimulation& simulation, const orvo::String& listenAddress);
 
     explicit EcuSimEthernetServer(Host& host);
     ~EcuSimEthernetServer();
