@@ -32,7 +32,14 @@
 #include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_enginehistorylog.h"
+#include "orvocom/orvocom_commsapi.h"
+#include "orvocom/orvocom_ecucalxfer.h"
+#include "orvocom/orvocom_ecuconnect.h"
 #include "orvocom/orvocom_kiv.h"
+#include "orvocom/comms/orvocom_orvethernetportfactory.h"
+#include "teskv4/ecusimulation.h"
+#include "ecusim_testdefinition.h"
+#include "orvocom_test_txnmediator.h"
 
 namespace {
 
@@ -841,6 +848,101 @@ TEST_F(EcuSimEthernetLinkTest, TheClientPortTalksToTheServer)
     EXPECT_TRUE(waitFor([&] { return uploads.count.load() == 1; }));
     EXPECT_EQ(image, readFile(imagePath()));
     port->close();
+}
+
+// The application's engine over the Ethernet port factory finds the Ethernet simulator by its
+// announcement and reads the calibration through the server.
+TEST(EcuSimEthernetEngine, FindsTheSimulatorByItsAnnouncementAndReadsTheCalibration)
+{
+    using namespace orvocom;
+    const bool directDispatch = CommsApi::isDirectDispatch();
+    CommsApi::setDirectDispatch(true);
+    OrvEthernetBroadcastListenerSvc::setListenPort(0);
+    const int heard = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::bind(heard, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    socklen_t n = sizeof a;
+    ::getsockname(heard, reinterpret_cast<sockaddr*>(&a), &n);
+    Server::setAnnouncementDefaults("127.0.0.1", ntohs(a.sin_port), 20);
+
+    const orvo::RefCountedGuardedPtr<Kiv> definition = ecusimtest::makeDefinition();
+    const orvo::RefCountedGuardedPtr<Kiv> simDefinition(new Kiv(*definition));
+    simDefinition->setEcuName(L"TESTECU1");
+    simDefinition->setEcuVersion(L"1.02");
+    Bytes image(ecusimtest::kRegionLength - 2);
+    {
+        EcuSimulation sim(EcuSimulation::EthernetKind);
+        sim.loadDefinition("Ethernet", simDefinition.get());
+        sim.setIdentity(ecusimtest::makeIdentity());
+        sim.setSerialNumber(12345, 0);
+        for (std::size_t i = 0; i < image.size(); ++i)
+        {
+            image[i] = std::uint8_t(0x31 + i * 7);
+            sim.memory().writeBytes(EcuDataRef{std::uint32_t(ecusimtest::kRegionStart + i), 1, 0}, &image[i],
+                                    KeepState, false);
+        }
+        sim.setEthernetListenAddress("127.0.0.1");
+        sim.start();
+
+        // The first announcement names the simulated ECU and where it answers.
+        pollfd p{heard, POLLIN, 0};
+        ASSERT_EQ(1, ::poll(&p, 1, 5000));
+        std::uint8_t datagram[64];
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t got =
+            ::recvfrom(heard, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        char fromText[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &from.sin_addr, fromText, sizeof fromText);
+        const auto found = OrvEthernetBroadcast::parse(datagram, std::size_t(std::max<ssize_t>(got, 0)), fromText,
+                                                       ntohs(from.sin_port), 0);
+        ASSERT_TRUE(found);
+        EXPECT_EQ("TESTECU1", found->name);
+        EXPECT_EQ("1.02 ", found->version);
+        EXPECT_EQ(12345u, found->serial);
+        EXPECT_EQ(orvo::String(L"127.0.0.1"), found->deviceIpText());
+
+        test::TxnMediator mediator;
+        mediator.definition = definition;
+        OrvEthernetSettings ethernet;
+        ethernet.host = found->fromAddress;
+        ethernet.port = found->fromPort;
+        ethernet.serial = found->serial;
+        mediator.factory = std::make_shared<OrvEthernetPortFactory>(CommsSettings(), ethernet);
+        const auto run = [&](EcuTransaction* transaction) {
+            orvo::RefCountedGuardedPtr<EcuTransaction> keep(transaction);
+            TransactionOptions options;
+            test::Observer observer(options);
+            mediator.runImmediately(keep, options);
+            if (!test::pump(*mediator.ecu, [&] { return !observer.finished.empty(); }, std::chrono::seconds(20)))
+            {
+                keep->cancel();
+                test::pump(*mediator.ecu, [&] { return !observer.finished.empty(); }, std::chrono::seconds(5));
+                return std::int64_t(-1);
+            }
+            return std::int64_t(observer.finished.back());
+        };
+
+        ASSERT_EQ(0, run(new EcuConnect(0)));
+        Ecu& ecu = *mediator.ecu;
+        EXPECT_TRUE(ecu.isOnline());
+        EXPECT_EQ(orvo::String("12345"), ecu.getSerialNumber());
+        ASSERT_EQ(0, run(new EcuDownloadCal(0)));
+        ASSERT_NE(nullptr, ecu.getCalibration());
+        Bytes read(image.size());
+        ecu.getCalibration()->readBytes(EcuDataRef{ecusimtest::kRegionStart, std::uint32_t(read.size()), 0},
+                                        read.data(), nullptr);
+        EXPECT_EQ(image, read);
+
+        ecu.disconnect();
+        test::noWorkerLeft(ecu);
+        sim.stop();
+    }
+    Server::setAnnouncementDefaults("255.255.255.255", Server::kAnnouncementPort, Server::kAnnouncementPeriodMs);
+    ::close(heard);
+    CommsApi::setDirectDispatch(directDispatch);
 }
 
 } // namespace
