@@ -8,7 +8,9 @@
 
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_filesystem.h"
+#include "orvo/orvo_gui_wx_app.h"
 #include "orvo/orvo_messagedelegateserver.h"
+#include "orvo/orvo_runnablethread.h"
 #include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_ecuidentity.h"
 #include "orvocom/orvocom_eculogbuffer.h"
@@ -24,6 +26,8 @@
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_security.h"
 #include "teskv4/ecusimethernetserver.h"
+#include "teskv4/ecusimrawlog.h"
+#include "teskv4/ecusimsensorreplay.h"
 
 static_assert(EcuSimulation::kIspEnableCode == orvocom::EcuUploadFirmware::kIspEnableCode,
               "the simulated ECU takes the code the engine's firmware upload writes");
@@ -111,6 +115,7 @@ EcuSimulation::EcuSimulation(int kind)
 {
     m_protocol.readLength = 2;
     m_protocol.writeLength = 2;
+    m_replay = std::make_unique<EcuSimSensorReplay>();
     m_identity.fill(0);
     m_identity[13] = std::uint8_t(8192 & 0xFF);
     m_identity[14] = std::uint8_t(8192 >> 8);
@@ -121,6 +126,7 @@ EcuSimulation::EcuSimulation(int kind)
 EcuSimulation::~EcuSimulation()
 {
     stop();
+    m_logThread.reset();
     m_receiver.reset();
     m_link.reset();
     m_external.reset();
@@ -390,10 +396,62 @@ void EcuSimulation::setBaudRate(unsigned baud)
     }
 }
 
-void EcuSimulation::setReplayTick(std::function<void()> tick)
+bool EcuSimulation::loadSensorLog(const orvo::String& path)
 {
     std::lock_guard settings(m_settingsMutex);
-    m_replayTick = std::move(tick);
+    return m_replay->load(path, m_kiv.get());
+}
+
+bool EcuSimulation::startSensorReplay()
+{
+    std::lock_guard settings(m_settingsMutex);
+    return m_replay->start();
+}
+
+void EcuSimulation::stopSensorReplay()
+{
+    std::lock_guard settings(m_settingsMutex);
+    m_replay->stop();
+}
+
+void EcuSimulation::replayTick()
+{
+    // The replay keeps its own lock, taken before the memory's; no settings lock on the
+    // engine's reader thread.
+    m_replay->tick(m_memory);
+}
+
+void EcuSimulation::createLog(CreateRawLogRequest request)
+{
+    orvo::RefCountedGuardedPtr<orvocom::Calibration> copy;
+    {
+        std::lock_guard settings(m_settingsMutex);
+        if (m_kiv)
+        {
+            copy = orvocom::Calibration::create(m_kiv.get());
+            if (copy && !copy->copyFromCompatible(m_memory))
+                copy.reset();
+        }
+    }
+    if (!copy)
+    {
+        if (request.completion)
+            request.completion(CreateRawLogResult::failed(orvo::String("ECU does not support internal logging")));
+        return;
+    }
+    orvo::RunnableThread* thread = nullptr;
+    if (auto* app = orvo::gui::wx::App::instance())
+        thread = app->runnableThread();
+    if (!thread)
+    {
+        if (!m_logThread)
+        {
+            m_logThread = std::make_unique<orvo::RunnableThread>();
+            m_logThread->start();
+        }
+        thread = m_logThread.get();
+    }
+    postSimulatedRawLogTask(*thread, std::move(request), copy.get());
 }
 
 bool EcuSimulation::isSecured()
@@ -619,13 +677,7 @@ void EcuSimulation::onBeforeRead()
             m_lastPause = std::chrono::steady_clock::now();
         }
     }
-    std::function<void()> tick;
-    {
-        std::lock_guard settings(m_settingsMutex);
-        tick = m_replayTick;
-    }
-    if (tick)
-        tick();
+    replayTick();
 }
 
 bool EcuSimulation::takeWritten(std::vector<std::uint8_t>& out, unsigned count)

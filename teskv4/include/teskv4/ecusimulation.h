@@ -34,6 +34,12 @@ struct Command;
 }
 
 class EcuSimulation;
+class EcuSimSensorReplay;
+struct CreateRawLogRequest;
+
+namespace orvo {
+class RunnableThread;
+}
 
 /// The simulator's side of the Ethernet server: the native protocol tunnelled in its packets.
 class EcuSimEthernetLink
@@ -169,8 +175,17 @@ public:
     void setEthernetListenAddress(const orvo::String& address) { m_listenAddress = address; }
     /// Makes the Ethernet server of kind 1 at each start.
     void setEthernetLinkFactory(EthernetLinkFactory factory) { m_linkFactory = std::move(factory); }
-    /// One sensor-replay step, run at the start of every engine read.
-    void setReplayTick(std::function<void()> tick);
+    /// Loads a recorded log whose channels are replayed into memory; the replay stays stopped.
+    bool loadSensorLog(const orvo::String& path);
+    /// False without a loaded log.
+    bool startSensorReplay();
+    void stopSensorReplay();
+    /// One replay step; the in-process link runs it at the start of every engine read.
+    void replayTick();
+    /// Builds a simulated raw internal log from a copy of the definition and memory, on the
+    /// application's runnable thread (or the simulator's own without an application); the
+    /// request's completion receives the result on the GUI thread.
+    void createLog(CreateRawLogRequest request);
     /// The installed definition for a programmed firmware; the definition store's loader when unset.
     void setDefinitionLookup(DefinitionLookup lookup) { m_lookup = std::move(lookup); }
 
@@ -356,7 +371,8 @@ private:
     orvo::String m_listenAddress;
     std::unique_ptr<EcuSimEthernetLink> m_link;
     EthernetLinkFactory m_linkFactory;
-    std::function<void()> m_replayTick;
+    std::unique_ptr<EcuSimSensorReplay> m_replay;
+    std::unique_ptr<orvo::RunnableThread> m_logThread;
     DefinitionLookup m_lookup;
 
     std::atomic<bool> m_readOnly{false};
