@@ -482,18 +482,19 @@ struct EcuSimEthernetServer::Impl
     }
 
     // Waits for at most one completion; a stopped service runs nothing more.
-    void pollOnce()
+    void pollOnce(std::chrono::steady_clock::duration wait)
     {
         if (stopped)
             return;
+        wait = std::min<std::chrono::steady_clock::duration>(wait, kPollWait);
         if (!socket)
         {
-            std::this_thread::sleep_for(kPollWait);
+            std::this_thread::sleep_for(wait);
             return;
         }
         if (io.stopped())
             io.restart();
-        io.run_one_for(kPollWait);
+        io.run_one_for(wait);
     }
 
     // --- the tunnel ---
@@ -920,9 +921,12 @@ void EcuSimEthernetServer::stopService()
     m_impl->io.stop();
 }
 
-unsigned EcuSimEthernetServer::tunnelRead(std::uint8_t* buffer, unsigned count)
+unsigned EcuSimEthernetServer::tunnelRead(std::uint8_t* buffer, unsigned count, std::chrono::milliseconds wait)
 {
+    using SteadyClock = std::chrono::steady_clock;
     Impl& d = *m_impl;
+    const SteadyClock::time_point start = SteadyClock::now();
+    const bool bounded = wait != std::chrono::milliseconds::max();
     unsigned delivered = 0;
     for (;;)
     {
@@ -934,12 +938,15 @@ unsigned EcuSimEthernetServer::tunnelRead(std::uint8_t* buffer, unsigned count)
             d.dropQueue();
         if (delivered == count || d.stopped || !d.host.keepRunning())
             return delivered;
+        const SteadyClock::duration left = bounded ? wait - (SteadyClock::now() - start) : SteadyClock::duration(kPollWait);
+        if (left <= SteadyClock::duration::zero())
+            return delivered;
         if (!d.receiveOutstanding && d.queued() == 0)
         {
             d.flush();
             d.startReceive();
         }
-        d.pollOnce();
+        d.pollOnce(left);
     }
 }
 
@@ -1019,9 +1026,24 @@ public:
     {
         m_server.stopService();
     }
+    // Returns after the simulator's read wait, as its other links do, so that the thread looks
+    // at its clocks while no host talks; bytes that came short of the count stay for the next
+    // read.
     bool tunnelRead(std::uint8_t* buffer, unsigned count) override
     {
-        return m_server.tunnelRead(buffer, count) == count;
+        while (m_held.size() < count)
+        {
+            const unsigned want = count - unsigned(m_held.size());
+            const std::size_t at = m_held.size();
+            m_held.resize(at + want);
+            const unsigned got = m_server.tunnelRead(m_held.data() + at, want, kReadWait);
+            m_held.resize(at + got);
+            if (got < want)
+                return false;
+        }
+        std::copy_n(m_held.begin(), count, buffer);
+        m_held.erase(m_held.begin(), m_held.begin() + count);
+        return true;
     }
     bool tunnelWrite(const std::uint8_t* bytes, unsigned count) override
     {
@@ -1030,6 +1052,7 @@ public:
     }
     void tunnelPurge() override
     {
+        m_held.clear();
         m_server.tunnelPurge();
     }
     void refreshSerial() override
@@ -1069,8 +1092,11 @@ public:
     }
 
 private:
+    static constexpr std::chrono::milliseconds kReadWait{100};
+
     EcuSimulation& m_simulation;
     EcuSimEthernetServer m_server;
+    std::vector<std::uint8_t> m_held;
 };
 
 } // namespace

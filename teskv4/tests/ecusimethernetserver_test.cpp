@@ -850,6 +850,22 @@ TEST_F(EcuSimEthernetLinkTest, TheClientPortTalksToTheServer)
     port->close();
 }
 
+TEST_F(EcuSimEthernetLinkTest, ABoundedTunnelReadReturnsWhatCame)
+{
+    // A second server beside the fixture's, read by the test itself.
+    Server s(host);
+    s.setListenAddress(L"127.0.0.1");
+    s.configure(kiv.get(), *memory);
+    s.start();
+    peer = openSocket();
+    sendTo(peer, packet(0xFF, 1, {0x42}), s.localPort());
+    std::uint8_t got[2] = {};
+    EXPECT_EQ(1u, s.tunnelRead(got, 2, std::chrono::milliseconds(50)));
+    EXPECT_EQ(0x42, got[0]);
+    EXPECT_EQ(0u, s.tunnelRead(got, 1, std::chrono::milliseconds(10)));
+    s.stopService();
+}
+
 // The application's engine over the Ethernet port factory finds the Ethernet simulator by its
 // announcement and reads the calibration through the server.
 TEST(EcuSimEthernetEngine, FindsTheSimulatorByItsAnnouncementAndReadsTheCalibration)

@@ -5,6 +5,7 @@
 // stopped, and only refreshSerial and stopService may come from another thread.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -83,9 +84,10 @@ public:
     /// No handler runs after this. Any thread.
     void stopService();
 
-    /// Waits, polling the socket, until count request bytes arrived or the host stops running;
-    /// the bytes delivered. Throws when the socket fails.
-    unsigned tunnelRead(std::uint8_t* buffer, unsigned count);
+    /// Waits, polling the socket, until count request bytes arrived, the wait passed or the host
+    /// stops running; the bytes delivered. Throws when the socket fails.
+    unsigned tunnelRead(std::uint8_t* buffer, unsigned count,
+                        std::chrono::milliseconds wait = std::chrono::milliseconds::max());
     /// Collects answer bytes; they leave as one datagram once no request bytes are queued.
     void tunnelWrite(const std::uint8_t* bytes, unsigned count);
     void tunnelPurge();
