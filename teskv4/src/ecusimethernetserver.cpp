@@ -212,7 +212,8 @@ struct WriteRecord
 
     std::uint64_t blockCount() const
     {
-        return (size + EcuSimEthernetServer::kBlockSize - 1) / EcuSimEthernetServer::kBlockSize;
+        constexpr std::uint64_t b = EcuSimEthernetServer::kBlockSize;
+        return size / b + (size % b != 0 ? 1 : 0); // no overflow near 2^64
     }
     bool complete() const
     {

@@ -613,6 +613,9 @@ TEST_F(CoProcessorWriteTest, BlocksOutsideTheWindowOrTheSizeAreRefusedWithAStatu
     ASSERT_EQ(2u, other.size());
     EXPECT_EQ(0, status(cat({Bytes{4, 12}, le(0, 4), pattern(10, 0)}), 12));
     EXPECT_EQ(0, status({5, 12, 0}, 8));
+    // The largest size has blocks that never came.
+    ASSERT_EQ(2u, ask(cat({Bytes{3, 12}, le(~std::uint64_t(0), 8)})).size());
+    EXPECT_EQ(1, status({5, 12, 0}, 8));
     EXPECT_EQ(0, uploads.count.load());
 }
 
