@@ -361,7 +361,8 @@ struct EcuSimEthernetServer::Impl
         {
             auto s = std::make_unique<udp::socket>(io);
             s->open(udp::v4());
-            s->set_option(asio::socket_base::reuse_address(true));
+            // No address reuse: on a bind to port 0 it lets the kernel hand out a port that
+            // another reusing socket holds, and the two then take each other's datagrams.
             s->set_option(asio::socket_base::broadcast(true));
             s->bind(udp::endpoint(number == 0 ? asio::ip::address_v4::any() : asio::ip::address_v4(number), 0));
             localPort = s->local_endpoint().port();
