@@ -25,6 +25,7 @@
 #include "orvocom/orvocom_parameter.h"
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_security.h"
+#include "teskv4/ecusimethernetserver.h"
 #include "teskv4/ecusimrawlog.h"
 #include "teskv4/ecusimsensorreplay.h"
 
@@ -141,8 +142,8 @@ void EcuSimulation::start()
     if (m_kind == EthernetKind)
     {
         m_link.reset();
-        if (m_linkFactory)
-            m_link = m_linkFactory(*this, m_listenAddress);
+        m_link = m_linkFactory ? m_linkFactory(*this, m_listenAddress)
+                               : EcuSimEthernetServer::makeLink(*this, m_listenAddress);
     }
     m_endThread = false;
     orvo::Thread::start();
