@@ -229,7 +229,7 @@ void EcuSimulation::inactivityCheck()
 {
     if (!m_external)
         return;
-    if (std::chrono::steady_clock::now() - m_lastGood > std::chrono::seconds(10))
+    if (std::chrono::steady_clock::now() - m_lastGood > m_inactivityLimit)
         resetTeskBaudEx();
 }
 

@@ -479,6 +479,17 @@ TEST(EcuSimulation, TeskBaudExMovesTheExternalPortAndFallsBackToTheDefault)
     s.poke(0x60, 9);
     s.sim.handleTeskBaudEx();
     EXPECT_EQ(38400u, external->baudRate()) << "a value the enumeration does not have";
+
+    // A silent host: the port goes back to the default rate once the limit has passed, and
+    // not before.
+    s.poke(0x60, 3);
+    s.sim.handleTeskBaudEx();
+    s.sim.setInactivityLimit(std::chrono::milliseconds(1000));
+    s.sim.serveOnce();
+    EXPECT_EQ(115200u, external->baudRate());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    s.sim.serveOnce();
+    EXPECT_EQ(38400u, external->baudRate());
 }
 
 } // namespace

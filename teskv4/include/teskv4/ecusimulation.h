@@ -201,6 +201,8 @@ public:
     /// One pass of the thread's loop (the inactivity check and the current state's step), for
     /// callers that drive the simulator without its thread; it waits at most the read wait.
     void serveOnce();
+    /// Silence on the external port after which it returns to the default baud rate (10 s unless set).
+    void setInactivityLimit(std::chrono::milliseconds limit) { m_inactivityLimit = limit; }
     /// How long a simulator-side read waits for a missing byte (100 ms unless set).
     void setReadWait(std::chrono::milliseconds wait) { m_readWait = wait; }
     /// Takes the answers queued for the engine side.
@@ -363,6 +365,7 @@ private:
     std::unique_ptr<orvocom::comms::Port> m_external;
     int m_currentBaud = 0;
     std::chrono::steady_clock::time_point m_lastGood = std::chrono::steady_clock::now();
+    std::chrono::milliseconds m_inactivityLimit{10000};
     std::chrono::steady_clock::time_point m_lastPause = std::chrono::steady_clock::now();
     std::map<std::int64_t, int> m_baudMap;
     bool m_baudEnumerated = false;
