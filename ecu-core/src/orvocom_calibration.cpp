@@ -160,10 +160,8 @@ orvo::RefCountedGuardedPtr<Calibration> Calibration::createFrom(ICalibration& so
     return copy;
 }
 
-bool Calibration::copyFromCompatible(ICalibration& source)
+bool Calibration::sameRegionLayout(const Kiv* mine, const Kiv* theirs)
 {
-    const Kiv* mine = m_kiv.get();
-    const Kiv* theirs = source.getKiv();
     if (!mine || !theirs)
         return false;
     if (mine->ecuName() + mine->getVersion() != theirs->ecuName() + theirs->getVersion())
@@ -172,11 +170,20 @@ bool Calibration::copyFromCompatible(ICalibration& source)
     if (n != theirs->regions().count())
         return false;
     for (std::int32_t i = 0; i < n; ++i) {
-        const EcuDataRef a = mine->getRegion(i)->getRange();
-        const EcuDataRef b = theirs->getRegion(i)->getRange();
-        if (!(a == b))
+        const Region* a = mine->getRegion(i);
+        const Region* b = theirs->getRegion(i);
+        if (!(a->getRange() == b->getRange()) || a->checksumLocation().address != b->checksumLocation().address)
             return false;
     }
+    return true;
+}
+
+bool Calibration::copyFromCompatible(ICalibration& source)
+{
+    const Kiv* mine = m_kiv.get();
+    if (!sameRegionLayout(mine, source.getKiv()))
+        return false;
+    const std::int32_t n = mine->regions().count();
     for (std::int32_t i = 0; i < n; ++i) {
         std::vector<std::uint8_t>& data = m_regionData[std::size_t(i)];
         if (data.empty())

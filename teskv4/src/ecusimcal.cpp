@@ -7,6 +7,7 @@
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_signalchannel.h"
 #include "orvocom/orvocom_axes.h"
+#include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_ecuobject.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_region.h"
@@ -255,21 +256,9 @@ bool EcuSimCal::copyFrom(orvocom::ICalibration& source)
 {
     std::unique_lock lock(m_mutex);
     const orvocom::Kiv* mine = m_kiv.get();
-    const orvocom::Kiv* theirs = source.getKiv();
-    if (!mine || !theirs)
-        return false;
-    if (mine->ecuName() + mine->getVersion() != theirs->ecuName() + theirs->getVersion())
+    if (!orvocom::Calibration::sameRegionLayout(mine, source.getKiv()))
         return false;
     const std::int32_t n = mine->regions().count();
-    if (n != theirs->regions().count())
-        return false;
-    for (std::int32_t i = 0; i < n; ++i)
-    {
-        const orvocom::Region* a = mine->getRegion(i);
-        const orvocom::Region* b = theirs->getRegion(i);
-        if (a->start().address != b->start().address || a->checksumLocation().address != b->checksumLocation().address)
-            return false;
-    }
     std::vector<std::uint8_t> bytes;
     for (std::int32_t i = 0; i < n; ++i)
     {

@@ -51,6 +51,9 @@ public:
     static orvo::RefCountedGuardedPtr<Calibration> createFrom(ICalibration& source);
     /// Copies the region bytes of a calibration of the same definition and region layout.
     bool copyFromCompatible(ICalibration& source);
+    /// Both definitions have the same name and version and the same regions, each with the same
+    /// range and checksum address: a calibration of one can take the other's bytes.
+    static bool sameRegionLayout(const Kiv* mine, const Kiv* theirs);
     Calibration* clone() const { return new Calibration(*this); }
 
     using ICalibration::readRaw;
