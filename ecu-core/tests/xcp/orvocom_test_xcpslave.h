@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "orvo/orvo_canportudp.h"
@@ -75,6 +76,7 @@ public:
     std::map<std::uint8_t, int> drop;     // no answer at all
     std::map<std::uint8_t, int> sequence; // ERR_SEQUENCE, from the given call on
     std::map<std::uint8_t, int> sequenceSkip;
+    std::map<std::uint8_t, int> cut; // TCP: the connection closes instead of an answer
     std::atomic<bool> silent{false};
 
     // --- what happened ---
@@ -117,6 +119,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_raw;
     }
+    bool takeCut()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_cut, false);
+    }
     void clearLog()
     {
         std::lock_guard lock(m_mutex);
@@ -133,6 +140,11 @@ public:
         const std::uint8_t code = c[0];
         if (take(drop, code))
             return {};
+        if (take(cut, code))
+        {
+            m_cut = true;
+            return {};
+        }
         if (take(busy, code))
             return {error(0x10)};
         if (auto it = sequenceSkip.find(code); it != sequenceSkip.end() && it->second > 0)
@@ -486,6 +498,7 @@ private:
     std::uint16_t m_configId = 0x1234;
     int m_storePolls = 0;
     bool m_pgm = false;
+    bool m_cut = false;
     std::size_t m_blockRemaining = 0;
     std::vector<std::pair<std::uint32_t, Bytes>> m_raw;
     std::size_t m_seedSent = 0;
@@ -579,6 +592,11 @@ private:
                         {
                             const Bytes frame = ethernetFrame(r);
                             ::send(m_client, frame.data(), frame.size(), MSG_NOSIGNAL);
+                        }
+                        if (m_slave.takeCut())
+                        {
+                            closeClient();
+                            break;
                         }
                     }
                 }

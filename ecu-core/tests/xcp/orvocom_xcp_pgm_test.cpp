@@ -248,6 +248,26 @@ TEST(XcpPgm, FaultsEndOrRepeatAsTheyShould)
     }
 }
 
+// The TCP connection closes in the middle of an image: the request fails and never reports the
+// image programmed.
+TEST(XcpPgm, DroppedLinkDuringAnImage)
+{
+    Scratch s;
+    TwoImagePackage package(s);
+    XcpSettings settings;
+    settings.timeouts.fill(100);
+    Rig rig(Kind::Tcp, false, settings);
+    rig.slave.cut[0xC9] = 1;
+    ASSERT_TRUE(rig.connect());
+    rig.applySettings();
+    const Outcome out = program(rig, package.path);
+    EXPECT_NE(out.result, 0u);
+    EXPECT_NE(out.result, 0xFFFFFFFFu);
+    EXPECT_TRUE(rig.mediator.hasText("Program Failed"));
+    EXPECT_FALSE(rig.mediator.hasText("Program Succeeded"));
+    EXPECT_NE(rig.slave.readFlash(XcpSlave::kFlashBase, 0x300), bytesOf(package.main));
+}
+
 // Two entries without sequence numbers and one with clear 3 / program 4: 5 and 6 clear, 7 and 8
 // program; an entry mapped to no sector is reported and the others are still planned.
 TEST(XcpPgm, PlansPseudoSectorsAndReportsUnmappedImages)
