@@ -185,9 +185,12 @@ TEST(XcpPgm, FaultsEndOrRepeatAsTheyShould)
         EcuError result;
         bool programmed;
         const char* text;
+        /// Further checks at the slave.
+        std::function<void(const XcpSlave&)> check = {};
     };
     const Case cases[] = {
-        {"busy clear is repeated", [](XcpSlave& s) { s.busy[0xD1] = 2; }, 0, true, nullptr},
+        {"busy clear is repeated", [](XcpSlave& s) { s.busy[0xD1] = 2; }, 0, true, nullptr,
+         [](const XcpSlave& s) { EXPECT_EQ(s.count(0xD1), 4u); }},
         {"PROGRAM_START time-out is repeated", [](XcpSlave& s) { s.drop[0xD2] = 1; }, 0, true, nullptr},
         {"sequence error ends the image", [](XcpSlave& s) { s.sequence[0xD0] = 1; }, 42, false, "Program Failed"},
         {"unanswered PROGRAM ends the image", [](XcpSlave& s) { s.drop[0xD0] = 1; }, 0x4002000, false,
@@ -197,13 +200,14 @@ TEST(XcpPgm, FaultsEndOrRepeatAsTheyShould)
         {"clear refused six times gives up", [](XcpSlave& s) { s.busy[0xD1] = 6; }, 45, false, nullptr},
         {"reset without answer is success", [](XcpSlave& s) { s.resetSilently = true; }, 0, true, nullptr},
         {"no PGM processor info: pseudo-sectors", [](XcpSlave& s) { s.pgmInfoUnknown = true; }, 0, true, nullptr},
-        {"no sectors reported", [](XcpSlave& s) { s.sectors.clear(); }, 0, true, nullptr},
+        {"no sectors reported", [](XcpSlave& s) { s.sectors.clear(); }, 0, true, nullptr,
+         [](const XcpSlave& s) { EXPECT_EQ(s.count(0xCD), 0u); }},
         {"master block mode",
          [](XcpSlave& s) {
              s.commModePgm = 1;
              s.maxBsPgm = 16;
          },
-         0, true, nullptr},
+         0, true, nullptr, [](const XcpSlave& s) { EXPECT_GT(s.count(0xCA), 0u); }},
         {"master block mode with MAX_BS 0",
          [](XcpSlave& s) {
              s.commModePgm = 1;
@@ -215,7 +219,7 @@ TEST(XcpPgm, FaultsEndOrRepeatAsTheyShould)
         {"clear equal to program", [](XcpSlave& s) { s.sectors[0].programSequence = 1; }, 45, false,
          "Sector clear sequence 1 used more than once"},
         {"locked, no seed-and-key library", [](XcpSlave& s) { s.locked = XcpSlave::kResourcePgm; }, 9, false,
-         nullptr},
+         nullptr, [](const XcpSlave& s) { EXPECT_LE(s.count(0xD2), 3u); }},
     };
     Scratch s;
     TwoImagePackage package(s);
@@ -234,17 +238,15 @@ TEST(XcpPgm, FaultsEndOrRepeatAsTheyShould)
                                 rig.slave.readFlash(XcpSlave::kFlashBase + 0x400, 0x100) == bytesOf(package.cal);
         EXPECT_EQ(programmed, c.programmed);
         if (c.text)
+        {
             EXPECT_TRUE(rig.mediator.hasText(c.text));
+        }
         if (!c.programmed)
-            EXPECT_FALSE(rig.mediator.hasText("Step 9 of 9: Reset") && out.result == 0);
-        if (std::string(c.name) == "busy clear is repeated")
-            EXPECT_EQ(rig.slave.count(0xD1), 4u);
-        if (std::string(c.name) == "no sectors reported")
-            EXPECT_EQ(rig.slave.count(0xCD), 0u);
-        if (std::string(c.name) == "master block mode")
-            EXPECT_GT(rig.slave.count(0xCA), 0u);
-        if (std::string(c.name) == "locked, no seed-and-key library")
-            EXPECT_LE(rig.slave.count(0xD2), 3u);
+        {
+            EXPECT_FALSE(rig.mediator.hasText("Program Succeeded") && rig.mediator.hasText("Step 9 of 9: Reset"));
+        }
+        if (c.check)
+            c.check(rig.slave);
     }
 }
 
@@ -373,7 +375,9 @@ TEST(XcpPgm, LoaderAndBadPackages)
         EXPECT_EQ(program(rig, c.path).result, 45u);
         EXPECT_EQ(rig.slave.count(0xD1) + rig.slave.count(0xD0), 0u);
         if (c.text)
+        {
             EXPECT_TRUE(rig.mediator.hasText(c.text));
+        }
     }
 }
 
@@ -447,7 +451,7 @@ TEST(XcpZivaziFlash, LoadsOnlyFromTheConfiguredFolder)
 {
     Scratch s;
     const std::string file = s.write("image.rpg", "ok");
-    for (const std::string folder : {std::string(), std::string("relative/dir"), s.path})
+    for (const std::string& folder : {std::string(), std::string("relative/dir"), s.path})
     {
         SCOPED_TRACE(folder);
         Rig rig(Kind::CanUdp, false, flashSettings(folder));
