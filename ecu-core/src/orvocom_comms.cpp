@@ -26,10 +26,10 @@ std::uint64_t Comms::writeCalibration(ICalibration*, bool) { return 0; }
 std::uint64_t Comms::clearCalibration(ICalibration*) { return 0; }
 std::uint64_t Comms::programControl() { return 0; }
 std::uint64_t Comms::downloadUnsecureData(ICalibration*) { return 0; }
-std::uint64_t Comms::transferBlock(const orvo::String&, int) { return 0; }
-std::uint64_t Comms::transferBlockRecovery(const orvo::String& path, int argument)
+std::uint64_t Comms::transferBlock(const orvo::String&, const EcuIdentity&) { return 0; }
+std::uint64_t Comms::transferBlockRecovery(const orvo::String& path, const EcuIdentity& identity)
 {
-    return transferBlock(path, argument);
+    return transferBlock(path, identity);
 }
 std::uint64_t Comms::transferBlockKind1(const orvo::String&, bool) { return 0; }
 std::uint64_t Comms::transferBlockKind2(const orvo::String&) { return 0; }

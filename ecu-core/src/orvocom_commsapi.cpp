@@ -149,9 +149,9 @@ std::uint64_t CommsApi::downloadUnsecureData(ICalibration* calibration)
     return checkProtocol().downloadUnsecureData(calibration);
 }
 std::uint64_t CommsApi::programControl() { return checkProtocol().programControl(); }
-std::uint64_t CommsApi::transferBlock(const orvo::String& path, int argument)
+std::uint64_t CommsApi::transferBlock(const orvo::String& path, const EcuIdentity& identity)
 {
-    return checkProtocol().transferBlock(path, argument);
+    return checkProtocol().transferBlock(path, identity);
 }
 std::uint64_t CommsApi::transferBlockKind1(const orvo::String& path, bool eraseAfter)
 {
@@ -192,10 +192,10 @@ std::uint64_t CommsApi::readBlob(const comms::BlobDescriptor& blob, std::shared_
     return checkProtocol().readBlob(blob, std::move(data));
 }
 std::uint64_t CommsApi::connectForRecovery(const orvo::String& path, IEcuMediator* mediator,
-                                           const std::shared_ptr<CommsFactory>& factory, int argument)
+                                           const std::shared_ptr<CommsFactory>& factory, const EcuIdentity& identity)
 {
     createProtocol(mediator, factory);
-    return m_engine->transferBlockRecovery(path, argument);
+    return m_engine->transferBlockRecovery(path, identity);
 }
 std::uint64_t CommsApi::readWrite(const comms::Command& command, int attempts, int largestChunk)
 {

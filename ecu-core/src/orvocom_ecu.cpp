@@ -824,11 +824,11 @@ EcuError Ecu::connect(IEcuMediator* mediator, const std::shared_ptr<CommsFactory
 }
 
 std::uint64_t Ecu::connectForRecovery(const orvo::String& path, IEcuMediator* mediator,
-                                      const std::shared_ptr<CommsFactory>& factory, int argument)
+                                      const std::shared_ptr<CommsFactory>& factory, const EcuIdentity& identity)
 {
     m_serialBytes.clear();
     m_commsFactory = factory;
-    return m_comms.connectForRecovery(path, mediator, factory, argument);
+    return m_comms.connectForRecovery(path, mediator, factory, identity);
 }
 
 int Ecu::getPortKind() const

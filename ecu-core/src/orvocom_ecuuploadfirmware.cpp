@@ -288,7 +288,7 @@ void EcuUploadFirmware::sendFirmware()
                     .arg(m_firmwareIdentity.getDescription())
                     .str(),
                 CommsMsgInfo);
-    if (!issued(m_ecu->transferBlock(m_firmwarePath, 0)))
+    if (!issued(m_ecu->transferBlock(m_firmwarePath, EcuIdentity())))
         complete(kNoRequest);
 }
 

@@ -76,8 +76,9 @@ public:
     /// download (the flag erases the log afterwards), 2 to 5 boot and application code downloads,
     /// 6 firmware (bin) programming, 7 log erase, 8 and 9 engine-history download and upload,
     /// 10 to 12 ECU file write, read and erase.
-    virtual std::uint64_t transferBlock(const orvo::String& path, int argument);
-    virtual std::uint64_t transferBlockRecovery(const orvo::String& path, int argument);
+    /// The identity is the firmware's, for engines that hand the file to a flash library.
+    virtual std::uint64_t transferBlock(const orvo::String& path, const EcuIdentity& identity);
+    virtual std::uint64_t transferBlockRecovery(const orvo::String& path, const EcuIdentity& identity);
     virtual std::uint64_t transferBlockKind1(const orvo::String& path, bool eraseAfter);
     virtual std::uint64_t transferBlockKind2(const orvo::String& path);
     virtual std::uint64_t transferBlockKind3(const orvo::String& path);

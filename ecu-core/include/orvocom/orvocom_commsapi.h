@@ -84,7 +84,7 @@ public:
     std::uint64_t downloadUnsecureData(ICalibration* calibration);
     std::uint64_t programControl();
     /// The block transfers of the engine (see Comms).
-    std::uint64_t transferBlock(const orvo::String& path, int argument);
+    std::uint64_t transferBlock(const orvo::String& path, const EcuIdentity& identity);
     std::uint64_t transferBlockKind1(const orvo::String& path, bool eraseAfter);
     std::uint64_t transferBlockKind2(const orvo::String& path);
     std::uint64_t transferBlockKind3(const orvo::String& path);
@@ -104,7 +104,7 @@ public:
     std::uint64_t readBlob(const comms::BlobDescriptor& blob, std::shared_ptr<comms::XferStream> data);
     /// Creates the engine (without connecting it) and starts its recovery transfer.
     std::uint64_t connectForRecovery(const orvo::String& path, IEcuMediator* mediator,
-                                     const std::shared_ptr<CommsFactory>& factory, int argument);
+                                     const std::shared_ptr<CommsFactory>& factory, const EcuIdentity& identity);
     std::uint64_t readWrite(const comms::Command& command, int attempts, int largestChunk);
     std::uint64_t readWriteSecond(const comms::Command& command, int attempts);
     bool attachRequest(std::uint64_t id, const TransactionOptions& callbacks);

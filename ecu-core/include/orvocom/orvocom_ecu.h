@@ -177,7 +177,10 @@ public:
     std::uint64_t clearPassword() { return m_comms.clearPassword(); }
     std::uint64_t destroySecureCalibration() { return m_comms.destroySecureCalibration(); }
     std::uint64_t programControl() { return m_comms.programControl(); }
-    std::uint64_t transferBlock(const orvo::String& path, int argument) { return m_comms.transferBlock(path, argument); }
+    std::uint64_t transferBlock(const orvo::String& path, const EcuIdentity& identity)
+    {
+        return m_comms.transferBlock(path, identity);
+    }
     std::uint64_t transferBlockKind1(const orvo::String& path, bool eraseAfter)
     {
         return m_comms.transferBlockKind1(path, eraseAfter);
@@ -216,7 +219,7 @@ public:
     /// Clears the serial number, keeps the factory, creates the engine and starts its recovery
     /// transfer (block transfer 0) of the file.
     std::uint64_t connectForRecovery(const orvo::String& path, IEcuMediator* mediator,
-                                     const std::shared_ptr<CommsFactory>& factory, int argument);
+                                     const std::shared_ptr<CommsFactory>& factory, const EcuIdentity& identity);
     void write(const EcuDataRef& range, const std::uint8_t* bytes) { m_comms.write(range, bytes); }
     void flushWrites() { m_comms.flushWrites(); }
     bool isWritePending(const EcuDataRef& range) const { return m_comms.isWritePending(range); }

@@ -401,7 +401,7 @@ std::uint64_t OrvoComms::blockOperation(int operation, const orvo::String& path,
     return enqueue(std::make_unique<BlockXferRequest>(*this, path, operation, option, fileKind), Queue::Main);
 }
 
-std::uint64_t OrvoComms::transferBlock(const orvo::String& path, int)
+std::uint64_t OrvoComms::transferBlock(const orvo::String& path, const EcuIdentity&)
 {
     return blockOperation(0, path, 0, -1, true);
 }

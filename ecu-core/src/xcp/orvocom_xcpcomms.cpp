@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,8 @@
 #include "orvocom/xcp/orvocom_xcprequestconnect.h"
 #include "orvocom/xcp/orvocom_xcprequestidentify.h"
 #include "orvocom/xcp/orvocom_xcprequestmemory.h"
+#include "orvocom/xcp/orvocom_xcprequestpgm.h"
+#include "orvocom/xcp/orvocom_xcprequestzivaziflash.h"
 #include "orvocom/xcp/orvocom_xcprequestrawpacket.h"
 #include "orvocom/xcp/orvocom_xcprequeststorecal.h"
 #include "orvocom/xcp/orvocom_xcprequestverifyepk.h"
@@ -289,6 +292,41 @@ std::uint64_t XcpComms::programControl()
 {
     requireWorker();
     return queue(std::make_unique<XcpRequestStoreCal>(m_worker->session(), nextRequestId(), 3));
+}
+
+std::uint64_t XcpComms::transferBlock(const orvo::String& path, const EcuIdentity& identity)
+{
+    return programFirmware(path, identity, XcpRequestZivaziFlash::kModeFlash);
+}
+
+std::uint64_t XcpComms::transferBlockRecovery(const orvo::String& path, const EcuIdentity& identity)
+{
+    return programFirmware(path, identity, XcpRequestZivaziFlash::kModeRecovery);
+}
+
+std::uint64_t XcpComms::programFirmware(const orvo::String& path, const EcuIdentity& identity, int mode)
+{
+    if (m_destroying)
+        return 0;
+    std::string file = orvo::ToUtf8(path);
+    std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (file.ends_with(".rpg"))
+    {
+        if (!m_worker || m_worker->hasExited())
+        {
+            if (m_worker)
+            {
+                processCompleted();
+                m_worker.reset();
+            }
+            createWorker();
+        }
+        const std::string folder = m_factory ? m_factory->sessionSettings(m_definition.get()).flashLibraryFolder : "";
+        return queue(std::make_unique<XcpRequestZivaziFlash>(m_worker->session(), nextRequestId(), path, identity,
+                                                             mode, folder));
+    }
+    requireWorker();
+    return queue(std::make_unique<XcpRequestPGM>(m_worker->session(), nextRequestId(), path));
 }
 
 std::shared_ptr<CalibrationTransfer> XcpComms::makeTransfer(ICalibration* calibration) const

@@ -242,6 +242,26 @@ bool XcpMemoryTransfer::XcpDownload(const EcuDataRef& range, std::vector<std::ui
     return true;
 }
 
+bool XcpMemoryTransfer::continueDownload(std::vector<std::uint8_t> bytes, XcpRequest& request)
+{
+    if (!XcpLockMTA(m_mta, request))
+        return false;
+    reset();
+    limits();
+    m_range = EcuDataRef{0, std::uint32_t(bytes.size()), 0};
+    m_data = std::move(bytes);
+    m_state = DownloadRunning;
+    m_offset = 0;
+    queueDownloads(request);
+    if (m_outstanding == 0)
+    {
+        release();
+        m_state = m_range.size == 0 ? DownloadDone : DownloadIdle;
+        return m_range.size == 0;
+    }
+    return true;
+}
+
 void XcpMemoryTransfer::queueDownloads(XcpRequest& request)
 {
     const std::uint32_t ag = m_ag;

@@ -458,9 +458,12 @@ void XcpSession::receive()
     if ((!waiting || waiting->expectsNoResponse()) && !m_requests.empty() && m_requests.front()->exclusive())
     {
         XcpReceivedPacket packet;
+        // The exclusive request speaks its own protocol: every identifier is its business.
+        packet.acceptAnyIdentifier = true;
         if (m_transport->read(packet) != 0 || packet.bytes.empty())
             return;
         XcpPacketSlot unowned;
+        unowned.canId = packet.canId;
         unowned.completion = packet.bytes.isError() ? xcpErrorToCommsError(packet.bytes.size() > 1 ? packet.bytes[1] : 0x31) : 0;
         unowned.response = std::move(packet.bytes);
         unowned.receiveTimestamp = packet.timestamp ? packet.timestamp : nowUs();

@@ -376,7 +376,7 @@ TEST_F(BlockTransfer, FirmwareUploadPadsTheLastBlockAndResetsTheLink)
 
     Rig rig;
     ASSERT_TRUE(rig.identify());
-    const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), 0);
+    const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), EcuIdentity());
     ASSERT_TRUE(rig.waitFinished(id));
     EXPECT_EQ(0u, rig.result(id));
     EXPECT_TRUE(rig.mediator.hasText("Sending Firmware (fin)...  Do not disconnect the ECU!"));
@@ -399,7 +399,7 @@ TEST_F(BlockTransfer, FirmwareUploadCutAtAnyBlockIsNeverReportedDone)
         Rig rig;
         ASSERT_TRUE(rig.identify());
         rig.block.fault(cutAt, Fault::Die);
-        const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), 0);
+        const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), EcuIdentity());
         // The silent ECU gets the block three more times; the transfer stays open meanwhile.
         ASSERT_TRUE(pumpUntil(*rig.engine, [&] { return rig.block.deadBytes() >= 3 * 65; }, std::chrono::seconds(30)));
         EXPECT_EQ(0u, rig.mediator.finished.count(id));
@@ -452,7 +452,7 @@ TEST_F(BlockTransfer, SetUpFailuresEndTheRequest)
     };
     const Case cases[] = {
         {"missing firmware file",
-         [&] { return rig.engine->transferBlock(orvo::FromUtf8(scratch.file("absent.fin")), 0); },
+         [&] { return rig.engine->transferBlock(orvo::FromUtf8(scratch.file("absent.fin")), EcuIdentity()); },
          nullptr},
         {"file read without a kind", [&] { return rig.engine->transferBlockKind11(-1, orvo::FromUtf8(scratch.file("f"))); },
          "A valid file type was expected"},

@@ -32,6 +32,7 @@ public:
         comms::Command command;
         comms::RateSwitch rate;
         ICalibration* calibration = nullptr;
+        EcuIdentity identity;
     };
 
     /// Results per call name, taken in order; 0 once they run out.
@@ -126,6 +127,18 @@ public:
     {
         return issue(named("read log", path, eraseAfter ? 1 : 0));
     }
+    std::uint64_t transferBlock(const orvo::String& path, const EcuIdentity& identity) override
+    {
+        Call c = named("program firmware", path);
+        c.identity = identity;
+        return issue(c);
+    }
+    std::uint64_t transferBlockRecovery(const orvo::String& path, const EcuIdentity& identity) override
+    {
+        Call c = named("recover", path);
+        c.identity = identity;
+        return issue(c);
+    }
     std::uint64_t transferBlockKind7() override { return issue(named("erase log")); }
     std::uint64_t transferBlockKind8(const orvo::String& path) override { return issue(named("read history", path)); }
     std::uint64_t transferBlockKind9(const orvo::String& path) override { return issue(named("write history", path)); }
@@ -195,9 +208,12 @@ public:
     {
         auto engine = std::make_unique<ScriptedComms>();
         live = engine.get();
+        if (onCreate)
+            onCreate(*engine);
         return engine;
     }
     ScriptedComms* live = nullptr;
+    std::function<void(ScriptedComms&)> onCreate;
 
 private:
     static CommsSettings settingsFor(int portKind)

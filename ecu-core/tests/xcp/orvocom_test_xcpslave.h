@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "orvo/orvo_canportudp.h"
@@ -29,8 +31,17 @@ class XcpSlave
 public:
     static constexpr std::uint32_t kBase = 0x10000;
     static constexpr std::uint8_t kResourceCalPag = 0x01;
+    static constexpr std::uint8_t kResourcePgm = 0x10;
+    static constexpr std::uint32_t kFlashBase = 0x80000;
 
-    XcpSlave() : memory(0x4000, 0)
+    struct Sector
+    {
+        std::uint32_t address, size;
+        std::uint8_t clearSequence, programSequence, method;
+    };
+    using RawAnswers = std::vector<std::pair<std::uint32_t, Bytes>>;
+
+    XcpSlave() : memory(0x4000, 0), flash(0x800, 0x00)
     {
         for (std::size_t i = 0; i < memory.size(); ++i)
             memory[i] = std::uint8_t(i * 7 + 3);
@@ -49,12 +60,23 @@ public:
     std::uint8_t locked = 0;
     Bytes seed{0x11, 0x22, 0x33, 0x44};
     std::vector<std::uint8_t> memory;
+    // PGM: flash bytes can be programmed only once cleared (0xFF).
+    std::vector<std::uint8_t> flash;
+    std::vector<Sector> sectors{{kFlashBase, 0x400, 1, 3, 0}, {kFlashBase + 0x400, 0x400, 2, 4, 0}};
+    bool pgmInfoUnknown = false;
+    std::uint8_t pgmProperties = 0x01;
+    /// bit 0 master block mode; 0 for MAX_CTO_PGM means MAX_CTO.
+    std::uint8_t commModePgm = 0, maxCtoPgm = 0, maxBsPgm = 0, minStPgm = 0, queueSizePgm = 0;
+    bool resetSilently = false;
+    /// Frames on identifiers other than the XCP ones (CAN over UDP only), answered by the test.
+    std::function<RawAnswers(std::uint32_t id, const Bytes& data)> raw;
 
     // --- faults: counts of answers to replace, by command code ---
     std::map<std::uint8_t, int> busy;     // ERR_CMD_BUSY
     std::map<std::uint8_t, int> drop;     // no answer at all
     std::map<std::uint8_t, int> sequence; // ERR_SEQUENCE, from the given call on
     std::map<std::uint8_t, int> sequenceSkip;
+    std::map<std::uint8_t, int> cut; // TCP: the connection closes instead of an answer
     std::atomic<bool> silent{false};
 
     // --- what happened ---
@@ -76,6 +98,32 @@ public:
         std::lock_guard lock(m_mutex);
         return Bytes(memory.begin() + (address - kBase), memory.begin() + (address - kBase) + n);
     }
+    Bytes readFlash(std::uint32_t address, std::size_t n) const
+    {
+        std::lock_guard lock(m_mutex);
+        return Bytes(flash.begin() + (address - kFlashBase), flash.begin() + (address - kFlashBase) + n);
+    }
+    bool programming() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pgm;
+    }
+    RawAnswers handleRaw(std::uint32_t id, const std::uint8_t* c, std::size_t n)
+    {
+        std::lock_guard lock(m_mutex);
+        m_raw.emplace_back(id, Bytes(c, c + n));
+        return raw ? raw(id, Bytes(c, c + n)) : RawAnswers{};
+    }
+    std::vector<std::pair<std::uint32_t, Bytes>> rawReceived() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_raw;
+    }
+    bool takeCut()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_cut, false);
+    }
     void clearLog()
     {
         std::lock_guard lock(m_mutex);
@@ -92,6 +140,11 @@ public:
         const std::uint8_t code = c[0];
         if (take(drop, code))
             return {};
+        if (take(cut, code))
+        {
+            m_cut = true;
+            return {};
+        }
         if (take(busy, code))
             return {error(0x10)};
         if (auto it = sequenceSkip.find(code); it != sequenceSkip.end() && it->second > 0)
@@ -168,6 +221,24 @@ private:
                 break;
         }
         return out;
+    }
+
+    std::uint8_t pgmCto() const { return maxCtoPgm ? maxCtoPgm : maxCto; }
+    bool inFlash(std::uint32_t a, std::size_t n) const
+    {
+        return a >= kFlashBase && a - kFlashBase + n <= flash.size();
+    }
+    /// 0, or the error: outside the flash, or onto bytes not cleared.
+    std::uint8_t programBytes(const std::uint8_t* data, std::size_t n)
+    {
+        if (!inFlash(m_mta, n))
+            return 0x22;
+        for (std::size_t i = 0; i < n; ++i)
+            if (flash[m_mta - kFlashBase + i] != 0xFF)
+                return 0x24;
+        std::memcpy(flash.data() + (m_mta - kFlashBase), data, n);
+        m_mta += std::uint32_t(n);
+        return 0;
     }
 
     std::vector<Bytes> answer(const std::uint8_t* c, std::size_t n)
@@ -313,10 +384,104 @@ private:
             return {{0xFF}};
         }
         case 0xD2: // PROGRAM_START
-            return {{0xFF, 0, 0, maxCto, 0, 0, 0}};
+            if (locked & kResourcePgm)
+                return {error(0x25)};
+            m_pgm = true;
+            m_blockRemaining = 0;
+            return {{0xFF, 0, commModePgm, pgmCto(), maxBsPgm, minStPgm, queueSizePgm}};
         case 0xD1: // PROGRAM_CLEAR
+        {
+            if (!need(8))
+                return {error(0x21)};
+            if (!m_pgm)
+                return {error(0x29)};
+            const std::uint32_t size = dword(c + 4);
+            if (c[1] == 1)
+            {
+                std::fill(flash.begin(), flash.end(), 0xFF);
+                return {{0xFF}};
+            }
+            if (!inFlash(m_mta, size))
+                return {error(0x22)};
+            std::fill_n(flash.begin() + (m_mta - kFlashBase), size, 0xFF);
+            return {{0xFF}};
+        }
         case 0xD0: // PROGRAM
+        case 0xCA: // PROGRAM_NEXT
+        {
+            if (!need(2))
+                return {error(0x21)};
+            if (!m_pgm)
+                return {error(0x29)};
+            const std::size_t at = ag() == 4 ? 4 : 2;
+            const std::size_t total = c[1] * ag();
+            if (c[0] == 0xCA && (m_blockRemaining == 0 || total != m_blockRemaining))
+                return {{0xFE, 0x29, std::uint8_t(m_blockRemaining / ag())}};
+            if (c[0] == 0xD0 && total == 0)
+                return {{0xFF}};
+            const std::size_t here = std::min<std::size_t>(total, pgmCto() - at);
+            const bool block = (commModePgm & 0x01) != 0;
+            if (total > here && !block)
+                return {error(0x22)};
+            if (n < at + here)
+                return {error(0x21)};
+            if (const std::uint8_t e = programBytes(c + at, here))
+            {
+                m_blockRemaining = 0;
+                return {error(e)};
+            }
+            m_blockRemaining = total - here;
+            if (m_blockRemaining > 0)
+                return {};
+            return {{0xFF}};
+        }
+        case 0xC9: // PROGRAM_MAX
+        {
+            if (!m_pgm)
+                return {error(0x29)};
+            const std::size_t here = pgmCto() - ag();
+            if (n < ag() + here)
+                return {error(0x21)};
+            if (const std::uint8_t e = programBytes(c + ag(), here))
+                return {error(e)};
+            return {{0xFF}};
+        }
         case 0xCF: // PROGRAM_RESET
+            m_pgm = false;
+            m_connected = false;
+            if (resetSilently)
+                return {};
+            return {{0xFF}};
+        case 0xCE: // GET_PGM_PROCESSOR_INFO
+            if (pgmInfoUnknown)
+                return {error(0x20)};
+            return {{0xFF, pgmProperties, std::uint8_t(sectors.size())}};
+        case 0xCD: // GET_SECTOR_INFO
+        {
+            if (!need(3))
+                return {error(0x21)};
+            if (c[2] >= sectors.size() || c[1] > 1)
+                return {error(0x22)};
+            const Sector& sector = sectors[c[2]];
+            Bytes r{0xFF, sector.clearSequence, sector.programSequence, sector.method};
+            putDword(r, c[1] == 0 ? sector.address : sector.size);
+            return {r};
+        }
+        case 0xCC: // PROGRAM_PREPARE
+            if (!need(4))
+                return {error(0x21)};
+            return {{0xFF}};
+        case 0xCB: // PROGRAM_FORMAT
+            if (!need(5))
+                return {error(0x21)};
+            if (!m_pgm)
+                return {error(0x29)};
+            return {{0xFF}};
+        case 0xC8: // PROGRAM_VERIFY
+            if (!need(8))
+                return {error(0x21)};
+            if (!m_pgm)
+                return {error(0x29)};
             return {{0xFF}};
         default:
             return {error(0x20)};
@@ -332,6 +497,10 @@ private:
     std::uint8_t m_sessionStatus = 0;
     std::uint16_t m_configId = 0x1234;
     int m_storePolls = 0;
+    bool m_pgm = false;
+    bool m_cut = false;
+    std::size_t m_blockRemaining = 0;
+    std::vector<std::pair<std::uint32_t, Bytes>> m_raw;
     std::size_t m_seedSent = 0;
     std::uint8_t m_keyResource = 0;
     Bytes m_key;
@@ -424,6 +593,11 @@ private:
                             const Bytes frame = ethernetFrame(r);
                             ::send(m_client, frame.data(), frame.size(), MSG_NOSIGNAL);
                         }
+                        if (m_slave.takeCut())
+                        {
+                            closeClient();
+                            break;
+                        }
                     }
                 }
                 continue;
@@ -452,7 +626,21 @@ private:
             for (const orvo::CanFrame& f : frames)
             {
                 if (f.id != kHostId)
+                {
+                    const std::uint32_t id = f.id | ((f.type & orvo::CanMsgExtended) ? 0x20000000u : 0);
+                    for (const auto& [answerId, bytes] : m_slave.handleRaw(id, f.data, f.length))
+                    {
+                        orvo::CanFrame out;
+                        out.id = answerId & 0x1FFFFFFFu;
+                        if (answerId & 0x20000000u)
+                            out.type = orvo::CanMsgExtended;
+                        out.length = std::uint8_t(bytes.size());
+                        std::memcpy(out.data, bytes.data(), bytes.size());
+                        const Bytes d = orvo::buildCanUdpDatagram(out);
+                        ::sendto(m_fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+                    }
                     continue;
+                }
                 for (const Bytes& r : m_slave.handle(f.data, f.length))
                 {
                     // An answer on another identifier first: the engine must not take it.

@@ -91,7 +91,7 @@ public:
     std::uint64_t readCalibration(ICalibration* calibration) override;
     std::uint64_t writeCalibration(ICalibration* calibration, bool clearFlag) override;
     std::uint64_t clearCalibration(ICalibration* calibration) override;
-    std::uint64_t transferBlock(const orvo::String& path, int argument) override;
+    std::uint64_t transferBlock(const orvo::String& path, const EcuIdentity& identity) override;
     std::uint64_t transferBlockKind1(const orvo::String& path, bool eraseAfter) override;
     std::uint64_t transferBlockKind2(const orvo::String& path) override;
     std::uint64_t transferBlockKind3(const orvo::String& path) override;

@@ -39,6 +39,10 @@ public:
     bool connectRequest(std::uint64_t id, const TransactionOptions& callbacks) override;
     std::uint64_t identify() override;
     std::uint64_t programControl() override;
+    /// A ".rpg" file goes to the external flash library, any other is a firmware package.
+    std::uint64_t transferBlock(const orvo::String& path, const EcuIdentity& identity) override;
+    /// The external flash library in recovery mode, on a worker made for it when there is none.
+    std::uint64_t transferBlockRecovery(const orvo::String& path, const EcuIdentity& identity) override;
     std::uint64_t readCalibration(ICalibration* calibration) override;
     std::uint64_t writeCalibration(ICalibration* calibration, bool clearFlag) override;
     std::uint64_t readWrite(const comms::Command& command, int attempts, int largestChunk) override;
@@ -71,6 +75,7 @@ public:
 
 private:
     void requireWorker() const;
+    std::uint64_t programFirmware(const orvo::String& path, const EcuIdentity& identity, int mode);
     void createWorker();
     void handle(XcpNotification& n);
     void applyStatus(std::uint32_t word);

@@ -50,6 +50,9 @@ public:
     /// The bytes must be as long as the range.
     bool XcpDownload(const EcuDataRef& range, std::vector<std::uint8_t> bytes, XcpRequest& request);
     void onDownloadResponse(XcpPacketSlot& slot, XcpRequest& request);
+    /// DOWNLOADs from where the ECU's MTA stands (after PROGRAM_PREPARE); false when the MTA is
+    /// taken or no slot is free.
+    bool continueDownload(std::vector<std::uint8_t> bytes, XcpRequest& request);
     /// Throws while slots are outstanding.
     void reset();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "orvo/orvocom_ecudataref.h"
@@ -36,6 +37,8 @@ struct XcpSettings
     std::array<std::vector<std::uint8_t>, 3> blocks;
     std::vector<XcpAddressMapping> mappings;
     SeedAndKeySource seedAndKey;
+    /// Absolute folder holding the external flash library; empty: none is loaded.
+    std::string flashLibraryFolder;
 
     std::uint32_t t1() const { return timeouts[0]; }
     /// Offset first, then the first mapping whose source range holds the address.
