@@ -29,7 +29,7 @@ XcpSettings XcpCommsFactory::sessionSettings(Kiv* definition) const
 {
     if (m_sessionSettings)
         return m_sessionSettings(definition);
-    return XcpSettings();
+    return XcpSettings::fromDefinition(definition);
 }
 
 std::shared_ptr<XcpCommsFactory> XcpCommsFactory::tcp(const CommsSettings& settings, const XcpEthernetSettings& link,

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_region.h"
 #include "orvocom/xcp/orvocom_xcpseedandkey.h"
 
 namespace orvocom {
@@ -34,6 +36,36 @@ XcpSettings::SeedAndKeySource seedAndKeyLibraries(std::string folder, std::vecto
         }
         return handlers;
     };
+}
+
+XcpSettings XcpSettings::fromDefinition(const Kiv* definition, const std::string& libraryFolder)
+{
+    XcpSettings settings;
+    if (!definition)
+        return settings;
+    for (std::size_t i = 0; i < settings.timeouts.size(); ++i)
+        // A definition made by hand may carry no time-out; a zero one would fail every command.
+        if (definition->timings[i] > 0)
+            settings.timeouts[i] = std::uint32_t(definition->timings[i]);
+    const KivXcpSettings& xcp = definition->xcp;
+    settings.addressOffset = std::uint32_t(xcp.calibrationOffset);
+    settings.padFrames = xcp.can.maxDlcRequired;
+    for (std::int32_t i = 0; i < definition->regions().count(); ++i)
+    {
+        const XcpSegmentInfo& segment = definition->getRegion(i)->xcpSegment;
+        settings.mappings.push_back(XcpAddressMapping{segment.addressExtension, std::uint32_t(segment.mappingSource),
+                                                      std::uint32_t(segment.mappingDestination),
+                                                      std::uint32_t(segment.mappingLength)});
+    }
+    if (!xcp.seedAndKeyLibraries.empty() && !libraryFolder.empty())
+    {
+        std::vector<std::string> names;
+        for (const orvo::String& name : xcp.seedAndKeyLibraries)
+            names.push_back(orvo::ToUtf8(name));
+        settings.seedAndKey = seedAndKeyLibraries(libraryFolder, std::move(names));
+    }
+    settings.flashLibraryFolder = libraryFolder;
+    return settings;
 }
 
 } // namespace orvocom

@@ -10,7 +10,10 @@
 
 #include "../comms/orvocom_test_fakecanport.h"
 #include "orvo/orvo_exception.h"
+#include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_region.h"
 #include "orvocom/xcp/orvocom_xcpcommandtables.h"
+#include "orvocom/xcp/orvocom_xcpcommsfactory.h"
 #include "orvocom/xcp/orvocom_xcppacket.h"
 #include "orvocom/xcp/orvocom_xcppacketslot.h"
 #include "orvocom/xcp/orvocom_xcprecords.h"
@@ -304,6 +307,51 @@ TEST(XcpSettings, Translate)
         EXPECT_EQ(out.addressExtension, c.extension);
         EXPECT_EQ(out.size, 4u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// What a definition made from a description carries reaches the session's settings.
+TEST(XcpSettingsFromDefinition, TimeoutsOffsetMappingsAndSeedAndKeyLibraries)
+{
+    using namespace orvocom;
+    orvo::RefCountedGuardedPtr<Kiv> kiv(new Kiv);
+    kiv->timings = {100, 0, 300, 400, 500, 600, 700};
+    kiv->xcp.calibrationOffset = 0x10;
+    kiv->xcp.can.maxDlcRequired = false;
+    kiv->xcp.seedAndKeyLibraries = {orvo::String("xcp_test_seedkey.dll"), orvo::String("absent.dll")};
+    Region* flash = kiv->createRegion();
+    flash->setStart(EcuDataRef{0x8000, 1, 0});
+    flash->xcpSegment.addressExtension = 1;
+    flash->xcpSegment.mappingSource = 0x8000;
+    flash->xcpSegment.mappingDestination = 0x20000;
+    flash->xcpSegment.mappingLength = 0x1000;
+    kiv->createRegion()->setStart(EcuDataRef{0xA000, 1, 0});
+
+    const XcpSettings s = XcpSettings::fromDefinition(kiv.get(), ORVO_XCP_SEEDKEY_DIR);
+    EXPECT_EQ((std::array<std::uint32_t, 7>{100, 500, 300, 400, 500, 600, 700}), s.timeouts)
+        << "a missing time-out keeps the default";
+    EXPECT_EQ(0x10u, s.addressOffset);
+    EXPECT_FALSE(s.padFrames);
+    ASSERT_EQ(2u, s.mappings.size());
+    const EcuDataRef moved = s.translate(EcuDataRef{0x7FF8, 4, 0});
+    EXPECT_EQ(0x20008u, moved.address);
+    EXPECT_EQ(1u, moved.addressExtension);
+    EXPECT_EQ(0xA010u, s.translate(EcuDataRef{0xA000, 4, 0}).address) << "an empty mapping moves nothing";
+    ASSERT_TRUE(s.seedAndKey);
+    EXPECT_EQ(1u, s.seedAndKey().size()) << "the library that exists, from the folder";
+    EXPECT_EQ(ORVO_XCP_SEEDKEY_DIR, s.flashLibraryFolder);
+
+    EXPECT_FALSE(XcpSettings::fromDefinition(kiv.get()).seedAndKey) << "no folder, no library";
+    const XcpSettings none = XcpSettings::fromDefinition(nullptr);
+    EXPECT_EQ(500u, none.t1());
+    EXPECT_TRUE(none.mappings.empty());
+
+    // A factory without a settings maker of its own hands the session these settings.
+    const auto factory = XcpCommsFactory::udp(CommsSettings(), XcpEthernetSettings());
+    EXPECT_EQ(100u, factory->sessionSettings(kiv.get()).t1());
 }
 
 } // namespace

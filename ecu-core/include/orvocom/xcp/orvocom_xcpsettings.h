@@ -13,6 +13,7 @@
 
 namespace orvocom {
 
+class Kiv;
 class XcpSeedAndKey;
 
 struct XcpAddressMapping
@@ -41,6 +42,10 @@ struct XcpSettings
     std::string flashLibraryFolder;
 
     std::uint32_t t1() const { return timeouts[0]; }
+    /// The settings of a loaded definition: its time-outs, calibration offset, CAN padding, one
+    /// address mapping per region (from the region's XCP segment) and the seed-and-key libraries
+    /// it names, looked up in the folder (absolute; empty loads none). Defaults without one.
+    static XcpSettings fromDefinition(const Kiv* definition, const std::string& libraryFolder = {});
     /// Offset first, then the first mapping whose source range holds the address.
     EcuDataRef translate(const EcuDataRef& range) const;
 };
