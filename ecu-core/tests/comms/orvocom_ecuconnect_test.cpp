@@ -385,7 +385,7 @@ protected:
     {
         Bytes b(30, 0);
         std::memcpy(b.data(), "ORVOCOM", 7);
-        std::memcpy(b.data() + 7, "M1RACE\0\0", 8);
+        std::memcpy(b.data() + 7, "TESTECU2", 8);
         std::memcpy(b.data() + 15, "01.02", 5);
         for (int i = 0; i < 4; ++i)
             b[21 + i] = std::uint8_t(serial >> (8 * i));
@@ -419,7 +419,7 @@ TEST_F(EcuConnectOverEthernet, AnnouncementsOfAnotherEcuAreNotedAndTheExpectedOn
     announce(port, 7);
     ASSERT_TRUE(runLoopUntil([&] { return listener->bySerial().size() == 2; }));
     EXPECT_TRUE(run.mediator.hasText("Note: Detected ECU with serial number 7, trying to connect to 12345"));
-    EXPECT_TRUE(run.mediator.hasText("Note: Name M1RACE, Version 01.02, Serial 7, Device IP 192.168.1.2"));
+    EXPECT_TRUE(run.mediator.hasText("Note: Name TESTECU2, Version 01.02, Serial 7, Device IP 192.168.1.2"));
     const auto notes = std::count_if(run.mediator.texts.begin(), run.mediator.texts.end(),
                                      [](const orvo::String& t) { return t.StartsWith("Note: Detected"); });
     EXPECT_EQ(1, notes);
