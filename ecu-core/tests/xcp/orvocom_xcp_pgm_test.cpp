@@ -187,18 +187,21 @@ TEST(XcpPgm, FaultsEndOrRepeatAsTheyShould)
         const char* text;
         /// Further checks at the slave.
         std::function<void(const XcpSlave&)> check = {};
+        /// T1 to T7 in ms: short only where a time-out is the case, so a slow run (the
+        /// sanitizer build on a loaded machine) does not time out the answers the others expect.
+        std::uint32_t timeout = 2000;
     };
     const Case cases[] = {
         {"busy clear is repeated", [](XcpSlave& s) { s.busy[0xD1] = 2; }, 0, true, nullptr,
          [](const XcpSlave& s) { EXPECT_EQ(s.count(0xD1), 4u); }},
-        {"PROGRAM_START time-out is repeated", [](XcpSlave& s) { s.drop[0xD2] = 1; }, 0, true, nullptr},
+        {"PROGRAM_START time-out is repeated", [](XcpSlave& s) { s.drop[0xD2] = 1; }, 0, true, nullptr, {}, 300},
         {"sequence error ends the image", [](XcpSlave& s) { s.sequence[0xD0] = 1; }, 42, false, "Program Failed"},
         {"unanswered PROGRAM ends the image", [](XcpSlave& s) { s.drop[0xD0] = 1; }, 0x4002000, false,
-         "Program Failed"},
+         "Program Failed", {}, 100},
         {"silent slave (dropped link) ends it", [](XcpSlave& s) { s.drop[0xD0] = 1000; }, 0x4002000, false,
-         "Program Failed"},
+         "Program Failed", {}, 100},
         {"clear refused six times gives up", [](XcpSlave& s) { s.busy[0xD1] = 6; }, 45, false, nullptr},
-        {"reset without answer is success", [](XcpSlave& s) { s.resetSilently = true; }, 0, true, nullptr},
+        {"reset without answer is success", [](XcpSlave& s) { s.resetSilently = true; }, 0, true, nullptr, {}, 300},
         {"no PGM processor info: pseudo-sectors", [](XcpSlave& s) { s.pgmInfoUnknown = true; }, 0, true, nullptr},
         {"no sectors reported", [](XcpSlave& s) { s.sectors.clear(); }, 0, true, nullptr,
          [](const XcpSlave& s) { EXPECT_EQ(s.count(0xCD), 0u); }},
@@ -227,7 +230,7 @@ TEST(XcpPgm, FaultsEndOrRepeatAsTheyShould)
     {
         SCOPED_TRACE(c.name);
         XcpSettings settings;
-        settings.timeouts.fill(100);
+        settings.timeouts.fill(c.timeout);
         Rig rig(Kind::Udp, false, settings);
         c.setup(rig.slave);
         ASSERT_TRUE(rig.connect());
