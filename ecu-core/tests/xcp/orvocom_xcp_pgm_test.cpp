@@ -10,6 +10,7 @@
 #include "orvocom/orvocom_pgmpackage.h"
 #include "orvocom/xcp/orvocom_xcprequestzivaziflash.h"
 #include "orvocom/xcp/orvocom_xcpseedandkey.h"
+#include "orvo_test_tempfolder.h"
 #include "orvocom_test_xcprig.h"
 
 namespace {
@@ -17,19 +18,10 @@ namespace {
 using namespace orvocom;
 using namespace orvocom::test;
 
-struct Scratch
+/// A scratch folder (its path as text) that also makes the packages' zip files.
+struct Scratch : orvo::test::ScratchFolder
 {
-    Scratch()
-    {
-        char name[] = "/tmp/orvo-xcppgm-XXXXXX";
-        if (::mkdtemp(name))
-            path = name;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+    Scratch() : ScratchFolder("orvo-xcppgm-"), path(dir.string()) {}
     std::string zip(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) const
     {
         const std::string file = path + "/" + name;
@@ -41,13 +33,7 @@ struct Scratch
         EXPECT_TRUE(w.close());
         return file;
     }
-    std::string write(const std::string& name, const std::string& bytes) const
-    {
-        const std::string file = path + "/" + name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
-    }
-    std::string path;
+    const std::string path;
 };
 
 std::string image(std::size_t n, std::uint8_t seed)
