@@ -79,9 +79,11 @@ TEST(ChoicePickerCompletion, LeavesOutTheRecentEntriesOnly)
 
 struct CompletionFixture
 {
-    explicit CompletionFixture(bool dark = false) : theme(dark), window(wxSize(320, 80), "completion")
+    explicit CompletionFixture(bool dark = false, int height = 80)
+        : theme(dark), window(wxSize(320, height), "completion")
     {
         ClearRecentColours();
+        window.frame->SetBackgroundColour(GetSystemColour(wxSYS_COLOUR_BTNFACE));
         picker = new ColourPicker(window.frame);
         picker->setColour(SmartColour(ColourRgba{0, 0, 255, 255}));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -195,7 +197,7 @@ TEST(ChoicePickerCompletionScreenshot, OpenListLightAndDark)
     for (const bool dark : {false, true})
     {
         SCOPED_TRACE(orvo::test::themeName(dark));
-        CompletionFixture f(dark);
+        CompletionFixture f(dark, 300);
         ChoicePickerAutoComplete& completion = completionOf(*f.picker);
         f.typeInto("blue");
         ASSERT_TRUE(pumpUntil([&] { return completion.isPopupShown(); }));
