@@ -179,4 +179,11 @@ std::uint32_t ChoiceAutoCompleteModel::flags(const ModelIndex&) const
     return 5;
 }
 
+bool ChoiceAutoCompleteModel::isRecentEntry(const ModelIndex& index) const
+{
+    int item = 0;
+    ChoiceGroup* group = index.node() ? nullptr : locate(index.row(), item);
+    return group && !m_groups.empty() && group == m_groups.front().get();
+}
+
 } // namespace orvo::gui::wx

@@ -22,11 +22,16 @@ ChoicePickerCompletion::~ChoicePickerCompletion() = default;
 
 ModelIndex ChoicePickerRowIndex(const Model*& model, int row)
 {
-    if (auto* proxy = dynamic_cast<const ModelProxy*>(model)) {
-        model = proxy->sourceModel();
-        return proxy->mapToSource(proxy->createIndex(row, 0));
+    if (!model->sourceModel())
+        return ModelIndex(row, 0);
+    // The completion list stands behind more than one proxy (the matches, then their order).
+    ModelIndex index = model->createIndex(row, 0);
+    while (const Model* source = model->sourceModel())
+    {
+        index = model->mapToSource(index);
+        model = source;
     }
-    return ModelIndex(row, 0);
+    return index;
 }
 
 int ChoicePickerWheelRows(int& accumulator, int rotation, int delta)

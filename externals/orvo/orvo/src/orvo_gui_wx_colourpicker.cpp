@@ -3,7 +3,9 @@
 #include <wx/colordlg.h>
 #include <wx/dc.h>
 
+#include "orvo/orvo_gui_wx_autocompletehandler.h"
 #include "orvo/orvo_gui_wx_button.h"
+#include "orvo/orvo_gui_wx_choicepickerautocomplete.h"
 #include "orvo/orvo_gui_wx_colourmodel.h"
 #include "orvo/orvo_gui_wx_tabcontrol.h"
 #include "orvo/orvo_gui_wx_textedit.h"
@@ -49,11 +51,24 @@ ColourPicker::ColourPicker(wxWindow* parent, long style)
       m_model(new ColourModel)
 {
     m_colour.addObserver(this);
+    auto completion = std::make_unique<ChoicePickerAutoComplete>(textField(), m_autoComplete.get());
+    // The popup list's grid is made on first use; its rows are read when they are drawn.
+    GuardedPtr<AutoCompleteHandler> handler(&completion->handler());
+    completion->setCellRenderer(RCPtr<GridCellRenderer>(new ColourGridCellRenderer(
+        [handler](GridCellRenderInfo& info, ColourRgba& colour, bool& valid) {
+            valid = false;
+            if (handler)
+                ColourRowCallback(handler->popupGrid()->model())(info, colour, valid);
+        })));
+    completion->handler().completionAccepted.connect(this, &ColourPicker::chooseCompletion);
+    setCompletion(std::move(completion));
     refreshValue();
 }
 
 ColourPicker::~ColourPicker()
 {
+    // The completion's lists stand over the models held here: they go first.
+    setCompletion(nullptr);
     m_colour.removeObserver(this);
 }
 

@@ -41,6 +41,12 @@ SharedEditor<GradientPicker>& sharedGradientEditor()
     return editor;
 }
 
+SharedEditor<ColourPicker>& sharedPlainColourEditor()
+{
+    static SharedEditor<ColourPicker> editor;
+    return editor;
+}
+
 ColourPicker* makePicker(ColourPicker*, wxWindow* parent)
 {
     return new ColourPicker(parent, wxBORDER_NONE);
@@ -350,5 +356,95 @@ void SmartGradientProperty::drawValue(PropertyValueRenderer&, gui::wx::GridCellR
     renderer.draw(cell);
 }
 
+
+// ---- plain colour values -------------------------------------------------------------------
+
+String ColourPropertyPolicy::toText(const ColourRgba& value) const
+{
+    return FormatHtmlColour(value);
+}
+
+bool ColourPropertyPolicy::fromText(const String& text, ColourRgba& value) const
+{
+    if (!text.StartsWith(L"#"))
+        return false;
+    ColourRgba parsed{0, 0, 0, 255};
+    if (!ParseColour(text, parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+Variant ColourPropertyPolicy::toVariant(const ColourRgba& value) const
+{
+    return Variant(toText(value));
+}
+
+bool ColourPropertyPolicy::fromVariant(const Variant& variant, ColourRgba& value) const
+{
+    bool ok = true;
+    const String text = variant.toString(&ok);
+    return ok && fromText(text, value);
+}
+
+wxWindow* ColourPropertyPolicy::openEditor(const ColourPropertyPolicy& policy, const ColourRgba& value,
+                                           wxWindow* parent, std::function<void(const ColourRgba&)> changed)
+{
+    auto connect = [changed](ColourPicker& picker) {
+        GuardedPtr<ColourPicker> guarded(&picker);
+        return picker.colourChanged.connect([changed, guarded](SmartColour) {
+            if (ColourPicker* p = guarded.get())
+                changed(p->colour().colour());
+        });
+    };
+    if (!policy.privatePicker)
+        return openPicker(
+            sharedPlainColourEditor(), parent, [&](ColourPicker& picker) { picker.setColour(SmartColour(value)); },
+            connect);
+    auto* picker = new ColourPicker(parent, policy.pickerStyle);
+    try
+    {
+        picker->setColour(SmartColour(value));
+        connect(*picker);
+        picker->Show();
+    }
+    catch (...)
+    {
+        picker->Destroy();
+        throw;
+    }
+    return picker;
+}
+
+void ColourPropertyPolicy::destroyPolicyEditor(wxWindow* editor)
+{
+    closePicker(sharedPlainColourEditor(), editor);
+}
+
+void ColourPropertyPolicy::drawCell(const ColourRgba& value, gui::wx::GridCellRenderInfo& cell)
+{
+    gui::wx::ColourGridCellRenderer renderer([value](gui::wx::GridCellRenderInfo&, ColourRgba& colour, bool& valid) {
+        colour = value;
+        valid = true;
+    });
+    renderer.draw(cell);
+}
+
+bool ColourPropertyPolicy::serializeValue(Archive& archive, ColourRgba& value)
+{
+    String text = archive.isLoading() ? String() : FormatHtmlColour(value);
+    const bool present = archive.serializeElement(String(L"value"), text);
+    if (!archive.isLoading() || !present)
+        return false;
+    ColourRgba parsed{0, 0, 0, 255};
+    if (!ParseColour(text, parsed))
+    {
+        // The value stays as it was; the archive's reader hears why.
+        archive.reportError(String(L"Not a colour: \"") + text + L"\"");
+        return false;
+    }
+    value = parsed;
+    return true;
+}
 
 } // namespace orvo

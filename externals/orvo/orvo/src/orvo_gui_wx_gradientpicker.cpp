@@ -2,7 +2,9 @@
 
 #include <wx/dc.h>
 
+#include "orvo/orvo_gui_wx_autocompletehandler.h"
 #include "orvo/orvo_gui_wx_button.h"
+#include "orvo/orvo_gui_wx_choicepickerautocomplete.h"
 #include "orvo/orvo_gui_wx_gradienteditor.h"
 #include "orvo/orvo_gui_wx_gradientmodel.h"
 #include "orvo/orvo_gui_wx_textedit.h"
@@ -55,11 +57,24 @@ GradientPicker::GradientPicker(wxWindow* parent)
       m_autoComplete(new GradientModelAutoComplete), m_model(new GradientModel)
 {
     m_gradient.addObserver(this);
+    auto completion = std::make_unique<ChoicePickerAutoComplete>(textField(), m_autoComplete.get());
+    // The popup list's grid is made on first use; its rows are read when they are drawn.
+    GuardedPtr<AutoCompleteHandler> handler(&completion->handler());
+    completion->setCellRenderer(RCPtr<GridCellRenderer>(new GradientGridCellRenderer(
+        [handler](GridCellRenderInfo& info, Gradient& gradient, bool& valid) {
+            valid = false;
+            if (handler)
+                GradientRowCallback(handler->popupGrid()->model())(info, gradient, valid);
+        })));
+    completion->handler().completionAccepted.connect(this, &GradientPicker::chooseCompletion);
+    setCompletion(std::move(completion));
     refreshValue();
 }
 
 GradientPicker::~GradientPicker()
 {
+    // The completion's lists stand over the models held here: they go first.
+    setCompletion(nullptr);
     m_gradient.removeObserver(this);
 }
 

@@ -147,6 +147,8 @@ public:
     }
     void scrollLines(int lines);
     void resetGridSelection();
+    /// Moves the list's selection by delta rows (clamped); nothing while the list is hidden.
+    void moveSelection(int delta);
 
     /// The list's row under a screen point, -1 over no row.
     int listRowAtScreen(const wxPoint& screen) const;
@@ -155,7 +157,6 @@ private:
     void createPopup();
     void updateMatches(const String& text);
     void selectBestMatch(const String& text);
-    void moveSelection(int delta);
     void selectListRow(int row);
     int selectedListRow() const;
     std::vector<String> listTexts() const;

@@ -82,6 +82,9 @@ public:
     int rowCount(const ModelIndex& parent = ModelIndex::invalid()) const override;
     std::uint32_t flags(const ModelIndex& index) const override;
 
+    /// True for a row of the recent group (the list's first group).
+    bool isRecentEntry(const ModelIndex& index) const;
+
 protected:
     ChoiceAutoCompleteModel(RCPtr<ChoiceGroup> recent, std::vector<RCPtr<ChoiceGroup>> registered);
     /// The group holding the row and the item number in it; null past the rows.

@@ -46,8 +46,8 @@ public:
 /// remainder stays in the accumulator for the next event.
 int ChoicePickerWheelRows(int& accumulator, int rotation, int delta);
 
-/// The index in the list model of a row the pickers' grids show: they show the lists through a
-/// sort proxy, so the model steps down to the proxy's source.
+/// The index in the list model of a row the pickers' grids show: they show the lists through
+/// proxies, so the model steps down to the last source.
 ModelIndex ChoicePickerRowIndex(const Model*& model, int row);
 
 class ChoicePicker : public Panel

@@ -2,12 +2,17 @@
 // Properties whose value is a smart colour or a smart gradient that someone else owns: the cell
 // shows a swatch and the value's name, a picker edits in place (one shared picker per kind,
 // a private one while the shared one is busy), and a property linked to a parent of its kind
-// follows the parent's value until it is changed. GUI thread.
+// follows the parent's value until it is changed. Typed properties over a plain colour value
+// take the colour policy: the literal as text, the same swatch and picker. GUI thread.
 
+#include <functional>
+
+#include "orvo/orvo_colourrgba.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_gui_wx_smartgradient.h"
 #include "orvo/orvo_guardedobject.h"
 #include "orvo/orvo_property.h"
+#include "orvo/orvo_propertypolicy.h"
 #include "orvo/orvo_signal.h"
 
 namespace orvo {
@@ -142,6 +147,70 @@ public:
     void drawValue(PropertyValueRenderer& renderer, gui::wx::GridCellRenderInfo& cell) override;
     /// The edited gradient follows the source the parent's gradient has now.
     void setParent(TPropertyBase* parent) override;
+};
+
+/// Typed properties whose value is a plain colour: the literal (#RRGGBB or #AARRGGBB) is the
+/// text, the cell shows a swatch and the text, a colour picker edits in place (the shared one
+/// unless a private one is asked for) and the archive holds the literal in a "value" element.
+struct ColourPropertyPolicy : PropertyPolicy
+{
+    using Value = ColourRgba;
+
+    explicit ColourPropertyPolicy(std::uint32_t mode = ModifiedWhenNotDefault,
+                                  ColourRgba defaultValue_ = ColourRgba{0, 0, 0, 255})
+        : PropertyPolicy(mode), defaultValue(defaultValue_)
+    {
+    }
+
+    String toText(const ColourRgba& value) const;
+    /// Only the hexadecimal literal is taken; other text leaves the value unchanged.
+    bool fromText(const String& text, ColourRgba& value) const;
+    /// The literal as text.
+    Variant toVariant(const ColourRgba& value) const;
+    bool fromVariant(const Variant& variant, ColourRgba& value) const;
+    bool isDefaultValue(const ColourRgba& value) const
+    {
+        return value == defaultValue;
+    }
+    static bool same(const ColourRgba& a, const ColourRgba& b)
+    {
+        return a == b;
+    }
+
+    template <class P>
+    static wxWindow* createEditor(P& property, wxWindow* parent, const String&, int)
+    {
+        GuardedPtr<Property> guarded(&property);
+        return openEditor(property.policy(), property.value(), parent, [guarded](const ColourRgba& colour) {
+            if (auto* p = dynamic_cast<P*>(guarded.get()))
+                p->setValue(colour);
+        });
+    }
+    static void destroyPolicyEditor(wxWindow* editor);
+    template <class P>
+    static void drawPolicyValue(P& property, gui::wx::GridCellRenderInfo& cell)
+    {
+        drawCell(property.value(), cell);
+    }
+    template <class P>
+    static void serializePolicyValue(P& property, Archive& archive)
+    {
+        ColourRgba value = property.value();
+        if (serializeValue(archive, value))
+            property.setValue(value);
+    }
+
+    /// Every editor a picker of its own, made with pickerStyle, instead of the shared picker.
+    bool privatePicker = false;
+    long pickerStyle = 0;
+    ColourRgba defaultValue;
+
+private:
+    static wxWindow* openEditor(const ColourPropertyPolicy& policy, const ColourRgba& value, wxWindow* parent,
+                                std::function<void(const ColourRgba&)> changed);
+    static void drawCell(const ColourRgba& value, gui::wx::GridCellRenderInfo& cell);
+    /// Writes the literal, or reads it back: true when a readable value was loaded.
+    static bool serializeValue(Archive& archive, ColourRgba& value);
 };
 
 } // namespace orvo

@@ -165,6 +165,34 @@ public:
         }
     }
 
+    /// A policy may also destroy its editors, draw its value cell and archive its value.
+    void destroyEditor(wxWindow* editor) override
+    {
+        if constexpr (requires(wxWindow* w) { Policy::destroyPolicyEditor(w); })
+            Policy::destroyPolicyEditor(editor);
+        else
+            Property::destroyEditor(editor);
+    }
+    void drawValue(PropertyValueRenderer& renderer, gui::wx::GridCellRenderInfo& cell) override
+    {
+        if constexpr (requires(PropertyBase2& p, gui::wx::GridCellRenderInfo& c) { Policy::drawPolicyValue(p, c); }) {
+            if (!isExpired()) {
+                Policy::drawPolicyValue(*this, cell);
+                return;
+            }
+        }
+        Property::drawValue(renderer, cell);
+    }
+    void serialize(Archive& archive) override
+    {
+        if constexpr (requires(PropertyBase2& p, Archive& a) { Policy::serializePolicyValue(p, a); }) {
+            if (!isExpired())
+                Policy::serializePolicyValue(*this, archive);
+        } else {
+            Property::serialize(archive);
+        }
+    }
+
     /// Stores without any check.
     virtual void write(const Value& value) = 0;
     /// Throws ObjectExpiredException once expired.

@@ -1,7 +1,7 @@
 // Colour and gradient properties: descriptions, following a parent (the colour object for
 // colours, the source at link time for gradients), the shared and private pickers and the
 // update step that links and unlinks, refused text setters, and archives with and without a
-// value.
+// value; the policy of typed properties over a plain colour value.
 
 #include "orvo/orvo_gui_wx_colourproperties.h"
 
@@ -19,6 +19,7 @@
 #include "orvo/orvo_gui_wx_gradientgroup.h"
 #include "orvo/orvo_gui_wx_gradientmodel.h"
 #include "orvo/orvo_gui_wx_themedeclarations.h"
+#include "orvo/orvo_property2.h"
 #include "orvo_test_gridhelpers.h"
 #include "orvo_test_guiapp.h"
 
@@ -164,6 +165,140 @@ TEST(SmartColourProperty, ArchivesLinkWithoutAValueAndUnlinkWithOne)
             EXPECT_EQ(named(ColourRgba{255, 0, 0, 255}), colour.source());
         }
     }
+}
+
+struct ColourOwner
+{
+    ColourRgba colour{10, 20, 30, 255};
+};
+using PlainColourProperty = orvo::Property2<orvo::PropertyAccessor<ColourRgba>, orvo::ColourPropertyPolicy>;
+
+RefCountedGuardedPtr<PlainColourProperty> plainProperty(ColourOwner& owner, bool privatePicker = false)
+{
+    orvo::ColourPropertyPolicy policy;
+    policy.privatePicker = privatePicker;
+    return RefCountedGuardedPtr<PlainColourProperty>(new PlainColourProperty(
+        policy, String(L"c"), String(L"Colour"), String(), orvo::PropertyAccessor<ColourRgba>(&owner, &ColourOwner::colour)));
+}
+
+TEST(ColourPropertyPolicy, TextIsTheHexadecimalLiteralOnly)
+{
+    ColourOwner owner;
+    auto p = plainProperty(owner);
+    EXPECT_EQ(String(L"#0A141E"), p->valueText());
+    struct Case
+    {
+        const wchar_t* text;
+        ColourRgba expected;
+    } cases[] = {
+        {L"#FF0000", {255, 0, 0, 255}},
+        {L"#80FF0000", {255, 0, 0, 128}},
+        {L"Red", {255, 0, 0, 128}},
+        {L"255,0,0", {255, 0, 0, 128}},
+        {L"#GG0000", {255, 0, 0, 128}},
+        {L"", {255, 0, 0, 128}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(orvo::ToUtf8(String(c.text)));
+        p->setValueText(c.text);
+        EXPECT_EQ(c.expected, owner.colour);
+    }
+    EXPECT_EQ(String(L"#80FF0000"), p->variant().toString());
+    p->setVariant(orvo::Variant(String(L"#00FF00")));
+    EXPECT_EQ((ColourRgba{0, 255, 0, 255}), owner.colour);
+    EXPECT_FALSE(p->isDefault());
+    p->setValue(ColourRgba{0, 0, 0, 255});
+    EXPECT_TRUE(p->isDefault()) << "opaque black is the default";
+}
+
+TEST(ColourPropertyPolicy, ArchivesTheLiteralAsTheValueElementsText)
+{
+    ColourOwner owner;
+    auto p = plainProperty(owner);
+    owner.colour = ColourRgba{255, 0, 0, 128};
+    ArchiveXml out(Archive::Save);
+    {
+        ArchiveElementScope e(out, L"p");
+        p->serialize(out);
+    }
+    String text;
+    out.writeToString(text, false);
+    const size_t element = text.find(L"<value>");
+    EXPECT_NE(String::npos, element) << orvo::ToUtf8(text);
+    EXPECT_LT(element, text.find(L"#80FF0000")) << "the literal is the element's text";
+
+    struct Case
+    {
+        const char* name;
+        String xml;
+        ColourRgba expected;
+        int errors;
+    } cases[] = {
+        {"a literal", L"<p><value>#0000FF</value></p>", {0, 0, 255, 255}, 0},
+        {"no element keeps the value", L"<p/>", {0, 0, 255, 255}, 0},
+        {"junk keeps the value and is reported", L"<p><value>bright</value></p>", {0, 0, 255, 255}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ArchiveXml in(Archive::Load);
+        int errors = 0;
+        orvo::SignalConnection connection(in.errorSignal().connect([&](const String&) { ++errors; }));
+        in.readFromString(c.xml);
+        {
+            ArchiveElementScope e(in, L"p");
+            p->serialize(in);
+        }
+        EXPECT_EQ(c.expected, owner.colour);
+        EXPECT_EQ(c.errors, errors);
+    }
+}
+
+TEST(ColourPropertyPolicy, EditsThroughTheSharedPickerOrAPrivateOne)
+{
+    ScopedTestApp app;
+    ClearRecentColours();
+    TestFrame window;
+    window.frame->Show();
+    ColourOwner first;
+    ColourOwner second;
+    auto a = plainProperty(first);
+    auto b = plainProperty(second);
+    int heard = 0;
+    a->valueChanged.connect([&](ColourRgba) { ++heard; });
+
+    auto* shared = dynamic_cast<ColourPicker*>(a->createEditor(window.frame));
+    ASSERT_NE(nullptr, shared);
+    EXPECT_EQ((ColourRgba{10, 20, 30, 255}), shared->colour().colour());
+    auto* busy = dynamic_cast<ColourPicker*>(b->createEditor(window.frame));
+    ASSERT_NE(nullptr, busy);
+    EXPECT_NE(shared, busy) << "a second editor while the shared one is open is a private one";
+
+    shared->setColour(SmartColour(ColourRgba{0, 0, 255, 255}));
+    EXPECT_EQ((ColourRgba{0, 0, 255, 255}), first.colour);
+    EXPECT_EQ(1, heard);
+    busy->setColour(SmartColour(ColourRgba{1, 1, 1, 255}));
+    EXPECT_EQ((ColourRgba{1, 1, 1, 255}), second.colour);
+
+    wxWeakRef<wxWindow> privateRef(busy);
+    b->destroyEditor(busy);
+    pumpPending();
+    EXPECT_FALSE(privateRef) << "the private picker goes";
+    a->destroyEditor(shared);
+    EXPECT_FALSE(shared->IsShown());
+    shared->setColour(SmartColour(ColourRgba{9, 9, 9, 255}));
+    EXPECT_EQ((ColourRgba{0, 0, 255, 255}), first.colour) << "a closed editor changes nothing";
+
+    EXPECT_EQ(shared, dynamic_cast<ColourPicker*>(b->createEditor(window.frame))) << "the shared picker again";
+    b->destroyEditor(shared);
+
+    auto own = plainProperty(first, true);
+    auto* mine = own->createEditor(window.frame);
+    EXPECT_NE(static_cast<wxWindow*>(shared), mine) << "a property may ask for a picker of its own";
+    own->destroyEditor(mine);
+    pumpPending();
+    ClearRecentColours();
 }
 
 } // namespace
