@@ -28,15 +28,15 @@ constexpr auto kReverse = makeReverse();
     throw Exception(translate(String("bad Base64 sequence")));
 }
 
-int value(char c)
+} // namespace
+
+int Base64DecodeChar(char c)
 {
     const int v = kReverse[static_cast<unsigned char>(c)];
     if (v < 0)
         bad();
     return v;
 }
-
-} // namespace
 
 void Base64Encode(const void* bytes, std::size_t length, std::string& output)
 {
@@ -75,19 +75,19 @@ void Base64Decode(const char* text, std::size_t length, std::vector<std::uint8_t
     for (std::size_t i = 0; i < length; i += 4) {
         const bool last = i + 4 == length;
         const char* g = text + i;
-        const int a = value(g[0]);
-        const int b = value(g[1]);
+        const int a = Base64DecodeChar(g[0]);
+        const int b = Base64DecodeChar(g[1]);
         if (last && g[2] == '=' && g[3] == '=') {
             out.push_back(std::uint8_t((a << 2) | (b >> 4)));
             break;
         }
-        const int c = value(g[2]);
+        const int c = Base64DecodeChar(g[2]);
         if (last && g[3] == '=') {
             out.push_back(std::uint8_t((a << 2) | (b >> 4)));
             out.push_back(std::uint8_t((b << 4) | (c >> 2)));
             break;
         }
-        const int d = value(g[3]);
+        const int d = Base64DecodeChar(g[3]);
         out.push_back(std::uint8_t((a << 2) | (b >> 4)));
         out.push_back(std::uint8_t((b << 4) | (c >> 2)));
         out.push_back(std::uint8_t((c << 6) | d));

@@ -106,6 +106,17 @@ TEST(Base64, BadSequencesThrow)
     }
 }
 
+TEST(Base64, DecodeCharCoversTheAlphabetOnly)
+{
+    EXPECT_EQ(0, orvo::Base64DecodeChar('A'));
+    EXPECT_EQ(26, orvo::Base64DecodeChar('a'));
+    EXPECT_EQ(52, orvo::Base64DecodeChar('0'));
+    EXPECT_EQ(62, orvo::Base64DecodeChar('+'));
+    EXPECT_EQ(63, orvo::Base64DecodeChar('/'));
+    for (const char c : {'=', '-', '\0', char(0x80), char(0xFF)})
+        EXPECT_THROW(orvo::Base64DecodeChar(c), orvo::Exception) << int(static_cast<unsigned char>(c));
+}
+
 TEST(Lzma, EncoderDecoderAndErrors)
 {
     orvo::LzmaStream s;

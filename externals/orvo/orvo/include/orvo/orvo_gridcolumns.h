@@ -6,9 +6,18 @@
 
 #include "orvo/orvo_string.h"
 
+namespace orvo {
+class Archive;
+}
+
 namespace orvo::gui {
 
 class GridAxis;
+
+/// The same attributes in an element of the caller's archive.
+void writeColumnWidths(Archive& archive, const GridAxis& columns, int scalePercent, const String& element);
+/// True when the element was found.
+bool readColumnWidths(Archive& archive, GridAxis& columns, int scalePercent, const String& element);
 
 /// The element for the axis; the empty String when the archive fails. A scale percentage of
 /// 0 counts as 100.
