@@ -344,9 +344,7 @@ TEST(CodeEditor, Screenshots)
         SCOPED_TRACE(orvo::test::themeName(dark));
         EditorFixture f("var x = max(1, 2);\nvar y = min(x,\n    3);\nvar z = m", dark);
         CodeEditor& e = *f.editor;
-        // Pop-ups close when the focus moves: it settles on the editor first.
-        e.SetFocus();
-        ASSERT_TRUE(pumpUntil([&] { return e.HasFocus(); }));
+        // Pop-ups close when the focus moves: whatever the window does on showing is done first.
         pumpPending();
         e.GotoPos(e.GetLength());
         e.startCompletion(e.GetLength() - 1);
@@ -357,7 +355,8 @@ TEST(CodeEditor, Screenshots)
         pumpPending();
         const wxRect area(f.window.frame->GetScreenPosition(), wxSize(520, 300));
         orvo::test::saveScreenshot(orvo::test::grabScreen(area), "codeeditor", dark);
-        EXPECT_TRUE(e.isCompleting() && e.isCallTipShown()) << "both pop-ups are in the picture";
+        EXPECT_TRUE(e.isCompleting()) << "the list is in the picture";
+        EXPECT_TRUE(e.isCallTipShown()) << "the tip is in the picture";
     }
 }
 
