@@ -344,19 +344,27 @@ TEST(CodeEditor, Screenshots)
         SCOPED_TRACE(orvo::test::themeName(dark));
         EditorFixture f("var x = max(1, 2);\nvar y = min(x,\n    3);\nvar z = m", dark);
         CodeEditor& e = *f.editor;
-        // Pop-ups close when the focus moves: whatever the window does on showing is done first.
-        pumpPending();
-        e.GotoPos(e.GetLength());
-        e.startCompletion(e.GetLength() - 1);
-        const int paren = e.PositionFromLine(1) + 11;
-        e.showCallTip(L"min(value a, value b) \u2192 the smaller", paren, true);
-        ASSERT_TRUE(pumpUntil([&] { return e.isCallTipShown() && e.callTipWindow()->IsShownOnScreen(); }));
-        ASSERT_TRUE(e.isCompleting());
-        pumpPending();
         const wxRect area(f.window.frame->GetScreenPosition(), wxSize(520, 300));
-        orvo::test::saveScreenshot(orvo::test::grabScreen(area), "codeeditor", dark);
-        EXPECT_TRUE(e.isCompleting()) << "the list is in the picture";
-        EXPECT_TRUE(e.isCallTipShown()) << "the tip is in the picture";
+        // The pop-ups close when the focus moves; a late focus change of the new window is
+        // answered by opening them again.
+        bool saved = false;
+        for (int attempt = 0; attempt < 5 && !saved; ++attempt)
+        {
+            pumpPending();
+            e.GotoPos(e.GetLength());
+            e.startCompletion(e.GetLength() - 1);
+            e.showCallTip(L"min(value a, value b) \u2192 the smaller", e.PositionFromLine(1) + 11, true);
+            if (!pumpUntil([&] { return e.isCompleting() && e.isCallTipShown() && e.callTipWindow()->IsShownOnScreen(); },
+                           std::chrono::seconds(2)))
+                continue;
+            pumpPending();
+            const wxBitmap picture = orvo::test::grabScreen(area);
+            if (!e.isCompleting() || !e.isCallTipShown())
+                continue;
+            orvo::test::saveScreenshot(picture, "codeeditor", dark);
+            saved = true;
+        }
+        EXPECT_TRUE(saved) << "the list and the tip stayed open for the picture";
     }
 }
 
