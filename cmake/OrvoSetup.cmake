@@ -68,7 +68,7 @@ function(_orvo_wx_target name components gui)
 endfunction()
 if(NOT TARGET orvo_wx_base)
   _orvo_wx_target(orvo_wx_base "base" 0)
-  _orvo_wx_target(orvo_wx_gui "std,aui,html,stc,media,propgrid,xml" 1)
+  _orvo_wx_target(orvo_wx_gui "std,aui,html,stc,richtext,media,propgrid,xml" 1)
 endif()
 
 if(ORVO_BUILD_TESTS)

@@ -3,20 +3,38 @@
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
 
+#include <algorithm>
+
+#include "orvo/orvo_gui_wx_app.h"
 #include "orvo/orvo_gui_wx_label.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_gui_wx_windowhelpers.h"
 
 namespace orvo::gui::wx {
 
-CallTipPanel::CallTipPanel(wxWindow* parent, const String& text) : Panel(parent, 0), m_text(text)
+CallTipPanel::CallTipPanel(wxWindow* parent, const String& text) : Panel(parent, wxBORDER_NONE), m_text(text)
 {
-    setBackground(SmartColour(wxSYS_COLOUR_INFOBK));
-    setForeground(SmartColour(wxSYS_COLOUR_INFOTEXT));
-    auto* label = new Label(this, text);
-    label->SetForegroundColour(GetSystemColour(wxSYS_COLOUR_INFOTEXT));
+    const bool dark = App::isDarkTheme();
+    const wxColour border = dark ? wxColour(77, 77, 80) : wxColour(100, 100, 100);
+    const wxColour background = dark ? wxColour(66, 66, 69) : wxColour(255, 255, 225);
+    const wxColour foreground = dark ? wxColour(241, 241, 241) : *wxBLACK;
+    // GTK's logical pixels already carry the display's scale: only the DPI beyond it counts.
+    const double percent = DpiScalePercent(this) / std::max(1.0, GetContentScaleFactor());
+    const auto scaled = [percent](int pixels) { return std::max(1, int(pixels * percent / 100 + 0.5)); };
+
+    setBackground(SmartColour(border));
+    auto* inner = new Panel(this, wxBORDER_NONE);
+    inner->setBackground(SmartColour(background));
+    auto* label = new Label(inner, text);
+    label->SetBackgroundColour(background);
+    label->SetForegroundColour(foreground);
+    label->Wrap(scaled(400));
+    auto* innerSizer = new wxBoxSizer(wxVERTICAL);
+    innerSizer->Add(label, 1, wxEXPAND | wxALL, scaled(10));
+    inner->SetSizer(innerSizer);
+    // The outer panel shows around the inner one as a frame.
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(label, 1, wxEXPAND);
+    sizer->Add(inner, 1, wxEXPAND | wxALL, scaled(1));
     SetSizerAndFit(sizer);
 }
 
@@ -43,7 +61,6 @@ void CodeEditorCallTip::showCallTip(const String& text, int position, bool useGi
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 1, wxEXPAND | wxALL, DefaultMargin());
     tip->SetSizerAndFit(sizer);
-    tip->SetBackgroundColour(GetSystemColour(wxSYS_COLOUR_INFOBK));
     tip->onDismiss = [] {};
     const int x = m_editor->PointFromPosition(position).x;
     const int line = m_editor->LineFromPosition(useGivenLine ? position : m_editor->GetCurrentPos());

@@ -20,6 +20,7 @@
 #include "orvo_test_dialogs.h"
 #include "orvo_test_gridhelpers.h"
 #include "orvo_test_guiapp.h"
+#include "orvo_test_theme.h"
 
 namespace orvo::test {
 
@@ -62,10 +63,17 @@ inline void shootLightAndDark(const std::string& name, const wxSize& size,
         window.frame->Show();
         window.frame->Layout();
         pumpPending();
-        const wxImage shot = captureClient(window.frame);
+        wxImage shot = captureClient(window.frame);
+        // A scaled display is read from the screen in device pixels; the checks still see
+        // the picture at its logical size.
+        const int scale = screenshotScale();
+        const wxImage saved =
+            scale > 1 ? grabScreen(wxRect(window.frame->ClientToScreen(wxPoint(0, 0)), window.frame->GetClientSize()))
+                            .ConvertToImage()
+                      : shot;
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
-        EXPECT_TRUE(shot.SaveFile(screenshotPath(name + (dark ? "-dark" : "-light")).string(), wxBITMAP_TYPE_PNG));
+        EXPECT_TRUE(saved.SaveFile(screenshotPath(name + (dark ? "-dark" : "-light")).string(), wxBITMAP_TYPE_PNG));
         if (check)
             check(shot, dark);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Where GUI tests put their pictures: build/screenshots/<name>.png, read back to prove the file.
+// Under a GDK_SCALE above 1 (scripts/screenshots-scaled) they go to build/screenshots/<percent>/.
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -8,10 +10,21 @@
 
 namespace orvo::test {
 
+/// The display's scale from GDK_SCALE: 1 when unset or not a whole number above 1.
+inline int screenshotScale()
+{
+    const char* value = std::getenv("GDK_SCALE");
+    const int scale = value ? std::atoi(value) : 1;
+    return scale > 1 ? scale : 1;
+}
+
 inline std::filesystem::path screenshotPath(const std::string& name)
 {
-    std::filesystem::create_directories(ORVO_SCREENSHOT_DIR);
-    return std::filesystem::path(ORVO_SCREENSHOT_DIR) / (name + ".png");
+    std::filesystem::path dir(ORVO_SCREENSHOT_DIR);
+    if (screenshotScale() > 1)
+        dir /= std::to_string(100 * screenshotScale());
+    std::filesystem::create_directories(dir);
+    return dir / (name + ".png");
 }
 
 /// Writes the picture as build/screenshots/<name>.png; false when it cannot be written or read.

@@ -137,12 +137,15 @@ inline wxBitmap grabScreen(const wxRect& rect)
                                                    rect.height);
     if (!pixbuf)
         return wxBitmap(rect.width, rect.height, 24);
-    wxImage image(rect.width, rect.height);
+    // On a scaled display the picture holds the device pixels: scale times the rectangle.
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    wxImage image(width, height);
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
     const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < rect.height; ++y)
-        for (int x = 0; x < rect.width; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
         {
             const guchar* p = pixels + y * stride + x * channels;
             image.SetRGB(x, y, p[0], p[1], p[2]);
