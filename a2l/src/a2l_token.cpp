@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 #include "a2l/a2l_a2ml.h"
 #include "a2l/a2l_arena.h"
@@ -13,6 +12,7 @@ namespace A2L {
 
 namespace {
 
+constexpr std::size_t kRegion = Arena::kChunk;
 
 // The number conversions read at most 63 bytes, as a fixed buffer of the standard library would.
 std::size_t copyForConversion(std::string_view view, char (&buf)[64])
@@ -94,15 +94,8 @@ void TokenList::addChunk()
     if (m_regionPos == m_regionEnd) {
         // A small description takes one chunk; a large one gets regions of huge-page size,
         // which save most of the page faults.
-        constexpr std::size_t kLarge = std::size_t(2) << 20;
-        const std::size_t bytes = m_regions.empty() ? Chunk::kBytes : kLarge;
-        void* memory = std::aligned_alloc(bytes, bytes);
-        if (!memory)
-            throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        if (bytes == kLarge)
-            ::madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
+        const std::size_t bytes = m_regions.empty() ? Chunk::kBytes : kRegion;
+        void* memory = mapRegion(bytes, bytes);
         m_regions.push_back(memory);
         m_regionPos = static_cast<char*>(memory);
         m_regionEnd = m_regionPos + bytes;
@@ -213,8 +206,8 @@ Token* TokenList::remove(Token* token)
 
 void TokenList::releaseChunks()
 {
-    for (void* region : m_regions)
-        std::free(region);
+    for (std::size_t i = 0; i < m_regions.size(); ++i)
+        unmapRegion(m_regions[i], i == 0 ? Chunk::kBytes : kRegion);
     m_regions.clear();
     m_regionPos = m_regionEnd = nullptr;
     m_firstChunk = m_lastChunk = nullptr;
