@@ -70,9 +70,19 @@ void Token::setText(std::string_view text)
     m_flags |= kReplaced;
 }
 
+void Token::replace(Symbol kind, const char* begin, const char* end, std::string_view text)
+{
+    TokenList& l = list();
+    m_kind = static_cast<std::uint8_t>(kind);
+    l.clearBytes(this);
+    if (begin)
+        l.setBytes(this, begin, static_cast<std::size_t>(end - begin));
+    setText(text);
+}
+
 TokenList::TokenList() : m_reporter(&m_throwing)
 {
-    static_assert(sizeof(Token) == 16, "tokens are meant to stay small");
+    static_assert(sizeof(Token) == 8, "tokens are meant to stay small");
     static_assert(sizeof(Chunk) % sizeof(Token) == 0, "the chunk header takes whole token places");
 }
 
@@ -113,6 +123,51 @@ void TokenList::addChunk()
     m_lastChunk = c;
     m_slot = c->first();
     m_slotEnd = c->end();
+}
+
+void TokenList::updateSpans()
+{
+    std::uint64_t next = m_spans.empty() ? 0 : m_spans.back().offset + m_spans.back().size + 1;
+    for (std::size_t i = m_spans.size(); i < m_sources.size(); ++i) {
+        const Source& source = m_sources[i];
+        m_spans.push_back({next, source.bytes().size(), source.begin()});
+        // One offset past each text, so the end of one text is not the start of the next.
+        next += source.bytes().size() + 1;
+    }
+}
+
+void TokenList::setBytesSlow(Token* t, const char* begin, std::size_t length)
+{
+    updateSpans();
+    if (length <= Token::kMaxLength) {
+        for (const Span& s : m_spans) {
+            if (begin >= s.bytes && begin + length <= s.bytes + s.size && s.offset + s.size < Token::kWide) {
+                m_lastSpan = s;
+                t->m_offset = static_cast<std::uint32_t>(s.offset + static_cast<std::size_t>(begin - s.bytes));
+                t->m_length = static_cast<std::uint32_t>(length);
+                return;
+            }
+        }
+    }
+    m_wide[t] = {begin, length};
+    t->m_offset = Token::kWide;
+    t->m_length = 0;
+}
+
+const char* TokenList::bytesAtSlow(std::uint32_t offset) const
+{
+    const auto it = std::upper_bound(m_spans.begin(), m_spans.end(), offset,
+                                     [](std::uint32_t o, const Span& s) { return o < s.offset; });
+    const Span& s = *(it - 1); // the offset was made from one of these
+    return s.bytes + (offset - s.offset);
+}
+
+void TokenList::clearBytes(Token* t)
+{
+    if (t->m_offset == Token::kWide)
+        m_wide.erase(t);
+    t->m_offset = Token::kNoSource;
+    t->m_length = 0;
 }
 
 void TokenList::storeText(Token* t, std::string_view text)
@@ -163,7 +218,7 @@ Token* TokenList::insertBefore(Token* pos, Symbol kind, std::string_view text)
         return append(kind, nullptr, nullptr, text);
     }
     Token* t = allocate();
-    t->m_kind = kind;
+    t->m_kind = static_cast<std::uint8_t>(kind);
     storeText(t, text);
     const Links at = linksOf(pos);
     Token* const before = at.previous;
@@ -197,9 +252,8 @@ Token* TokenList::remove(Token* token)
     if (token->m_flags & Token::kText)
         m_texts.erase(token);
     // The place stays taken (the chunk's order is what links its neighbours) until reused.
+    clearBytes(token);
     token->m_flags = 0;
-    token->m_begin = nullptr;
-    token->m_length = 0;
     m_free.push_back(token);
     return at.next;
 }
@@ -222,6 +276,9 @@ void TokenList::clear()
     m_free.clear();
     m_links.clear();
     m_texts.clear();
+    m_wide.clear();
+    m_spans.clear();
+    m_lastSpan = {0, 0, nullptr};
 }
 
 EnumClass* TokenList::findEnumClass(std::string_view name) const
