@@ -305,16 +305,51 @@ void Identifier::write(ParseContext& context)
     setOwnToken(context.writeToken(Symbol::ident, *m_text, separator()));
 }
 
+Object* Object::parent() const
+{
+    return isSlot() ? static_cast<const Slot*>(this)->slotParent() : static_cast<const Node*>(this)->m_parent;
+}
+
+Token* Object::ownToken() const
+{
+    return isSlot() ? static_cast<const Slot*>(this)->slotToken() : static_cast<const Node*>(this)->m_token;
+}
+
+void Object::setOwnToken(Token* token)
+{
+    if (isSlot())
+        static_cast<Slot*>(this)->setSlotToken(token);
+    else
+        static_cast<Node*>(this)->m_token = token;
+}
+
+Slot::Slot(Object* parent, std::uint32_t kindWord) : Object(0)
+{
+    const std::uint32_t element = kindWord >> 16;
+    if (element > 0x7FFF)
+        throw InternalError("Slot: invalid element kind");
+    m_bits = (std::uint64_t(element) << kElementShift) | ((kindWord & 0xFFFF) == Kind::List ? kListBit : 0);
+    setWord(reinterpret_cast<std::uintptr_t>(parent) | kEmpty);
+}
+
+void Slot::setWord(std::uintptr_t word)
+{
+    // Memory from the system lies below 2 to the 48th and objects are 8-aligned.
+    if (static_cast<std::uint64_t>(word) & ~(kAddressBits | kEmpty | kBody))
+        throw InternalError("Slot: address out of range");
+    m_bits = (m_bits & ~(kAddressBits | kEmpty | kBody)) | static_cast<std::uint64_t>(word);
+}
+
 Object* Slot::slotParent() const
 {
     if (isEmptySlot())
         return emptyParent();
     if (kind() == Kind::List)
         return static_cast<const GenericList*>(this)->body()->parent;
-    if (m_word & kBody)
+    if (word() & kBody)
         return static_cast<const GenericPtr*>(this)->body()->parent;
     // The held object was made with the slot's parent.
-    return reinterpret_cast<const Object*>(m_word)->parent();
+    return reinterpret_cast<const Object*>(word())->parent();
 }
 
 Token* Slot::slotToken() const
@@ -323,7 +358,7 @@ Token* Slot::slotToken() const
         return nullptr;
     if (kind() == Kind::List)
         return static_cast<const GenericList*>(this)->body()->token;
-    if (m_word & kBody)
+    if (word() & kBody)
         return static_cast<const GenericPtr*>(this)->body()->token;
     return nullptr;
 }
@@ -338,36 +373,36 @@ void Slot::setSlotToken(Token* token)
         return;
     }
     auto* ptr = static_cast<GenericPtr*>(this);
-    if (!token && !(m_word & kBody))
+    if (!token && !(word() & kBody))
         return;
-    ((m_word & kBody) ? ptr->body() : ptr->makeBody())->token = token;
+    ((word() & kBody) ? ptr->body() : ptr->makeBody())->token = token;
 }
 
 GenericPtr::GenericPtr(GenericPtr&& other) noexcept : Slot(other)
 {
-    other.m_word = reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty;
+    other.setWord(reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty);
 }
 
 GenericPtr::~GenericPtr()
 {
-    if (m_word & kEmpty)
+    if (word() & kEmpty)
         return;
-    if (m_word & kBody) {
+    if (word() & kBody) {
         PtrBody* b = body();
         delete b->object;
         delete b;
         return;
     }
-    delete reinterpret_cast<Object*>(m_word);
+    delete reinterpret_cast<Object*>(word());
 }
 
 Object* GenericPtr::object() const
 {
-    if (m_word & kEmpty)
+    if (word() & kEmpty)
         return nullptr;
-    if (m_word & kBody)
+    if (word() & kBody)
         return body()->object;
-    return reinterpret_cast<Object*>(m_word);
+    return reinterpret_cast<Object*>(word());
 }
 
 GenericPtr::PtrBody* GenericPtr::makeBody()
@@ -375,39 +410,39 @@ GenericPtr::PtrBody* GenericPtr::makeBody()
     auto* b = new PtrBody;
     b->parent = parent();
     b->object = object();
-    m_word = reinterpret_cast<std::uintptr_t>(b) | kBody;
+    setWord(reinterpret_cast<std::uintptr_t>(b) | kBody);
     return b;
 }
 
 void GenericPtr::adopt(std::unique_ptr<Object> made)
 {
-    if (m_word & kBody) {
+    if (word() & kBody) {
         body()->object = made.release();
         return;
     }
-    const auto word = reinterpret_cast<std::uintptr_t>(made.get());
-    if (word & (kEmpty | kBody)) {
+    const auto address = reinterpret_cast<std::uintptr_t>(made.get());
+    if (static_cast<std::uint64_t>(address) & ~kAddressBits) {
         // Never for memory from operator new; a body keeps the object instead of the word.
         makeBody()->object = made.release();
         return;
     }
-    m_word = word;
+    setWord(address);
     made.release();
 }
 
 void GenericPtr::reset()
 {
-    if (m_word & kEmpty)
+    if (word() & kEmpty)
         return;
-    if (m_word & kBody) {
+    if (word() & kBody) {
         PtrBody* b = body();
         Object* held = b->object;
         b->object = nullptr;
         delete held;
         return;
     }
-    Object* held = reinterpret_cast<Object*>(m_word);
-    m_word = reinterpret_cast<std::uintptr_t>(held->parent()) | kEmpty;
+    Object* held = reinterpret_cast<Object*>(word());
+    setWord(reinterpret_cast<std::uintptr_t>(held->parent()) | kEmpty);
     delete held;
 }
 
@@ -436,7 +471,7 @@ void GenericPtr::write(ParseContext& context)
 
 GenericList::GenericList(GenericList&& other) noexcept : Slot(other)
 {
-    other.m_word = reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty;
+    other.setWord(reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty);
 }
 
 GenericList::~GenericList()
@@ -460,7 +495,7 @@ ListItems* GenericList::makeBody()
     Object* const owner = emptyParent();
     auto* b = new (Object::operator new(sizeof(ListItems))) ListItems;
     b->parent = owner;
-    m_word = reinterpret_cast<std::uintptr_t>(b);
+    setWord(reinterpret_cast<std::uintptr_t>(b));
     return b;
 }
 
