@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,7 +11,7 @@ namespace A2L {
 
 namespace {
 thread_local Arena* t_current = nullptr;
-}
+} // namespace
 
 void* mapRegion(std::size_t bytes, std::size_t alignment)
 {
@@ -44,6 +45,30 @@ void unmapRegion(void* region, std::size_t bytes)
     ::munmap(region, (bytes + page - 1) / page * page);
 }
 
+namespace {
+
+// Small chunks come from the heap, which hands them to the next small description as they are;
+// huge-page chunks are mapped apart from it.
+void* chunkMemory(std::size_t bytes)
+{
+    if (bytes >= Arena::kChunk)
+        return mapRegion(bytes, Arena::kChunk);
+    void* p = std::malloc(bytes);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void releaseChunk(void* memory, std::size_t bytes)
+{
+    if (bytes >= Arena::kChunk)
+        unmapRegion(memory, bytes);
+    else
+        std::free(memory);
+}
+
+} // namespace
+
 std::size_t nextChunkSize(std::size_t previous)
 {
     return previous == 0 ? std::size_t(64) << 10 : std::min(previous * 2, Arena::kChunk);
@@ -54,7 +79,7 @@ Arena::~Arena() { release(); }
 void Arena::release()
 {
     for (const Chunk& c : m_chunks)
-        unmapRegion(c.memory, c.bytes);
+        releaseChunk(c.memory, c.bytes);
     m_chunks.clear();
     m_pos = m_end = nullptr;
     m_reserved = 0;
@@ -65,7 +90,7 @@ void* Arena::allocate(std::size_t bytes)
 {
     bytes = (bytes + 7) & ~std::size_t(7);
     if (bytes > kChunk / 8) {
-        void* big = mapRegion(bytes, bytes >= kChunk ? kChunk : 8);
+        void* big = chunkMemory(bytes);
         m_chunks.push_back({big, bytes});
         m_reserved += bytes;
         return big;
@@ -73,7 +98,7 @@ void* Arena::allocate(std::size_t bytes)
     if (static_cast<std::size_t>(m_end - m_pos) < bytes) {
         // Small descriptions take small chunks; large ones grow to huge-page chunks.
         m_chunkSize = nextChunkSize(m_chunkSize);
-        void* c = mapRegion(m_chunkSize, m_chunkSize >= kChunk ? kChunk : 8);
+        void* c = chunkMemory(m_chunkSize);
         m_chunks.push_back({c, m_chunkSize});
         m_pos = static_cast<char*>(c);
         m_end = m_pos + m_chunkSize;
