@@ -323,22 +323,7 @@ void Object::setOwnToken(Token* token)
         static_cast<Node*>(this)->m_token = token;
 }
 
-Slot::Slot(Object* parent, std::uint32_t kindWord) : Object(0)
-{
-    const std::uint32_t element = kindWord >> 16;
-    if (element > 0x7FFF)
-        throw InternalError("Slot: invalid element kind");
-    m_bits = (std::uint64_t(element) << kElementShift) | ((kindWord & 0xFFFF) == Kind::List ? kListBit : 0);
-    setWord(reinterpret_cast<std::uintptr_t>(parent) | kEmpty);
-}
-
-void Slot::setWord(std::uintptr_t word)
-{
-    // Memory from the system lies below 2 to the 48th and objects are 8-aligned.
-    if (static_cast<std::uint64_t>(word) & ~(kAddressBits | kEmpty | kBody))
-        throw InternalError("Slot: address out of range");
-    m_bits = (m_bits & ~(kAddressBits | kEmpty | kBody)) | static_cast<std::uint64_t>(word);
-}
+void Slot::throwBadSlot(const char* what) { throw InternalError(what); }
 
 Object* Slot::slotParent() const
 {

@@ -101,7 +101,14 @@ private:
 /// while the slot is empty, else what the slot holds; see the two classes.
 class Slot : public Object {
 protected:
-    Slot(Object* parent, std::uint32_t kindWord);
+    Slot(Object* parent, std::uint32_t kindWord) : Object(0)
+    {
+        const std::uint32_t element = kindWord >> 16;
+        if (element > 0x7FFF)
+            throwBadSlot("Slot: invalid element kind");
+        m_bits = (std::uint64_t(element) << kElementShift) | ((kindWord & 0xFFFF) == Kind::List ? kListBit : 0);
+        setWord(reinterpret_cast<std::uintptr_t>(parent) | kEmpty);
+    }
     Slot(const Slot&) = default;
 
     static constexpr std::uintptr_t kEmpty = 1;
@@ -117,9 +124,16 @@ protected:
     Object* emptyParent() const { return reinterpret_cast<Object*>(word() & ~kEmpty); }
     /// An address with the two tag bits.
     std::uintptr_t word() const { return static_cast<std::uintptr_t>(m_bits & (kAddressBits | kEmpty | kBody)); }
-    void setWord(std::uintptr_t word);
+    void setWord(std::uintptr_t word)
+    {
+        // Memory from the system lies below 2 to the 48th and objects are 8-aligned.
+        if (static_cast<std::uint64_t>(word) & ~(kAddressBits | kEmpty | kBody))
+            throwBadSlot("Slot: address out of range");
+        m_bits = (m_bits & ~(kAddressBits | kEmpty | kBody)) | static_cast<std::uint64_t>(word);
+    }
 
 private:
+    [[noreturn]] static void throwBadSlot(const char* what);
     friend class Object;
     Object* slotParent() const;
     Token* slotToken() const;
