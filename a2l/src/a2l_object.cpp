@@ -17,13 +17,37 @@ namespace A2L {
 
 Object::~Object() = default;
 
+void* Object::operator new(std::size_t size)
+{
+    if (Arena* arena = Arena::current())
+        return arena->allocate(size);
+    return ::operator new(size);
+}
+
+void Object::operator delete(void* pointer) noexcept
+{
+    // Only a constructor that threw gets here, still in the scope its memory came from.
+    if (pointer && !Arena::current())
+        ::operator delete(pointer);
+}
+
+void Object::operator delete(Object* object, std::destroying_delete_t) noexcept
+{
+    void* const memory = dynamic_cast<void*>(object);
+    const bool inArena = (object->m_bits & (kNodeBit | kArenaBit)) == (kNodeBit | kArenaBit);
+    object->~Object();
+    if (!inArena)
+        ::operator delete(memory);
+}
+
+bool Object::madeInArena() { return Arena::current() != nullptr; }
+
 namespace {
-// One word before every object says where it lives, so delete knows whether to free it.
+// One word before a list's elements says where they live, so they are freed in the right way.
 constexpr std::uint64_t kInArena = 0xA2A2A2A2A2A2A2A2ull;
 constexpr std::uint64_t kOnHeap = 0x4EA04EA04EA04EA0ull;
-} // namespace
 
-void* Object::operator new(std::size_t size)
+void* allocateItems(std::size_t size)
 {
     std::uint64_t* header;
     if (Arena* arena = Arena::current()) {
@@ -36,14 +60,13 @@ void* Object::operator new(std::size_t size)
     return header + 1;
 }
 
-void Object::operator delete(void* pointer) noexcept
+void freeItems(void* pointer) noexcept
 {
-    if (!pointer)
-        return;
     std::uint64_t* header = static_cast<std::uint64_t*>(pointer) - 1;
     if (*header == kOnHeap)
         ::operator delete(header);
 }
+} // namespace
 
 const char* Object::textPosition() const
 {
@@ -465,7 +488,7 @@ GenericList::~GenericList()
         return;
     ListItems* b = body();
     b->~ListItems();
-    Object::operator delete(b);
+    freeItems(b);
 }
 
 const GenericList::Items& GenericList::noItems()
@@ -478,7 +501,7 @@ ListItems* GenericList::makeBody()
 {
     // In the description's arena while it is parsed, like the elements.
     Object* const owner = emptyParent();
-    auto* b = new (Object::operator new(sizeof(ListItems))) ListItems;
+    auto* b = new (allocateItems(sizeof(ListItems))) ListItems;
     b->parent = owner;
     setWord(reinterpret_cast<std::uintptr_t>(b));
     return b;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -48,6 +49,9 @@ public:
     /// Objects made while a description is parsed live in its arena; others on the heap.
     static void* operator new(std::size_t size);
     static void operator delete(void* pointer) noexcept;
+    /// Frees only what came from the heap: an element remembers whether it was made in an arena.
+    /// Sub-keyword slots, which have no room for that, are never made on their own.
+    static void operator delete(Object* object, std::destroying_delete_t) noexcept;
 
     std::uint32_t kindWord() const
     {
@@ -63,12 +67,21 @@ public:
     Token* ownToken() const;
     void setOwnToken(Token* token);
     Object* parent() const;
-    int separator() const { return (m_bits & kNodeBit) ? static_cast<int>((m_bits >> 32) & 0x7FFFFFFF) : 0; }
+    int separator() const { return (m_bits & kNodeBit) ? static_cast<int>((m_bits >> 32) & 0x3FFFFFFF) : 0; }
 
 protected:
-    explicit Object(std::uint32_t kindWord) : m_bits(kNodeBit | kindWord) {}
-    Object(const Object&) = default;
-    Object& operator=(const Object&) = default;
+    explicit Object(std::uint32_t kindWord) : m_bits(kNodeBit | kindWord | (madeInArena() ? kArenaBit : 0)) {}
+    Object(const Object& other)
+        : m_bits((other.m_bits & kNodeBit) ? (other.m_bits & ~kArenaBit) | (madeInArena() ? kArenaBit : 0)
+                                           : other.m_bits)
+    {
+    }
+    Object& operator=(const Object& other)
+    {
+        // Where an object lives stays with it.
+        m_bits = (m_bits & kNodeBit) ? (other.m_bits & ~kArenaBit) | (m_bits & kArenaBit) : other.m_bits;
+        return *this;
+    }
 
     static constexpr std::uint32_t plainKind(std::uint16_t kind) { return 0xFFFF0000u | kind; }
     /// A `Ptr` or a `List` (kinds 0x6003 and 0x6002).
@@ -77,6 +90,9 @@ protected:
     // The word of a slot: bit 63 clear, the element kind in bits 48 to 62, an 8-aligned address
     // of up to 48 bits, bit 2 set for a list and two tag bits.
     static constexpr std::uint64_t kNodeBit = std::uint64_t(1) << 63;
+    static constexpr std::uint64_t kArenaBit = std::uint64_t(1) << 62; // of an element
+    /// Whether an element made now is made by the arena's operator new (if by new at all).
+    static bool madeInArena();
     static constexpr int kElementShift = 48;
     static constexpr std::uint64_t kListBit = 4;
     static constexpr std::uint64_t kAddressBits = ((std::uint64_t(1) << 48) - 1) & ~std::uint64_t(7);
