@@ -76,6 +76,11 @@ protected:
                                            : other.m_bits)
     {
     }
+    /// A slot's word, as it stands.
+    struct SlotWord {
+        std::uint64_t bits;
+    };
+    explicit Object(SlotWord word) : m_bits(word.bits) {}
     Object& operator=(const Object& other)
     {
         // Where an object lives stays with it.
@@ -117,12 +122,12 @@ private:
 /// while the slot is empty, else what the slot holds; see the two classes.
 class Slot : public Object {
 protected:
-    Slot(Object* parent, std::uint32_t kindWord) : Object(0)
+    Slot(Object* parent, std::uint32_t kindWord)
+        : Object(SlotWord{(std::uint64_t(kindWord >> 16) << kElementShift) |
+                          ((kindWord & 0xFFFF) == Kind::List ? kListBit : 0)})
     {
-        const std::uint32_t element = kindWord >> 16;
-        if (element > 0x7FFF)
+        if ((kindWord >> 16) > 0x7FFF)
             throwBadSlot("Slot: invalid element kind");
-        m_bits = (std::uint64_t(element) << kElementShift) | ((kindWord & 0xFFFF) == Kind::List ? kListBit : 0);
         setWord(reinterpret_cast<std::uintptr_t>(parent) | kEmpty);
     }
     Slot(const Slot&) = default;
