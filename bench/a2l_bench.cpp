@@ -91,6 +91,7 @@ void BM_ParseDescription(benchmark::State& state)
         if (r != 0)
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(file.PROJECT.pointer());
+        state.counters["tokens"] = double(file.tokens().count());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["file_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);

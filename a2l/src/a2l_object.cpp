@@ -17,13 +17,37 @@ namespace A2L {
 
 Object::~Object() = default;
 
+void* Object::operator new(std::size_t size)
+{
+    if (Arena* arena = Arena::current())
+        return arena->allocate(size);
+    return ::operator new(size);
+}
+
+void Object::operator delete(void* pointer) noexcept
+{
+    // Only a constructor that threw gets here, still in the scope its memory came from.
+    if (pointer && !Arena::current())
+        ::operator delete(pointer);
+}
+
+void Object::operator delete(Object* object, std::destroying_delete_t) noexcept
+{
+    void* const memory = dynamic_cast<void*>(object);
+    const bool inArena = (object->m_bits & (kNodeBit | kArenaBit)) == (kNodeBit | kArenaBit);
+    object->~Object();
+    if (!inArena)
+        ::operator delete(memory);
+}
+
+bool Object::madeInArena() { return Arena::current() != nullptr; }
+
 namespace {
-// One word before every object says where it lives, so delete knows whether to free it.
+// One word before a list's elements says where they live, so they are freed in the right way.
 constexpr std::uint64_t kInArena = 0xA2A2A2A2A2A2A2A2ull;
 constexpr std::uint64_t kOnHeap = 0x4EA04EA04EA04EA0ull;
-} // namespace
 
-void* Object::operator new(std::size_t size)
+void* allocateItems(std::size_t size)
 {
     std::uint64_t* header;
     if (Arena* arena = Arena::current()) {
@@ -36,14 +60,13 @@ void* Object::operator new(std::size_t size)
     return header + 1;
 }
 
-void Object::operator delete(void* pointer) noexcept
+void freeItems(void* pointer) noexcept
 {
-    if (!pointer)
-        return;
     std::uint64_t* header = static_cast<std::uint64_t*>(pointer) - 1;
     if (*header == kOnHeap)
         ::operator delete(header);
 }
+} // namespace
 
 const char* Object::textPosition() const
 {
@@ -305,16 +328,36 @@ void Identifier::write(ParseContext& context)
     setOwnToken(context.writeToken(Symbol::ident, *m_text, separator()));
 }
 
+Object* Object::parent() const
+{
+    return isSlot() ? static_cast<const Slot*>(this)->slotParent() : static_cast<const Node*>(this)->m_parent;
+}
+
+Token* Object::ownToken() const
+{
+    return isSlot() ? static_cast<const Slot*>(this)->slotToken() : static_cast<const Node*>(this)->m_token;
+}
+
+void Object::setOwnToken(Token* token)
+{
+    if (isSlot())
+        static_cast<Slot*>(this)->setSlotToken(token);
+    else
+        static_cast<Node*>(this)->m_token = token;
+}
+
+void Slot::throwBadSlot(const char* what) { throw InternalError(what); }
+
 Object* Slot::slotParent() const
 {
     if (isEmptySlot())
         return emptyParent();
     if (kind() == Kind::List)
         return static_cast<const GenericList*>(this)->body()->parent;
-    if (m_word & kBody)
+    if (word() & kBody)
         return static_cast<const GenericPtr*>(this)->body()->parent;
     // The held object was made with the slot's parent.
-    return reinterpret_cast<const Object*>(m_word)->parent();
+    return reinterpret_cast<const Object*>(word())->parent();
 }
 
 Token* Slot::slotToken() const
@@ -323,7 +366,7 @@ Token* Slot::slotToken() const
         return nullptr;
     if (kind() == Kind::List)
         return static_cast<const GenericList*>(this)->body()->token;
-    if (m_word & kBody)
+    if (word() & kBody)
         return static_cast<const GenericPtr*>(this)->body()->token;
     return nullptr;
 }
@@ -338,36 +381,36 @@ void Slot::setSlotToken(Token* token)
         return;
     }
     auto* ptr = static_cast<GenericPtr*>(this);
-    if (!token && !(m_word & kBody))
+    if (!token && !(word() & kBody))
         return;
-    ((m_word & kBody) ? ptr->body() : ptr->makeBody())->token = token;
+    ((word() & kBody) ? ptr->body() : ptr->makeBody())->token = token;
 }
 
 GenericPtr::GenericPtr(GenericPtr&& other) noexcept : Slot(other)
 {
-    other.m_word = reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty;
+    other.setWord(reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty);
 }
 
 GenericPtr::~GenericPtr()
 {
-    if (m_word & kEmpty)
+    if (word() & kEmpty)
         return;
-    if (m_word & kBody) {
+    if (word() & kBody) {
         PtrBody* b = body();
         delete b->object;
         delete b;
         return;
     }
-    delete reinterpret_cast<Object*>(m_word);
+    delete reinterpret_cast<Object*>(word());
 }
 
 Object* GenericPtr::object() const
 {
-    if (m_word & kEmpty)
+    if (word() & kEmpty)
         return nullptr;
-    if (m_word & kBody)
+    if (word() & kBody)
         return body()->object;
-    return reinterpret_cast<Object*>(m_word);
+    return reinterpret_cast<Object*>(word());
 }
 
 GenericPtr::PtrBody* GenericPtr::makeBody()
@@ -375,39 +418,39 @@ GenericPtr::PtrBody* GenericPtr::makeBody()
     auto* b = new PtrBody;
     b->parent = parent();
     b->object = object();
-    m_word = reinterpret_cast<std::uintptr_t>(b) | kBody;
+    setWord(reinterpret_cast<std::uintptr_t>(b) | kBody);
     return b;
 }
 
 void GenericPtr::adopt(std::unique_ptr<Object> made)
 {
-    if (m_word & kBody) {
+    if (word() & kBody) {
         body()->object = made.release();
         return;
     }
-    const auto word = reinterpret_cast<std::uintptr_t>(made.get());
-    if (word & (kEmpty | kBody)) {
+    const auto address = reinterpret_cast<std::uintptr_t>(made.get());
+    if (static_cast<std::uint64_t>(address) & ~kAddressBits) {
         // Never for memory from operator new; a body keeps the object instead of the word.
         makeBody()->object = made.release();
         return;
     }
-    m_word = word;
+    setWord(address);
     made.release();
 }
 
 void GenericPtr::reset()
 {
-    if (m_word & kEmpty)
+    if (word() & kEmpty)
         return;
-    if (m_word & kBody) {
+    if (word() & kBody) {
         PtrBody* b = body();
         Object* held = b->object;
         b->object = nullptr;
         delete held;
         return;
     }
-    Object* held = reinterpret_cast<Object*>(m_word);
-    m_word = reinterpret_cast<std::uintptr_t>(held->parent()) | kEmpty;
+    Object* held = reinterpret_cast<Object*>(word());
+    setWord(reinterpret_cast<std::uintptr_t>(held->parent()) | kEmpty);
     delete held;
 }
 
@@ -436,7 +479,7 @@ void GenericPtr::write(ParseContext& context)
 
 GenericList::GenericList(GenericList&& other) noexcept : Slot(other)
 {
-    other.m_word = reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty;
+    other.setWord(reinterpret_cast<std::uintptr_t>(other.parent()) | kEmpty);
 }
 
 GenericList::~GenericList()
@@ -445,7 +488,7 @@ GenericList::~GenericList()
         return;
     ListItems* b = body();
     b->~ListItems();
-    Object::operator delete(b);
+    freeItems(b);
 }
 
 const GenericList::Items& GenericList::noItems()
@@ -458,9 +501,9 @@ ListItems* GenericList::makeBody()
 {
     // In the description's arena while it is parsed, like the elements.
     Object* const owner = emptyParent();
-    auto* b = new (Object::operator new(sizeof(ListItems))) ListItems;
+    auto* b = new (allocateItems(sizeof(ListItems))) ListItems;
     b->parent = owner;
-    m_word = reinterpret_cast<std::uintptr_t>(b);
+    setWord(reinterpret_cast<std::uintptr_t>(b));
     return b;
 }
 

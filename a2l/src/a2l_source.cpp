@@ -1,9 +1,11 @@
 #include "a2l/a2l_source.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace A2L {
 
@@ -72,9 +74,10 @@ Location Source::locate(const char* pos) const
 {
     if (m_lineStarts.empty()) {
         m_lineStarts.push_back(0);
-        for (std::size_t i = 0; i < m_bytes.size(); ++i)
-            if (m_bytes[i] == '\n')
-                m_lineStarts.push_back(i + 1);
+        const char* const b = m_bytes.data();
+        const char* const e = b + m_bytes.size();
+        for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))));)
+            m_lineStarts.push_back(static_cast<std::size_t>(++p - b));
     }
     const auto offset = static_cast<std::size_t>(pos - begin());
     const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
@@ -181,6 +184,48 @@ bool SourceList::convertToUtf8(const std::string& raw, std::string& out)
     return false;
 }
 
+namespace {
+
+// The whole file in one read of its size (and more, should it have grown); false on a read error.
+bool readAll(int fd, std::size_t sizeHint, std::string& out)
+{
+    out.resize(sizeHint + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == out.size())
+            out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    out.resize(used);
+    return true;
+}
+
+bool isAscii(const std::string& text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const e = p + text.size();
+    for (; e - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; p < e; ++p)
+        if (*p >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::pair<Source*, int> SourceList::loadByName(const std::string& name)
 {
     if (Source* s = findByName(name))
@@ -188,14 +233,22 @@ std::pair<Source*, int> SourceList::loadByName(const std::string& name)
     struct stat st {};
     if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return {nullptr, Code::FailedToOpenFile};
-    std::ifstream in(name, std::ios::binary);
-    if (!in.is_open())
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {nullptr, Code::FailedToOpenFile};
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string raw;
+    const bool read = readAll(fd, static_cast<std::size_t>(st.st_size), raw);
+    ::close(fd);
+    if (!read)
         return {nullptr, Code::FailedToReadFile};
     std::string utf8;
-    if (!convertToUtf8(raw, utf8) || utf8.size() >= (std::size_t(1) << 32))
+    // Plain ASCII without a byte-order mark is already UTF-8: it is kept as read, not copied.
+    const bool plain = isAscii(raw);
+    if (plain)
+        utf8.swap(raw);
+    else if (!convertToUtf8(raw, utf8))
+        return {nullptr, Code::FailedToReadFile};
+    if (utf8.size() >= (std::size_t(1) << 32))
         return {nullptr, Code::FailedToReadFile};
     m_sources.push_back(std::make_unique<Source>(name, std::move(utf8)));
     return {m_sources.back().get(), 0};

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 #include "a2l/a2l_a2ml.h"
 #include "a2l/a2l_arena.h"
@@ -13,6 +12,7 @@ namespace A2L {
 
 namespace {
 
+constexpr std::size_t kRegion = Arena::kChunk;
 
 // The number conversions read at most 63 bytes, as a fixed buffer of the standard library would.
 std::size_t copyForConversion(std::string_view view, char (&buf)[64])
@@ -70,9 +70,19 @@ void Token::setText(std::string_view text)
     m_flags |= kReplaced;
 }
 
+void Token::replace(Symbol kind, const char* begin, const char* end, std::string_view text)
+{
+    TokenList& l = list();
+    m_kind = static_cast<std::uint8_t>(kind);
+    l.clearBytes(this);
+    if (begin)
+        l.setBytes(this, begin, static_cast<std::size_t>(end - begin));
+    setText(text);
+}
+
 TokenList::TokenList() : m_reporter(&m_throwing)
 {
-    static_assert(sizeof(Token) == 16, "tokens are meant to stay small");
+    static_assert(sizeof(Token) == 8, "tokens are meant to stay small");
     static_assert(sizeof(Chunk) % sizeof(Token) == 0, "the chunk header takes whole token places");
 }
 
@@ -94,15 +104,8 @@ void TokenList::addChunk()
     if (m_regionPos == m_regionEnd) {
         // A small description takes one chunk; a large one gets regions of huge-page size,
         // which save most of the page faults.
-        constexpr std::size_t kLarge = std::size_t(2) << 20;
-        const std::size_t bytes = m_regions.empty() ? Chunk::kBytes : kLarge;
-        void* memory = std::aligned_alloc(bytes, bytes);
-        if (!memory)
-            throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        if (bytes == kLarge)
-            ::madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
+        const std::size_t bytes = m_regions.empty() ? Chunk::kBytes : kRegion;
+        void* memory = mapRegion(bytes, bytes);
         m_regions.push_back(memory);
         m_regionPos = static_cast<char*>(memory);
         m_regionEnd = m_regionPos + bytes;
@@ -120,6 +123,51 @@ void TokenList::addChunk()
     m_lastChunk = c;
     m_slot = c->first();
     m_slotEnd = c->end();
+}
+
+void TokenList::updateSpans()
+{
+    std::uint64_t next = m_spans.empty() ? 0 : m_spans.back().offset + m_spans.back().size + 1;
+    for (std::size_t i = m_spans.size(); i < m_sources.size(); ++i) {
+        const Source& source = m_sources[i];
+        m_spans.push_back({next, source.bytes().size(), source.begin()});
+        // One offset past each text, so the end of one text is not the start of the next.
+        next += source.bytes().size() + 1;
+    }
+}
+
+void TokenList::setBytesSlow(Token* t, const char* begin, std::size_t length)
+{
+    updateSpans();
+    if (length <= Token::kMaxLength) {
+        for (const Span& s : m_spans) {
+            if (begin >= s.bytes && begin + length <= s.bytes + s.size && s.offset + s.size < Token::kWide) {
+                m_lastSpan = s;
+                t->m_offset = static_cast<std::uint32_t>(s.offset + static_cast<std::size_t>(begin - s.bytes));
+                t->m_length = static_cast<std::uint32_t>(length);
+                return;
+            }
+        }
+    }
+    m_wide[t] = {begin, length};
+    t->m_offset = Token::kWide;
+    t->m_length = 0;
+}
+
+const char* TokenList::bytesAtSlow(std::uint32_t offset) const
+{
+    const auto it = std::upper_bound(m_spans.begin(), m_spans.end(), offset,
+                                     [](std::uint32_t o, const Span& s) { return o < s.offset; });
+    const Span& s = *(it - 1); // the offset was made from one of these
+    return s.bytes + (offset - s.offset);
+}
+
+void TokenList::clearBytes(Token* t)
+{
+    if (t->m_offset == Token::kWide)
+        m_wide.erase(t);
+    t->m_offset = Token::kNoSource;
+    t->m_length = 0;
 }
 
 void TokenList::storeText(Token* t, std::string_view text)
@@ -170,7 +218,7 @@ Token* TokenList::insertBefore(Token* pos, Symbol kind, std::string_view text)
         return append(kind, nullptr, nullptr, text);
     }
     Token* t = allocate();
-    t->m_kind = kind;
+    t->m_kind = static_cast<std::uint8_t>(kind);
     storeText(t, text);
     const Links at = linksOf(pos);
     Token* const before = at.previous;
@@ -204,17 +252,16 @@ Token* TokenList::remove(Token* token)
     if (token->m_flags & Token::kText)
         m_texts.erase(token);
     // The place stays taken (the chunk's order is what links its neighbours) until reused.
+    clearBytes(token);
     token->m_flags = 0;
-    token->m_begin = nullptr;
-    token->m_length = 0;
     m_free.push_back(token);
     return at.next;
 }
 
 void TokenList::releaseChunks()
 {
-    for (void* region : m_regions)
-        std::free(region);
+    for (std::size_t i = 0; i < m_regions.size(); ++i)
+        unmapRegion(m_regions[i], i == 0 ? Chunk::kBytes : kRegion);
     m_regions.clear();
     m_regionPos = m_regionEnd = nullptr;
     m_firstChunk = m_lastChunk = nullptr;
@@ -229,6 +276,9 @@ void TokenList::clear()
     m_free.clear();
     m_links.clear();
     m_texts.clear();
+    m_wide.clear();
+    m_spans.clear();
+    m_lastSpan = {0, 0, nullptr};
 }
 
 EnumClass* TokenList::findEnumClass(std::string_view name) const

@@ -268,6 +268,29 @@ TEST_F(A2lIncludes, ProblemsNameTheFileLineAndColumn)
     }
 }
 
+TEST_F(A2lIncludes, FilesAreReadInTheEncodingOfTheirMark)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ascii.a2l", "ASAP2_VERSION 1 71\r\n"},
+        {"empty.a2l", ""},
+        {"latin1.a2l", "A\xE9 and more than eight bytes\xFF"},
+        {"utf8.a2l", "\xEF\xBB\xBF" "A\xC3\xA9"},
+        {"utf16.a2l", std::string("\xFF\xFE" "A\0\xE9\0", 6)},
+    };
+    A2L::SourceList sources;
+    for (const auto& [name, raw] : cases) {
+        SCOPED_TRACE(name);
+        write(name, raw);
+        std::string want;
+        ASSERT_TRUE(A2L::SourceList::convertToUtf8(raw, want));
+        const auto [source, code] = sources.loadByName(dir + "/" + name);
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(source->bytes(), want);
+    }
+    write("odd.a2l", std::string("\xFF\xFE" "A", 3)); // half a UTF-16 unit
+    EXPECT_EQ(sources.loadByName(dir + "/odd.a2l").second, A2L::Code::FailedToReadFile);
+}
+
 TEST_F(A2lIncludes, TheSameFileTwiceIsOneSource)
 {
     write("main.a2l", "/include part.a2l\n/include part.a2l\n");

@@ -99,4 +99,59 @@ TEST(A2lTokenList, StoredTextsBelongToTheirToken)
     EXPECT_EQ(tokens.count(), 3u);
 }
 
+// Tokens keep an offset into the list's sources where they can and their bytes in a side table
+// otherwise; either way each gives back exactly the bytes it was made over.
+TEST(A2lTokenList, TokensGiveBackTheirBytesWhereverTheyLie)
+{
+    A2L::TokenList tokens;
+    const std::string first = "alpha beta";
+    const std::string second = "gamma";
+    const std::string huge(std::size_t(1) << 24, 'h'); // one byte past the longest kept length
+    const std::string outside = "elsewhere";
+    const A2L::Source& a = tokens.sources().addFromBuffer(first.data(), first.size(), "a.a2l");
+    const A2L::Source& b = tokens.sources().addFromBuffer(second.data(), second.size(), "b.a2l");
+    struct Case {
+        const char* begin;
+        std::size_t length;
+    };
+    const std::vector<Case> cases = {
+        {a.begin(), 5},           {a.begin() + 6, 4}, {a.end(), 0}, // the end of one text...
+        {b.begin(), 0},           {b.begin(), 5},     {b.end(), 0}, // ...is not the start of the next
+        {outside.data() + 4, 5},  {huge.data(), huge.size()},       {a.begin() + 1, 0},
+    };
+    std::vector<A2L::Token*> made;
+    for (const Case& c : cases)
+        made.push_back(tokens.append(A2L::Symbol::ident, c.begin, c.begin + c.length));
+    // A long token in a source of the list goes to the side table too.
+    const A2L::Source& big = tokens.sources().addFromBuffer(huge.data(), huge.size(), "big.a2l");
+    made.push_back(tokens.append(A2L::Symbol::block_comment, big.begin(), big.end()));
+    made.push_back(tokens.append(A2L::Symbol::ident, big.begin() + 3, big.begin() + 7));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(made[i]->begin(), cases[i].begin);
+        EXPECT_EQ(made[i]->end(), cases[i].begin + cases[i].length);
+        EXPECT_EQ(made[i]->text().size(), cases[i].length);
+        EXPECT_TRUE(made[i]->hasSource());
+    }
+    EXPECT_EQ(made[0]->text(), "alpha");
+    EXPECT_EQ(made[4]->text(), "gamma");
+    EXPECT_EQ(made[6]->text(), "where");
+    EXPECT_EQ(made[9]->begin(), big.begin());
+    EXPECT_EQ(made[9]->end(), big.end());
+    EXPECT_EQ(made[10]->text(), "hhhh");
+    EXPECT_EQ(tokens.locate(made[4]).file, "b.a2l");
+    EXPECT_EQ(tokens.locate(made[1]).column, 7);
+    // Moving a token between the two forms and removing it leaves the others as they were.
+    made[7]->replace(A2L::Symbol::ident, b.begin() + 1, b.begin() + 3, "");
+    made[1]->replace(A2L::Symbol::ident, outside.data(), outside.data() + 4, "");
+    EXPECT_EQ(std::string(made[7]->begin(), made[7]->end()), "am");
+    EXPECT_EQ(std::string(made[1]->begin(), made[1]->end()), "else");
+    made[0]->replace(A2L::Symbol::ident, nullptr, nullptr, "new");
+    EXPECT_FALSE(made[0]->hasSource());
+    EXPECT_EQ(made[0]->text(), "new");
+    tokens.remove(made[6]);
+    EXPECT_EQ(made[5]->begin(), b.end());
+    EXPECT_EQ(made[10]->text(), "hhhh");
+}
+
 } // namespace

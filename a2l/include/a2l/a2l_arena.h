@@ -36,15 +36,22 @@ public:
     };
 
 private:
-    std::vector<void*> m_chunks;
+    struct Chunk {
+        void* memory;
+        std::size_t bytes;
+    };
+    std::vector<Chunk> m_chunks;
     char* m_pos = nullptr;
     char* m_end = nullptr;
     std::size_t m_reserved = 0;
     std::size_t m_chunkSize = 0;
 };
 
-/// Memory for a chunk; from kChunk bytes up it may use huge pages. Freed with std::free.
-void* allocateChunk(std::size_t bytes);
+/// Zeroed memory mapped straight from the system, aligned to `alignment` (a power of two); from
+/// kChunk bytes up it asks for huge pages. Kept apart from the heap: regions cut from the heap
+/// with an alignment leave gaps that break it up and keep it from shrinking.
+void* mapRegion(std::size_t bytes, std::size_t alignment);
+void unmapRegion(void* region, std::size_t bytes);
 /// Chunk sizes grow from 64 KiB to kChunk.
 std::size_t nextChunkSize(std::size_t previous);
 

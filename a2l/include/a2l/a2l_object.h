@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,9 +35,9 @@ constexpr bool isWrapper(std::uint16_t kind) { return (kind & 0xF000) == 0x6000;
 } // namespace Kind
 
 /// Every element of a parsed description: keywords, values, containers and the file itself.
-/// The base holds only the kind; elements keep their parent and own token in `Node`, while the
-/// optional and repeated sub-keyword slots (`Ptr`, `List`) keep both in one word, so that an
-/// absent sub-keyword costs little.
+/// The base holds one word: for an element, its kind word and separator; for a sub-keyword slot
+/// (`Ptr`, `List`), its element kind and what it holds. Elements keep their parent and own token
+/// in `Node`, while the slots keep both in their word, so that an absent sub-keyword costs little.
 class Object {
 public:
     virtual Object* child(std::uint32_t index) = 0;
@@ -48,29 +49,60 @@ public:
     /// Objects made while a description is parsed live in its arena; others on the heap.
     static void* operator new(std::size_t size);
     static void operator delete(void* pointer) noexcept;
+    /// Frees only what came from the heap: an element remembers whether it was made in an arena.
+    /// Sub-keyword slots, which have no room for that, are never made on their own.
+    static void operator delete(Object* object, std::destroying_delete_t) noexcept;
 
-    std::uint32_t kindWord() const { return m_kindWord; }
-    std::uint16_t kind() const { return static_cast<std::uint16_t>(m_kindWord & 0xFFFF); }
-    std::uint16_t elementKind() const { return static_cast<std::uint16_t>(m_kindWord >> 16); }
+    std::uint32_t kindWord() const
+    {
+        if (m_bits & kNodeBit)
+            return static_cast<std::uint32_t>(m_bits);
+        const auto element = static_cast<std::uint32_t>((m_bits >> kElementShift) & 0x7FFF);
+        return element << 16 | ((m_bits & kListBit) ? Kind::List : Kind::Ptr);
+    }
+    std::uint16_t kind() const { return static_cast<std::uint16_t>(kindWord() & 0xFFFF); }
+    std::uint16_t elementKind() const { return static_cast<std::uint16_t>(kindWord() >> 16); }
     /// The first character of the own token's text, or null.
     const char* textPosition() const;
-    inline Token* ownToken() const;
-    inline void setOwnToken(Token* token);
-    inline Object* parent() const;
-    int separator() const { return m_separator; }
+    Token* ownToken() const;
+    void setOwnToken(Token* token);
+    Object* parent() const;
+    int separator() const { return (m_bits & kNodeBit) ? static_cast<int>((m_bits >> 32) & 0x3FFFFFFF) : 0; }
 
 protected:
-    explicit Object(std::uint32_t kindWord) : m_kindWord(kindWord) {}
-    Object(const Object&) = default;
-    Object& operator=(const Object&) = default;
+    explicit Object(std::uint32_t kindWord) : m_bits(kNodeBit | kindWord | (madeInArena() ? kArenaBit : 0)) {}
+    Object(const Object& other)
+        : m_bits((other.m_bits & kNodeBit) ? (other.m_bits & ~kArenaBit) | (madeInArena() ? kArenaBit : 0)
+                                           : other.m_bits)
+    {
+    }
+    /// A slot's word, as it stands.
+    struct SlotWord {
+        std::uint64_t bits;
+    };
+    explicit Object(SlotWord word) : m_bits(word.bits) {}
+    Object& operator=(const Object& other)
+    {
+        // Where an object lives stays with it.
+        m_bits = (m_bits & kNodeBit) ? (other.m_bits & ~kArenaBit) | (m_bits & kArenaBit) : other.m_bits;
+        return *this;
+    }
 
     static constexpr std::uint32_t plainKind(std::uint16_t kind) { return 0xFFFF0000u | kind; }
     /// A `Ptr` or a `List` (kinds 0x6003 and 0x6002).
-    bool isSlot() const { return (m_kindWord & 0xFFFEu) == 0x6002u; }
+    bool isSlot() const { return (m_bits & kNodeBit) == 0; }
 
-private:
-    std::uint32_t m_kindWord;
-    int m_separator = 0;
+    // The word of a slot: bit 63 clear, the element kind in bits 48 to 62, an 8-aligned address
+    // of up to 48 bits, bit 2 set for a list and two tag bits.
+    static constexpr std::uint64_t kNodeBit = std::uint64_t(1) << 63;
+    static constexpr std::uint64_t kArenaBit = std::uint64_t(1) << 62; // of an element
+    /// Whether an element made now is made by the arena's operator new (if by new at all).
+    static bool madeInArena();
+    static constexpr int kElementShift = 48;
+    static constexpr std::uint64_t kListBit = 4;
+    static constexpr std::uint64_t kAddressBits = ((std::uint64_t(1) << 48) - 1) & ~std::uint64_t(7);
+
+    std::uint64_t m_bits;
 };
 
 /// An element with its own parent and token: everything but the sub-keyword slots.
@@ -91,8 +123,12 @@ private:
 class Slot : public Object {
 protected:
     Slot(Object* parent, std::uint32_t kindWord)
-        : Object(kindWord), m_word(reinterpret_cast<std::uintptr_t>(parent) | kEmpty)
+        : Object(SlotWord{(std::uint64_t(kindWord >> 16) << kElementShift) |
+                          ((kindWord & 0xFFFF) == Kind::List ? kListBit : 0)})
     {
+        if ((kindWord >> 16) > 0x7FFF)
+            throwBadSlot("Slot: invalid element kind");
+        setWord(reinterpret_cast<std::uintptr_t>(parent) | kEmpty);
     }
     Slot(const Slot&) = default;
 
@@ -105,35 +141,25 @@ protected:
         Token* token = nullptr;
     };
 
-    bool isEmptySlot() const { return (m_word & kEmpty) != 0; }
-    Object* emptyParent() const { return reinterpret_cast<Object*>(m_word & ~kEmpty); }
-
-    std::uintptr_t m_word;
+    bool isEmptySlot() const { return (m_bits & kEmpty) != 0; }
+    Object* emptyParent() const { return reinterpret_cast<Object*>(word() & ~kEmpty); }
+    /// An address with the two tag bits.
+    std::uintptr_t word() const { return static_cast<std::uintptr_t>(m_bits & (kAddressBits | kEmpty | kBody)); }
+    void setWord(std::uintptr_t word)
+    {
+        // Memory from the system lies below 2 to the 48th and objects are 8-aligned.
+        if (static_cast<std::uint64_t>(word) & ~(kAddressBits | kEmpty | kBody))
+            throwBadSlot("Slot: address out of range");
+        m_bits = (m_bits & ~(kAddressBits | kEmpty | kBody)) | static_cast<std::uint64_t>(word);
+    }
 
 private:
+    [[noreturn]] static void throwBadSlot(const char* what);
     friend class Object;
     Object* slotParent() const;
     Token* slotToken() const;
     void setSlotToken(Token* token);
 };
-
-inline Object* Object::parent() const
-{
-    return isSlot() ? static_cast<const Slot*>(this)->slotParent() : static_cast<const Node*>(this)->m_parent;
-}
-
-inline Token* Object::ownToken() const
-{
-    return isSlot() ? static_cast<const Slot*>(this)->slotToken() : static_cast<const Node*>(this)->m_token;
-}
-
-inline void Object::setOwnToken(Token* token)
-{
-    if (isSlot())
-        static_cast<Slot*>(this)->setSlotToken(token);
-    else
-        static_cast<Node*>(this)->m_token = token;
-}
 
 /// A value that occupies exactly one token.
 class Terminal : public Node {
@@ -277,7 +303,7 @@ private:
     struct PtrBody : Body {
         Object* object = nullptr;
     };
-    PtrBody* body() const { return reinterpret_cast<PtrBody*>(m_word & ~kBody); }
+    PtrBody* body() const { return reinterpret_cast<PtrBody*>(word() & ~kBody); }
     PtrBody* makeBody();
 };
 
@@ -357,7 +383,7 @@ protected:
 private:
     friend class Slot;
     static const Items& noItems();
-    ListItems* body() const { return reinterpret_cast<ListItems*>(m_word); }
+    ListItems* body() const { return reinterpret_cast<ListItems*>(word()); }
     ListItems* makeBody();
 };
 

@@ -43,17 +43,20 @@ struct TokenChunk {
 
 /// One node of the token list.
 ///
-/// Sixteen bytes: a description holds about one token per five bytes of text, whitespace
-/// included. Tokens live in aligned chunks whose header names the list, so a token finds its
-/// list without a pointer of its own. Tokens appended one after another are linked by their
-/// place in the chunks; only tokens whose neighbours differ from that (the writer's insertions
-/// and removals) keep their links in the list's side table, as do the few stored texts.
+/// Eight bytes: a description holds about one token per five bytes of text, whitespace
+/// included. A token keeps the offset of its bytes in the list's sources (their texts counted
+/// one after another) and a 24-bit length; a token over other bytes, or a longer one, keeps both
+/// in the list's side table. Tokens live in aligned chunks whose header names the list, so a
+/// token finds its list without a pointer of its own. Tokens appended one after another are
+/// linked by their place in the chunks; only tokens whose neighbours differ from that (the
+/// writer's insertions and removals) keep their links in the side table, as do the few stored
+/// texts.
 class Token {
 public:
-    Symbol kind() const { return m_kind; }
-    const char* begin() const { return m_begin; }
-    const char* end() const { return m_begin ? m_begin + m_length : nullptr; }
-    bool hasSource() const { return m_begin != nullptr; }
+    Symbol kind() const { return static_cast<Symbol>(m_kind); }
+    const char* begin() const;
+    const char* end() const;
+    bool hasSource() const { return m_offset != kNoSource; }
     /// Set once the text no longer matches the source bytes (a changed value).
     bool replaced() const { return (m_flags & kReplaced) != 0; }
     Token* previous() const;
@@ -61,24 +64,13 @@ public:
 
     /// The stored text when there is one (strings, include paths, changed and new tokens), else
     /// the source bytes.
-    std::string_view text() const
-    {
-        if (m_flags & kText)
-            return storedText();
-        return m_begin ? std::string_view(m_begin, m_length) : std::string_view();
-    }
+    std::string_view text() const;
     bool operator==(std::string_view name) const { return text() == name; }
 
     /// Gives the token a new text (an edited value); its kind and source bytes stay.
     void setText(std::string_view text);
     /// Replaces the token's content as a whole.
-    void replace(Symbol kind, const char* begin, const char* end, std::string_view text)
-    {
-        m_kind = kind;
-        m_begin = begin;
-        m_length = begin ? static_cast<std::uint32_t>(end - begin) : 0;
-        setText(text);
-    }
+    void replace(Symbol kind, const char* begin, const char* end, std::string_view text);
 
 private:
     friend class TokenList;
@@ -86,8 +78,11 @@ private:
     static constexpr std::uint8_t kText = 1;
     static constexpr std::uint8_t kReplaced = 2;
     static constexpr std::uint8_t kLinked = 4; // links in the side table
+    static constexpr std::uint32_t kNoSource = ~std::uint32_t(0);
+    static constexpr std::uint32_t kWide = kNoSource - 1; // bytes in the side table
+    static constexpr std::uint32_t kMaxLength = (std::uint32_t(1) << 24) - 1;
 
-    Token() = default;
+    Token() : m_length(0), m_kind(0), m_flags(0) {}
     Token(const Token&) = default;
     Token& operator=(const Token&) = default;
     ~Token() = default;
@@ -95,10 +90,10 @@ private:
     TokenList& list() const;
     std::string_view storedText() const;
 
-    const char* m_begin = nullptr;
-    std::uint32_t m_length = 0; // sources are limited to 4 GiB
-    Symbol m_kind = Symbol::undefined;
-    std::uint8_t m_flags = 0;
+    std::uint32_t m_offset = kNoSource;
+    std::uint32_t m_length : 24;
+    std::uint32_t m_kind : 5;
+    std::uint32_t m_flags : 3;
 };
 
 /// Text views of token texts.
@@ -124,9 +119,9 @@ public:
     Token* append(Symbol kind, const char* begin, const char* end, const std::string* text = nullptr)
     {
         Token* t = allocate();
-        t->m_kind = kind;
-        t->m_begin = begin;
-        t->m_length = begin ? static_cast<std::uint32_t>(end - begin) : 0;
+        t->m_kind = static_cast<std::uint8_t>(kind);
+        if (begin)
+            setBytes(t, begin, static_cast<std::size_t>(end - begin));
         if (text)
             storeText(t, *text);
         link(t);
@@ -170,6 +165,41 @@ private:
         Token* previous;
         Token* next;
     };
+    struct Bytes {
+        const char* begin;
+        std::size_t length;
+    };
+    /// The texts of the sources, counted one after another, and where each one lies.
+    struct Span {
+        std::uint64_t offset;
+        std::uint64_t size;
+        const char* bytes;
+    };
+
+    /// Points the token at the bytes: as an offset into the sources where it can.
+    void setBytes(Token* t, const char* begin, std::size_t length)
+    {
+        const Span& s = m_lastSpan;
+        if (begin >= s.bytes && length <= Token::kMaxLength && begin + length <= s.bytes + s.size &&
+            s.bytes) {
+            t->m_offset = static_cast<std::uint32_t>(s.offset + static_cast<std::size_t>(begin - s.bytes));
+            t->m_length = static_cast<std::uint32_t>(length);
+            return;
+        }
+        setBytesSlow(t, begin, length);
+    }
+    void setBytesSlow(Token* t, const char* begin, std::size_t length);
+    void clearBytes(Token* t);
+    const char* bytesAt(std::uint32_t offset) const
+    {
+        const Span& s = m_lastSpan;
+        if (offset >= s.offset && offset - s.offset <= s.size && s.bytes)
+            return s.bytes + (offset - s.offset);
+        return bytesAtSlow(offset);
+    }
+    const char* bytesAtSlow(std::uint32_t offset) const;
+    /// Spans for the sources added since the last look; spans stay until the list is cleared.
+    void updateSpans();
 
     Token* allocate()
     {
@@ -223,6 +253,9 @@ private:
     std::vector<Token*> m_free; // removed tokens, for reuse
     std::unordered_map<const Token*, Links> m_links;
     std::unordered_map<const Token*, std::string> m_texts;
+    std::unordered_map<const Token*, Bytes> m_wide;
+    std::vector<Span> m_spans;
+    Span m_lastSpan{0, 0, nullptr}; // the span the last token was placed in
 
     ThrowingReporter m_throwing;
     Reporter* m_reporter;
@@ -233,6 +266,37 @@ private:
 };
 
 inline TokenList& Token::list() const { return *detail::TokenChunk::of(this)->list; }
+
+inline const char* Token::begin() const
+{
+    if (m_offset >= kWide)
+        return m_offset == kNoSource ? nullptr : list().m_wide.find(this)->second.begin;
+    return list().bytesAt(m_offset);
+}
+
+inline const char* Token::end() const
+{
+    if (m_offset >= kWide) {
+        if (m_offset == kNoSource)
+            return nullptr;
+        const TokenList::Bytes& b = list().m_wide.find(this)->second;
+        return b.begin + b.length;
+    }
+    return list().bytesAt(m_offset) + m_length;
+}
+
+inline std::string_view Token::text() const
+{
+    if (m_flags & kText)
+        return storedText();
+    if (m_offset >= kWide) {
+        if (m_offset == kNoSource)
+            return {};
+        const TokenList::Bytes& b = list().m_wide.find(this)->second;
+        return {b.begin, b.length};
+    }
+    return {list().bytesAt(m_offset), m_length};
+}
 
 inline Token* Token::next() const
 {
