@@ -270,6 +270,12 @@ public:
         dropWindow->Show(true);
     }
 
+    void requestTree()
+    {
+        treeModel.clear();
+        lastTreeRequest = treeThread.requestFolderTree(bar->m_path.idList());
+    }
+
     void onDropActivated(const ModelIndex& index)
     {
         if (index.row() >= 0 && index.row() < treeModel.count())
@@ -498,8 +504,7 @@ void FileAddressBar::showTreeDropDown()
         m_d->dropWindow = drop;
     }
     m_d->placeDropWindow();
-    m_d->treeModel.clear();
-    m_d->lastTreeRequest = m_d->treeThread.requestFolderTree(m_path.idList());
+    m_d->requestTree();
 }
 
 wxWindow* FileAddressBar::openMenu() const

@@ -10,6 +10,13 @@
 #include <optional>
 #include <thread>
 
+// GIO keeps its content-type tables for the life of the process; the leak checker of the
+// sanitizer build would report them as leaks of whichever test asked first.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libgio-2.0.so\n";
+}
+
 namespace {
 
 namespace fs = std::filesystem;

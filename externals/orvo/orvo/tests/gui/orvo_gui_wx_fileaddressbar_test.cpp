@@ -455,11 +455,35 @@ void shootBar(bool dark)
     orvo::test::saveScreenshot(shot, "fileaddressbar", dark);
 }
 
+// The drop-down and a crumb's menu as the screen shows them.
+void shootPopups(bool dark)
+{
+    BarFixture f;
+    orvo::test::ScopedTheme theme(dark);
+    f.bar->setPath(ShellPath::fromPathViaDocuments(f.home.at("Documents/Projects")));
+    f.bar->showTreeDropDown();
+    ASSERT_TRUE(pumpUntil([&] { return f.bar->treeModel()->rowCount() > 8; }));
+    pumpPending();
+    // The X server shows the grown window a moment after the toolkit resized it.
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    pumpUntil([&] { return std::chrono::steady_clock::now() > shown; });
+    orvo::test::saveScreenshot(orvo::test::grabScreen(f.bar->dropWindow()->GetScreenRect()), "fileaddressbar-dropdown",
+                               dark);
+    static_cast<TransientFrame*>(f.bar->dropWindow())->close();
+    pumpPending();
+    ASSERT_TRUE(f.bar->showCrumbMenu(1));
+    pumpPending();
+    orvo::test::saveScreenshot(orvo::test::grabScreen(f.bar->openMenu()->GetScreenRect()), "fileaddressbar-menu", dark);
+    static_cast<TransientFrame*>(f.bar->openMenu())->close();
+    pumpPending();
+}
+
 TEST(FileAddressBar, Screenshots)
 {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(orvo::test::themeName(dark));
         shootBar(dark);
+        shootPopups(dark);
     }
 }
 
