@@ -427,6 +427,21 @@ TEST(FileAddressBar, TypedPathsKeepTheCurrentRoute)
     EXPECT_EQ(f.seen.size(), 2u);
 }
 
+TEST(FileAddressBar, TypedTextIsCompletedFromItsParentFolder)
+{
+    BarFixture f;
+    f.bar->setPath(ShellPath(f.home.at("Documents")));
+    f.bar->SetFocus();
+    const String typed = f.home.at("Documents/Pro");
+    f.bar->edit()->ChangeValue(typed);
+    f.bar->edit()->textEdited.emit(typed);
+    ASSERT_TRUE(pumpUntil([&] { return f.bar->completionModel()->rowCount() == 2; }));
+    orvo::Model* m = f.bar->completionModel();
+    EXPECT_EQ(m->text(m->createIndex(1, 0), 5), f.home.at("Documents/Projects"));
+    f.bar->endEdit();
+    EXPECT_FALSE(f.bar->isEditing());
+}
+
 TEST(FileAddressBar, TheDropDownFillsFromTheWorker)
 {
     BarFixture f;
