@@ -99,7 +99,7 @@ void BM_FileListModelGuiStall(benchmark::State& state)
     static wxInitializer init;
     const int count = int(state.range(0));
     const fs::path& dir = bigFolder(count);
-    double first = 0, full = 0, worst = 0;
+    double first = 0, full = 0, worst = 0, worstSort = 0, setFolder = 0;
     int batches = 0;
     for (auto _ : state)
     {
@@ -111,9 +111,11 @@ void BM_FileListModelGuiStall(benchmark::State& state)
         model.listed.connect([&] { done = true; });
         batches = 0;
         worst = 0;
+        worstSort = 0;
         first = 0;
         const auto t0 = Clock::now();
         model.setFolderPath(orvo::String(dir.wstring()));
+        setFolder = msSince(t0);
         while (!done && msSince(t0) < 60000)
         {
             const auto turn = Clock::now();
@@ -123,7 +125,9 @@ void BM_FileListModelGuiStall(benchmark::State& state)
             if (model.rowCount() != before)
             {
                 ++batches;
+                const auto sortStart = Clock::now();
                 const int rows = sort.rowCount();
+                worstSort = std::max(worstSort, msSince(sortStart));
                 for (int r = 0; r < std::min(rows, 40); ++r)
                     benchmark::DoNotOptimize(sort.text(sort.createIndex(r, 0)));
                 if (first == 0)
@@ -140,6 +144,8 @@ void BM_FileListModelGuiStall(benchmark::State& state)
     state.counters["first_rows_ms"] = first;
     state.counters["full_list_ms"] = full;
     state.counters["worst_gui_turn_ms"] = worst;
+    state.counters["worst_sort_ms"] = worstSort;
+    state.counters["set_folder_ms"] = setFolder;
     state.counters["batches"] = batches;
 }
 

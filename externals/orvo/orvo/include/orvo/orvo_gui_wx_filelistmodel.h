@@ -67,6 +67,10 @@ public:
     /// Renames the item in its folder; false (and nothing changed) for an empty name, a name
     /// with a separator, "." or "..", a name already taken, or a failed rename.
     bool rename(const String& itemPath, const String& newName);
+    bool rename(const ShellPath& item, const String& newName)
+    {
+        return rename(item.getPath(), newName);
+    }
 
     FileListItem* item(int row) const;
     /// Empty when the row is missing.
