@@ -1,0 +1,7 @@
+#include "orvo/orvo_irename.h"
+
+namespace orvo {
+
+IRename::~IRename() = default;
+
+} // namespace orvo
