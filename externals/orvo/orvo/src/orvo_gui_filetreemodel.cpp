@@ -7,6 +7,7 @@
 
 #include "orvo/orvo_filesystem.h"
 #include "orvo/orvo_gui_filetreemodelprivate.h"
+#include "orvo/orvo_gui_shellcontextmenu.h"
 #include "orvo/orvo_shell.h"
 #include "orvo/orvo_variant.h"
 #include "orvo/platform/drivetype.h"
@@ -265,6 +266,15 @@ FileTreeModel::Node* FileTreeModel::findNodeForPath(const ShellPath& path) const
         current = next;
     }
     return current;
+}
+
+bool FileTreeModel::showContextMenu(const ModelIndex& index, wxWindow* window, const wxPoint& screen)
+{
+    const Node* n = node(index);
+    if (!n || !ShowFolderBackgroundMenu(window, n->value.node, screen))
+        return false;
+    refresh();
+    return true;
 }
 
 void FileTreeModel::refresh()

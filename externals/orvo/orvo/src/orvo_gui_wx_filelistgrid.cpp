@@ -74,6 +74,7 @@ FileListGrid::FileListGrid(wxWindow* parent, long style)
     setSelectionUnit(1);
     selectionChanged.connect(this, &FileListGrid::onSelection);
     cellActivated.connect(this, &FileListGrid::onActivated);
+    contextMenuRequestedAt.connect(this, &FileListGrid::onContextMenuAt);
     m_model->aboutToReset.connect(this, &FileListGrid::onListAboutToReset);
     m_model->reset.connect(this, &FileListGrid::applyWantedSelection);
     m_model->rowsInserted.connect(this, &FileListGrid::onListRowsInserted);
@@ -151,6 +152,24 @@ int FileListGrid::modelRow(int gridRow) const
         return -1;
     const ModelIndex shown = indexFor(gridRow, 0);
     return m_sort.mapIndexToModel(shown, m_model.get()).row();
+}
+
+void FileListGrid::onContextMenuAt(const ModelIndex&, const wxPoint& screen)
+{
+    showContextMenu(screen);
+}
+
+bool FileListGrid::showContextMenu(const wxPoint& screen)
+{
+    std::vector<int> rows;
+    int first = -1;
+    for (int row : selection().rows())
+    {
+        if (first < 0)
+            first = row;
+        rows.push_back(modelRow(row));
+    }
+    return m_model->showContextMenu(rows, this, screen, this, first);
 }
 
 void FileListGrid::onSelection()

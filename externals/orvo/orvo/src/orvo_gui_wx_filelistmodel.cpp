@@ -10,6 +10,7 @@
 #include "orvo/orvo_datetime.h"
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_filesystem.h"
+#include "orvo/orvo_gui_shellcontextmenu.h"
 #include "orvo/orvo_gui_wx_filelistitem.h"
 #include "orvo/orvo_gui_wx_filelistmodelprivate.h"
 #include "orvo/orvo_gui_wx_iconsource.h"
@@ -188,6 +189,35 @@ bool FileListModel::rename(const String& itemPath, const String& newName)
     fs::rename(fs::path(ToUtf8(itemPath)), fs::path(ToUtf8(target)), ec);
     refresh();
     return !ec;
+}
+
+bool FileListModel::showContextMenu(const std::vector<int>& rows, wxWindow* window, const wxPoint& screen,
+                                    IRename* rename, int renameRow)
+{
+    std::vector<ShellPath> items;
+    for (int row : rows)
+        if (const FileListItem* i = item(row))
+        {
+            ShellPath p(i->path());
+            if (p.isValid())
+                items.push_back(p);
+        }
+    bool done = false;
+    if (items.empty())
+        done = ShowFolderBackgroundMenu(window, m_folder.node(), screen);
+    else
+    {
+        ShellFolderPtr folder;
+        if (ShellPath(items.front().getParent()).node().bindFolder(folder) != platform::shell::S_OK || !folder)
+            return false;
+        std::vector<const ItemIdList*> ids;
+        for (const ShellPath& p : items)
+            ids.push_back(IdListLast(p.idList()));
+        done = ShowItemContextMenu(window, folder, ids, screen, rename, renameRow);
+    }
+    if (done)
+        refresh();
+    return done;
 }
 
 FileListItem* FileListModel::item(int row) const

@@ -53,6 +53,7 @@ FileTreeGrid::FileTreeGrid(wxWindow* parent, long style) : AbstractTreeGrid(pare
     expandedChanged.connect(this, &FileTreeGrid::onTreeExpanded);
     m_model->rowsInserted.connect(this, &FileTreeGrid::onTreeRowsInserted);
     m_model->changed.connect(this, &FileTreeGrid::onTreeChanged);
+    contextMenuRequestedAt.connect(this, &FileTreeGrid::onContextMenuAt);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
         fitColumn();
@@ -85,6 +86,13 @@ void FileTreeGrid::onTreeRowsInserted(const ModelIndex&, int, int)
 void FileTreeGrid::onTreeChanged(const ModelSelection&, const Model*)
 {
     fitColumn();
+}
+
+void FileTreeGrid::onContextMenuAt(const ModelIndex&, const wxPoint& screen)
+{
+    const ModelSelection rows = rootSelection();
+    if (!rows.empty())
+        m_model->showContextMenu(rows.first(), this, screen);
 }
 
 void FileTreeGrid::setPath(const ShellPath& path, bool expandFinal)

@@ -13,6 +13,7 @@
 #include "orvo/orvo_shellpath.h"
 #include "orvo/orvo_ttreemodel.h"
 
+class wxPoint;
 class wxWindow;
 
 namespace orvo {
@@ -59,6 +60,9 @@ public:
     /// Lists the desktop's children again, and those of every listed node below, keeping nodes
     /// that are still there.
     void refresh();
+    /// The folder's background menu for the node; lists again and answers true when a command
+    /// was carried out.
+    bool showContextMenu(const ModelIndex& index, wxWindow* window, const wxPoint& screen);
     /// True when the node became known to have no children.
     bool checkSubfolders(TreeModelNode* node);
     FileTreeModelPrivate& deferred() const

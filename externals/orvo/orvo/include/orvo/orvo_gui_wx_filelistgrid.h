@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orvo/orvo_gui_wx_abstractmodelgrid.h"
+#include "orvo/orvo_irename.h"
 #include "orvo/orvo_modelproxysort.h"
 #include "orvo/orvo_shellpath.h"
 
@@ -17,7 +18,7 @@ class FileListGridDropTarget;
 class HeaderViewGridAdapter;
 class TextEdit;
 
-class FileListGrid : public AbstractModelGrid
+class FileListGrid : public AbstractModelGrid, public IRename
 {
 public:
     explicit FileListGrid(wxWindow* parent, long style = wxBORDER_THEME);
@@ -60,7 +61,9 @@ public:
     /// The first selected path; empty when nothing is selected.
     String selectedPathText() const;
     /// Selects the row (a row of the grid) and edits its name.
-    void rename(int row);
+    void rename(int row) override;
+    /// The shell's menu for the selected items, or the folder's menu without a selection.
+    bool showContextMenu(const wxPoint& screen);
     /// The open name editor, if any.
     TextEdit* nameEditor() const;
 
@@ -90,6 +93,7 @@ private:
     void onListAboutToReset();
     void onListRowsInserted(const ModelIndex& parent, int first, int last);
     void onNameEdited(const String& text);
+    void onContextMenuAt(const ModelIndex& index, const wxPoint& screen);
     int modelRow(int gridRow) const;
 
     RefCountedGuardedPtr<FileListModel> m_model;

@@ -12,7 +12,12 @@
 #include "orvo/orvo_model.h"
 #include "orvo/orvo_shellpath.h"
 
+class wxPoint;
 class wxWindow;
+
+namespace orvo {
+class IRename;
+}
 
 namespace orvo::gui::wx {
 
@@ -71,6 +76,12 @@ public:
     {
         return rename(item.getPath(), newName);
     }
+
+    /// The items' menu for the rows (model rows) or, with none, the folder's background menu;
+    /// renameRow is the grid row the rename handler edits. Lists again and answers true when a
+    /// command was carried out.
+    bool showContextMenu(const std::vector<int>& rows, wxWindow* window, const wxPoint& screen, IRename* rename,
+                         int renameRow);
 
     FileListItem* item(int row) const;
     /// Empty when the row is missing.

@@ -56,6 +56,7 @@ private:
     void onTreeChanged(const ModelSelection& changed, const Model* model);
     void onSelection();
     void fitColumn();
+    void onContextMenuAt(const ModelIndex& index, const wxPoint& screen);
 
     RefCountedGuardedPtr<FileTreeModel> m_model;
     FileTreeGridDropTarget* m_dropTarget = nullptr;

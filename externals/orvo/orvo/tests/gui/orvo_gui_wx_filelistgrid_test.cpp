@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/menu.h>
 #include <wx/sizer.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "orvo/orvo_gridaxis.h"
+#include "orvo/orvo_gui_shellcontextmenu.h"
 #include "orvo/orvo_gui_wx_filelistgrid.h"
 #include "orvo/orvo_gui_wx_filelistitem.h"
 #include "orvo/orvo_gui_wx_filelistmodel.h"
@@ -181,6 +183,53 @@ TEST(FileListGrid, RenamesInPlace)
     EXPECT_TRUE(pumpUntil([&] { return f.rowOf("todo.txt") >= 0; }));
     // Only names get an editor.
     EXPECT_EQ(f.grid->createEditor(0, 1), nullptr);
+}
+
+/// Answers the shell menus with the entry whose label holds the text.
+struct PickMenuEntry
+{
+    explicit PickMenuEntry(const char* label)
+    {
+        const wxString wanted(label);
+        orvo::SetContextMenuTracker([wanted, this](wxWindow*, wxMenu& menu, const wxPoint&) {
+            for (wxMenuItem* item : menu.GetMenuItems())
+                labels.push_back(item->GetItemLabelText());
+            for (wxMenuItem* item : menu.GetMenuItems())
+                if (item->GetItemLabelText().Contains(wanted))
+                    return item->GetId();
+            return 0;
+        });
+    }
+    std::vector<wxString> labels;
+    ~PickMenuEntry()
+    {
+        orvo::SetContextMenuTracker({});
+    }
+};
+
+TEST(FileListGrid, ContextMenusOfItemsAndFolder)
+{
+    ListFixture f;
+    ASSERT_TRUE(f.waitForRows(6));
+    {
+        // Rename from the item's menu edits the name in place.
+        PickMenuEntry pick("Rename");
+        f.grid->selectPathText(S(f.scratch.dir / "notes.txt"));
+        EXPECT_FALSE(f.grid->showContextMenu(wxPoint(20, 20)));
+        pumpPending();
+        ASSERT_NE(f.grid->nameEditor(), nullptr);
+        EXPECT_EQ(String(f.grid->nameEditor()->GetValue()), "notes.txt");
+        f.grid->closeEditor(orvo::CloseEditorDiscard);
+        pumpPending();
+    }
+    {
+        // Without a selection the folder's own menu is shown.
+        PickMenuEntry pick("no such entry");
+        f.grid->clearSelection();
+        f.grid->showContextMenu(wxPoint(20, 20));
+        EXPECT_NE(std::find(pick.labels.begin(), pick.labels.end(), wxString("Paste")), pick.labels.end());
+        EXPECT_TRUE(fs::exists(f.scratch.dir / "notes.txt"));
+    }
 }
 
 void shoot(bool dark)
