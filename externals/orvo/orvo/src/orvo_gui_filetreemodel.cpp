@@ -149,7 +149,6 @@ void FileTreeModel::listChildren(Node* node, bool refresh)
             node->child(i)->value.mark = false;
     node->value.populated = true;
     const ItemIdList* base = node->value.node.getAbsoluteIdList();
-    bool appended = false;
     for (const sh::IdList& child : children)
     {
         std::uint32_t mask = sh::SFGAO_FOLDER | sh::SFGAO_FILESYSANCESTOR;
@@ -184,8 +183,8 @@ void FileTreeModel::listChildren(Node* node, bool refresh)
         value.mark = true;
         Node* added = new Node(value);
         node->insertChild(-1, added, this);
+        // Waits for the sub-folder check; the first addition schedules the batch.
         m_d->enqueue(added);
-        appended = true;
     }
     if (refresh)
         for (int i = node->childCount() - 1; i >= 0; --i)
@@ -194,7 +193,6 @@ void FileTreeModel::listChildren(Node* node, bool refresh)
                 m_d->forget(node->child(i));
                 node->removeChild(i, this);
             }
-    (void)appended;
     m_d->postChanged();
 }
 
