@@ -89,8 +89,10 @@ void FolderChangeNotifier::watchBelow(const std::string& path, const std::set<in
         std::error_code ec;
         for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
              !ec && it != end; it.increment(ec)) {
+            // The entry's type from the listing answers for files without a stat of each;
+            // only folders are asked whether they are links.
             std::error_code typeError;
-            if (it->symlink_status(typeError).type() != fs::file_type::directory)
+            if (!it->is_directory(typeError) || it->is_symlink(typeError))
                 continue;
             const std::string child = it->path().string();
             if (watchFolder(child, trees, false))

@@ -154,4 +154,11 @@ void ShellNode::clear()
     IdListFree(m_absolute.exchange(nullptr, std::memory_order_acq_rel));
 }
 
+ShellResult ShellNode::bindFolder(ShellFolderPtr& out) const
+{
+    if (!m_parent || !m_relative)
+        return platform::shell::S_FALSE;
+    return m_parent->bindToObject(m_relative, out);
+}
+
 } // namespace orvo

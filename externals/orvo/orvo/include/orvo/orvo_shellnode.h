@@ -39,6 +39,9 @@ public:
     /// S_FALSE without a parent folder or relative id.
     ShellResult getAttributes(std::uint32_t& mask) const;
     bool getDisplayName(std::uint32_t flags, String& out) const;
+    /// Binds the item to its folder through the parent folder; S_FALSE without binding when the
+    /// node lacks a parent folder or a relative id.
+    ShellResult bindFolder(ShellFolderPtr& out) const;
     void clear();
 
     const ShellFolderPtr& parentFolder() const
