@@ -14,6 +14,7 @@
 #include "comms/orvocom_test_nativeecu.h"
 #include "orvo/orvo_commandhistory.h"
 #include "orvo/orvo_exception.h"
+#include "orvo/orvo_noninteractivescope.h"
 #include "orvo/orvo_settings.h"
 #include "orvocom/comms/orvocom_comms_serialportfactory.h"
 #include "orvocom/orvocom_calibration.h"
@@ -169,6 +170,16 @@ TEST_F(MediatorFixture, PromptsAnswerWithTheUsersChoice)
         mediator.requestIgnoreCorruptedLogBlocks();
         return prompts.asked.back().style;
     }());
+}
+
+TEST(EcuMediatorPrompts, CapturedMessageBoxesShowNothingAndAnswerCancel)
+{
+    orvo::Settings settings;
+    EcuMediator mediator(settings, nullptr);
+    orvo::gui::wx::msgbox::NonInteractiveScope captured;
+    EXPECT_FALSE(mediator.requestEngineStop());
+    EXPECT_FALSE(mediator.requestEcuReset(7));
+    EXPECT_EQ(2, mediator.requestIgnoreCorruptedLogBlocks());
 }
 
 /// A definition with two options and two calibrations of it.
