@@ -220,6 +220,8 @@ bool EcuMediator::runWithProgress(const orvo::RefCountedGuardedPtr<orvocom::EcuT
     orvocom::TransactionOptions options;
     EcuProgressDialog* dialog = createEcuProgressDialog(title, transaction.get(), options);
     orvo::GuardedPtr<EcuProgressDialog> guard(dialog);
+    // Modeless: nobody ends it, so closing it is its end.
+    dialog->setDestroyOnClose(true);
     dialog->Show();
     const bool result = runImmediately(transaction, options);
     if (EcuProgressDialog* alive = guard.get())
