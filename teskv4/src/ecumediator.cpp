@@ -37,10 +37,7 @@ namespace {
 
 using orvo::logging::logInfo;
 
-constexpr int kTypeXcpCan = 10;
-constexpr int kTypeXcpTcp = 13;
-constexpr int kTypeXcpUdp = 14;
-constexpr long kDialogStyle = 0x20001840;
+constexpr long kDifferencesStyle = 0x20001840;
 
 orvo::String pointerText(const void* p)
 {
@@ -52,7 +49,7 @@ orvo::String pointerText(const void* p)
 int showDifferences(const EcuPrompt& p)
 {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    orvo::gui::wx::Dialog dialog(top, p.caption, kDialogStyle);
+    orvo::gui::wx::Dialog dialog(top, p.caption, kDifferencesStyle);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* list = new wxListBox(&dialog, wxID_ANY);
     if (p.differences)
@@ -113,11 +110,6 @@ int showPrompt(const EcuPrompt& p)
     return wxID_CANCEL;
 }
 
-bool isXcpType(int type)
-{
-    return type == kTypeXcpCan || type == kTypeXcpTcp || type == kTypeXcpUdp;
-}
-
 } // namespace
 
 EcuMediator::EcuMediator() : EcuMediator(appSettings().settings, &orvo::CommandHistory::instance())
@@ -143,7 +135,7 @@ EcuMediator::EcuMediator(const orvo::ISettings& settings, orvo::UndoHandler* his
     m_prompter = showPrompt;
     m_factorySource = [this]() -> std::shared_ptr<orvocom::CommsFactory> {
         const PortChooser chooser(m_settings);
-        if (isXcpType(chooser.selectedType()))
+        if (PortChooser::isXcpType(chooser.selectedType()))
             return chooser.createXcpFactory();
         return makeCommsFactory(m_settings);
     };
@@ -472,7 +464,7 @@ int EcuMediator::compareForVerification(orvocom::ICalibration* first, orvocom::I
 
 orvo::String EcuMediator::backupFileName(const std::tm& t)
 {
-    char buffer[40];
+    char buffer[96];
     std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d%02d-merged.cal", t.tm_year + 1900, t.tm_mon + 1,
                   t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     return orvo::String(buffer);

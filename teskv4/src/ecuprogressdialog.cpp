@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr long kDialogStyle = 0x20001840;
+constexpr long kProgressStyle = 0x20001840;
 constexpr std::uint32_t kAbortedFlag = 0x1000000;
 
 } // namespace
@@ -18,7 +18,7 @@ EcuProgressDialog::EcuProgressDialog(wxWindow* parent, const orvo::String& title
                                      orvocom::EcuTransaction* transaction)
     : orvo::gui::wx::ProgressDialog(parent, title, WithLog)
 {
-    SetWindowStyleFlag(kDialogStyle);
+    SetWindowStyleFlag(kProgressStyle);
     if (transaction)
     {
         m_control = new orvocom::EcuTxnControl;

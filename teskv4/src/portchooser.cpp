@@ -51,6 +51,11 @@ orvo::String PortChooser::portTypeText(int type)
     return teskcore::portTypeText(type);
 }
 
+bool PortChooser::isXcpType(int type)
+{
+    return type == kTypeXcpCan || type == kTypeXcpTcp || type == kTypeXcpUdp;
+}
+
 int PortChooser::readPortType(const orvo::String& key) const
 {
     const orvo::Variant value = m_settings.valueForKey(key, orvo::Variant());

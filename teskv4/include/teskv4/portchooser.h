@@ -35,6 +35,8 @@ public:
     static int portTypeFromText(const orvo::String& text);
     /// The empty text for a value outside the table.
     static orvo::String portTypeText(int type);
+    /// XCP on CAN, TCP or UDP.
+    static bool isXcpType(int type);
     /// A port-type key ("port/selected_type", "port/can/type") as its code.
     int readPortType(const orvo::String& key) const;
 
