@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "orvo/orvo_undohandler.h"
+#include "orvocom/orvocom_axes.h"
 #include "orvocom/orvocom_calibration.h"
 #include "orvocom/orvocom_comms.h"
 #include "orvocom/orvocom_commsfactory.h"
@@ -16,6 +17,8 @@
 #include "orvocom/orvocom_ecustring.h"
 #include "orvocom/orvocom_kiv.h"
 #include "orvocom/orvocom_metaobject.h"
+#include "orvocom/orvocom_option.h"
+#include "orvocom/orvocom_parameter.h"
 #include "orvocom/orvocom_region.h"
 #include "orvocom/orvocom_securitychar.h"
 #include "orvocom/orvocom_userscalar.h"
@@ -502,6 +505,9 @@ bool Ecu::setKiv(Kiv* kiv, bool dropForeignCalibration)
     if (Kiv* old = m_kiv.get())
         old->changeSignal.disconnect(m_kivConnection);
     m_userScalars.clear();
+    m_watchedOptions.clear();
+    m_channelCache.clear();
+    m_channelCacheKiv = nullptr;
     m_serialBytes.clear();
     m_kiv = kiv;
     kivChanged.emit();
@@ -524,12 +530,19 @@ bool Ecu::setKiv(Kiv* kiv, bool dropForeignCalibration)
 void Ecu::rebuildDefinitionLists()
 {
     m_userScalars.clear();
+    m_watchedOptions.clear();
+    // Objects may have come or gone.
+    m_channelCache.clear();
     if (Kiv* kiv = m_kiv.get())
     {
         const std::int32_t n = kiv->table(UserScalarId) ? kiv->table(UserScalarId)->count() : 0;
         for (std::int32_t i = 0; i < n; ++i)
             if (UserScalar* s = kiv->getUserScalar(i))
                 m_userScalars.push_back(s);
+        const std::int32_t options = kiv->table(OptionId) ? kiv->table(OptionId)->count() : 0;
+        for (std::int32_t i = 0; i < options; ++i)
+            if (Option* o = kiv->getOption(i); o && o->namesItems())
+                m_watchedOptions.push_back(o);
     }
 }
 
@@ -592,17 +605,31 @@ void Ecu::setCalibration(ICalibration* calibration)
         calibration->notifyAllRegionsChanged();
 }
 
+namespace {
+
+bool overlaps(const EcuDataRef& r, std::uint16_t extension, std::uint32_t address, std::uint32_t size)
+{
+    return r.hasAddress() && r.addressExtension == extension && r.address < address + size &&
+           address < r.address + r.size;
+}
+
+} // namespace
+
 void Ecu::onCalibrationChanged(const Changes& changes)
 {
     bool userScalar = false;
+    bool watched = false;
     for (const ChangeDetail& d : changes)
+    {
         for (UserScalar* s : m_userScalars)
-        {
-            const EcuDataRef r = s->getAddressRange();
-            if (r.hasAddress() && r.addressExtension == d.addressExtension && r.address < d.address + d.size &&
-                d.address < r.address + r.size)
+            if (overlaps(s->getAddressRange(), d.addressExtension, d.address, d.size))
                 userScalar = true;
-        }
+        for (Option* o : m_watchedOptions)
+            if (overlaps(o->getAddressRange(), d.addressExtension, d.address, d.size))
+                watched = true;
+    }
+    if (watched)
+        watchedOptionsChanged.emit();
     if (userScalar)
     {
         ++m_changeCounter;
@@ -650,6 +677,40 @@ void Ecu::liveData(const EcuDataRef& range, const std::uint8_t* bytes)
     // A pending edit is newer than what the ECU reported.
     if (!m_comms.isWritePending(range))
         cal->writeBytes(range, bytes, kLiveState, false);
+    if (!m_liveValuesEnabled || !m_kiv)
+        return;
+    for (Parameter* channel : channelsOverlapping(range))
+    {
+        const Var value = channel->readReal(Axes::empty(), nullptr, this);
+        if (!value.isUndefined())
+            channel->extendSeenRange(value);
+    }
+}
+
+const std::vector<Parameter*>& Ecu::channelsOverlapping(const EcuDataRef& range)
+{
+    static const std::vector<Parameter*> none;
+    Kiv* kiv = m_kiv.get();
+    if (!kiv)
+        return none;
+    if (m_channelCacheKiv.get() != kiv)
+    {
+        m_channelCache.clear();
+        m_channelCacheKiv = kiv;
+    }
+    const auto key = std::make_tuple(range.addressExtension, range.address, range.size);
+    auto it = m_channelCache.find(key);
+    if (it == m_channelCache.end())
+    {
+        std::vector<Parameter*> channels;
+        const std::int32_t n = kiv->table(ParameterId) ? kiv->table(ParameterId)->count() : 0;
+        for (std::int32_t i = 0; i < n; ++i)
+            if (Parameter* p = kiv->getParameter(i);
+                p && overlaps(p->getAddressRange(), range.addressExtension, range.address, range.size))
+                channels.push_back(p);
+        it = m_channelCache.emplace(key, std::move(channels)).first;
+    }
+    return it->second;
 }
 
 // --- requests ---

@@ -256,9 +256,12 @@ void EcuConnect::onIdentified(EcuError code)
             complete(EcuErrorEcuPointer);
             return;
         }
-        if (ecu->getKiv())
+        if (Kiv* loaded = ecu->getKiv())
         {
-            continueAfterIdentify();
+            if (loaded->isUpgradeOnly() && !(m_connectOptions & NoAutomaticUpgrade))
+                complete(EcuErrorIspRestricted);
+            else
+                continueAfterIdentify();
             return;
         }
         if (!ecu->comms().engine())

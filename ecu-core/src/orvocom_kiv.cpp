@@ -105,7 +105,7 @@ Kiv::Kiv(const Kiv& other)
     : orvo::RefCountedGuardedObject(), headerFields(other.headerFields), headerText(other.headerText),
       fileVersion(other.fileVersion), timings(other.timings), xcp(other.xcp), blobs(other.blobs), m_ecuName(other.m_ecuName),
       m_ecuVersion(other.m_ecuVersion), m_versionText(other.m_versionText), m_identity(other.m_identity),
-      m_keepIdentityWidths(other.m_keepIdentityWidths), m_endianMode(other.m_endianMode),
+      m_keepIdentityWidths(other.m_keepIdentityWidths), m_upgradeOnly(other.m_upgradeOnly), m_endianMode(other.m_endianMode),
       m_descriptionsPath(other.m_descriptionsPath), m_defaultProtocol(other.m_defaultProtocol),
       m_connections(other.m_connections), m_metaEntries(other.m_metaEntries),
       m_dynamicNamesEnabled(other.m_dynamicNamesEnabled), m_unsecurePages(other.m_unsecurePages),

@@ -4,7 +4,10 @@
 
 #include "orvo/orvo_commandhistory.h"
 #include "orvocom/orvocom_calibration.h"
+#include "orvocom/orvocom_datalistenertable.h"
 #include "orvocom/orvocom_kiv.h"
+#include "orvocom/orvocom_option.h"
+#include "orvocom/orvocom_parameter.h"
 #include "orvocom/orvocom_region.h"
 
 namespace {
@@ -206,6 +209,68 @@ TEST_F(EcuFixture, ChangeBatchesOpenOneUndoMacro)
     ecu->closeChangeBatch();
     EXPECT_EQ(0, ecu->changeDepth());
     EXPECT_FALSE(history.isMacroOpen());
+}
+
+} // namespace
+
+namespace {
+
+using namespace orvocom;
+
+TEST(CurrentEcu, WatchedOptionsAndChannelCacheFollowTheDefinition)
+{
+    orvo::RefCountedGuardedPtr<Kiv> kiv(new Kiv);
+    Region* region = kiv->createRegion();
+    region->setStart(EcuDataRef{0x0100, 1, 0});
+    region->setLength(0x100);
+    region->setStored(true);
+    Option* naming = kiv->createOption();
+    naming->setDataRef({0x0110, 1, 0});
+    naming->setNamesItems(true);
+    Option* plain = kiv->createOption();
+    plain->setDataRef({0x0111, 1, 0});
+    Parameter* inside = kiv->createParameter();
+    inside->setDataRef({0x0120, 1, 0});
+    Parameter* elsewhere = kiv->createParameter();
+    elsewhere->setDataRef({0x0300, 1, 0});
+    orvo::RefCountedGuardedPtr<Calibration> calibration = Calibration::create(kiv.get());
+
+    orvo::RefCountedGuardedPtr<Ecu> ecu(new Ecu);
+    int watchedChanges = 0;
+    ecu->watchedOptionsChanged.connect([&] { ++watchedChanges; });
+    ecu->setCalibration(calibration.get());
+    EXPECT_EQ((std::vector<Option*>{naming}), ecu->watchedOptions());
+    watchedChanges = 0;
+
+    const std::uint8_t one = 1;
+    ASSERT_TRUE(ecu->writeBytes({0x0111, 1, 0}, &one, 7, false));
+    EXPECT_EQ(0, watchedChanges) << "an option that names nothing";
+    ASSERT_TRUE(ecu->writeBytes({0x0110, 1, 0}, &one, 7, false));
+    EXPECT_EQ(1, watchedChanges);
+
+    EXPECT_EQ((std::vector<Parameter*>{inside}), ecu->channelsOverlapping({0x011F, 2, 0}));
+    EXPECT_TRUE(ecu->channelsOverlapping({0x0121, 4, 0}).empty());
+    EXPECT_TRUE(ecu->channelsOverlapping({0x0120, 1, 1}).empty()) << "another address space";
+    EXPECT_EQ((std::vector<Parameter*>{inside, elsewhere}), ecu->channelsOverlapping({0x0100, 0x300, 0}));
+
+    // Live values reach the channels only while switched on.
+    orvo::GuardedObject listener;
+    DataListener l;
+    l.receiver = &listener;
+    l.function = [](orvo::GuardedObject&, const DataListenerSample&) {};
+    l.range = {0x0120, 1, 0};
+    ecu->comms().dataListeners().add(l);
+    const std::uint8_t live[] = {42};
+    ecu->comms().dataListeners().deliver({0x0120, 1, 0}, live, 0);
+    EXPECT_FALSE(inside->hasHighestSeen());
+    ecu->setLiveValuesEnabled(true);
+    ecu->comms().dataListeners().deliver({0x0120, 1, 0}, live, 0);
+    EXPECT_TRUE(inside->hasHighestSeen());
+    EXPECT_FALSE(elsewhere->hasHighestSeen());
+
+    ecu->setKiv(nullptr, true);
+    EXPECT_TRUE(ecu->watchedOptions().empty());
+    EXPECT_TRUE(ecu->channelsOverlapping({0x0100, 0x300, 0}).empty());
 }
 
 } // namespace

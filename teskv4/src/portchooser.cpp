@@ -1,5 +1,6 @@
 #include "teskv4/portchooser.h"
 
+#include <filesystem>
 #include <iterator>
 
 #include "orvocom/comms/orvocom_comms_ftdiportfactory.h"
@@ -8,6 +9,8 @@
 #include "orvocom/comms/orvocom_comms_orvsbportfactory.h"
 #include "orvocom/comms/orvocom_comms_serialportfactory.h"
 #include "orvocom/comms/orvocom_orvethernetportfactory.h"
+#include "orvocom/xcp/orvocom_xcpcommsfactory.h"
+#include "orvocom/xcp/orvocom_xcpsettings.h"
 #include "teskcore/portinfo.h"
 
 namespace {
@@ -21,7 +24,10 @@ constexpr int kTypePCan = 6;
 constexpr int kTypeEthernet = 7;
 constexpr int kTypeTandrixCan = 8;
 constexpr int kTypeKvaserCan = 11;
+constexpr int kTypeXcpCan = 10;
 constexpr int kTypeCanUdp = 12;
+constexpr int kTypeXcpTcp = 13;
+constexpr int kTypeXcpUdp = 14;
 
 bool isCanType(int type)
 {
@@ -43,6 +49,11 @@ int PortChooser::portTypeFromText(const orvo::String& text)
 orvo::String PortChooser::portTypeText(int type)
 {
     return teskcore::portTypeText(type);
+}
+
+bool PortChooser::isXcpType(int type)
+{
+    return type == kTypeXcpCan || type == kTypeXcpTcp || type == kTypeXcpUdp;
 }
 
 int PortChooser::readPortType(const orvo::String& key) const
@@ -130,28 +141,85 @@ orvocom::comms::CanPortSettings PortChooser::canSettings() const
     return s;
 }
 
-orvo::CanPortID PortChooser::canPortId() const
+orvo::CanPortID PortChooser::canPortIdFor(const char* typeKey, const char* channelPrefix) const
 {
     orvo::CanPortType type = orvo::CanPortType::PCan;
-    std::int32_t channel = 0;
-    switch (readPortType("port/can/type"))
+    const char* channelKey = nullptr;
+    switch (readPortType(typeKey))
     {
-    case kTypePCan: channel = integer("port/can/pcan_id", 0); break;
+    case kTypePCan: channelKey = "pcan_id"; break;
     case kTypeTandrixCan:
         type = orvo::CanPortType::Tandrix;
-        channel = integer("port/can/tandrix_id", 0);
+        channelKey = "tandrix_id";
         break;
     case kTypeKvaserCan:
         type = orvo::CanPortType::Kvaser;
-        channel = integer("port/can/kvaser_id", 0);
+        channelKey = "kvaser_id";
         break;
     case kTypeCanUdp:
         type = orvo::CanPortType::Udp;
-        channel = integer("port/can/orvcanudp_id", 0);
+        channelKey = "orvcanudp_id";
         break;
     default: break;
     }
+    const std::int32_t channel =
+        channelKey ? integer((std::string(channelPrefix) + channelKey).c_str(), 0) : 0;
     return orvo::CanPortID(text("port/selected_name", ""), type, channel);
+}
+
+orvo::CanPortID PortChooser::canPortId() const
+{
+    return canPortIdFor("port/can/type", "port/can/");
+}
+
+orvo::CanPortID PortChooser::xcpCanPortId() const
+{
+    return canPortIdFor("port/xcp/can/type", "port/xcp/can/");
+}
+
+orvocom::XcpCanSettings PortChooser::xcpCanSettings() const
+{
+    const orvocom::XcpCanSettings defaults;
+    orvocom::XcpCanSettings s;
+    s.bitRate = unsignedInteger("port/xcp/can/bitrate", std::uint32_t(defaults.bitRate));
+    s.hostId = orvo::CanId(unsignedInteger("port/xcp/can/host_id", defaults.hostId.value()));
+    s.clientId = orvo::CanId(unsignedInteger("port/xcp/can/client_id", defaults.clientId.value()));
+    s.broadcastId = orvo::CanId(unsignedInteger("port/xcp/can/broadcast_id", defaults.broadcastId.value()));
+    s.padFrames = true;
+    s.clientBlockMode = boolean("port/xcp/can/client_block_mode", false);
+    s.incrementalCanId = boolean("port/xcp/can/block_mode_incremental_can_id", false);
+    s.channel = xcpCanPortId().dev;
+    return s;
+}
+
+orvocom::XcpEthernetSettings PortChooser::xcpIpSettings(const char* prefix, bool wholePortNumber) const
+{
+    const std::string p(prefix);
+    orvocom::XcpEthernetSettings s;
+    s.clientBlockMode = boolean((p + "client_block_mode").c_str(), false);
+    s.host = orvo::ToUtf8(text((p + "host").c_str(), ""));
+    const std::int64_t port = wholePortNumber ? std::int64_t(integer((p + "port").c_str(), 0))
+                                              : std::int64_t(unsignedInteger((p + "port").c_str(), 0));
+    s.remotePort = port >= 0 && port <= 0xFFFF ? std::uint16_t(port) : 0;
+    s.localPort = 0;
+    return s;
+}
+
+orvocom::XcpEthernetSettings PortChooser::xcpTcpSettings() const
+{
+    return xcpIpSettings("port/xcp/tcp/", true);
+}
+
+orvocom::XcpEthernetSettings PortChooser::xcpUdpSettings() const
+{
+    return xcpIpSettings("port/xcp/udp/", false);
+}
+
+std::string PortChooser::seedKeyFolder() const
+{
+    const std::string folder = orvo::ToUtf8(text("port/xcp/seed_key_folder", ""));
+    // A relative folder would depend on the working directory of the moment.
+    return std::filesystem::path(folder).is_absolute() ? folder : std::string();
 }
 
 orvocom::comms::CanUdpEndpoint PortChooser::canUdpEndpoint() const
@@ -194,4 +262,31 @@ std::shared_ptr<orvocom::CommsFactory> PortChooser::createFactory() const
     else if (isCanType(readPortType("port/can/type")))
         maker = [id = canPortId(), udp = canUdpEndpoint()] { return makeCanPort(id, udp); };
     return std::make_shared<CanPortFactory>(s, std::move(maker), canSettings());
+}
+
+std::shared_ptr<orvocom::CommsFactory> PortChooser::createXcpFactory() const
+{
+    using orvocom::XcpCommsFactory;
+    const orvocom::CommsSettings s = commsSettings();
+    XcpCommsFactory::SettingsMaker session = [folder = seedKeyFolder()](orvocom::Kiv* definition) {
+        return orvocom::XcpSettings::fromDefinition(definition, folder);
+    };
+    if (s.portType == kTypeXcpTcp)
+        return XcpCommsFactory::tcp(s, xcpTcpSettings(), std::move(session));
+    if (s.portType == kTypeXcpUdp)
+        return XcpCommsFactory::udp(s, xcpUdpSettings(), std::move(session));
+    if (!isCanType(readPortType("port/xcp/can/type")))
+        return nullptr;
+    std::function<orvo::RefCountedGuardedPtr<orvo::CanPort>()> port;
+    if (m_canPortMaker)
+        port = [make = m_canPortMaker, id = xcpCanPortId()] { return make(id); };
+    else
+        port = [id = xcpCanPortId(), udp = canUdpEndpoint()] { return orvocom::comms::makeCanPort(id, udp); };
+    return XcpCommsFactory::can(s, std::move(port), xcpCanSettings(), std::move(session));
+}
+
+std::shared_ptr<orvocom::CommsFactory> makeCommsFactory(const orvo::ISettings& settings,
+                                                        PortChooser::CanPortMaker canPortMaker)
+{
+    return PortChooser(settings, std::move(canPortMaker)).createFactory();
 }

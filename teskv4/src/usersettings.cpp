@@ -2,7 +2,7 @@
 
 #include "orvo/orvo_archive.h"
 #include "orvo/orvo_exception.h"
-#include "orvocom/orvocom_commsapi.h"
+#include "orvocom/orvocom_portoptions.h"
 
 bool UserSettings::boolSetting(const orvo::String& key, bool defaultValue, const orvo::ISettings& settings)
 {
@@ -14,10 +14,7 @@ bool UserSettings::boolSetting(const orvo::String& key, bool defaultValue, const
 
 void UserSettings::applyCommsOptions() const
 {
-    orvocom::CommsApi::setHotplug(boolSetting(orvo::String("port/hotplug"), true, *this));
-    orvocom::CommsApi::setHighBaud(boolSetting(orvo::String("port/high_baud"), true, *this));
-    orvocom::CommsApi::setHighBaudOnCom(boolSetting(orvo::String("port/high_baud_on_com"), false, *this));
-    orvocom::CommsApi::setCommsThrottling(boolSetting(orvo::String("port/comms_throttling"), true, *this));
+    orvocom::PortOptions::load(*this);
 }
 
 void UserSettings::serialize(orvo::Archive& archive)

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "orvo/orvo_command.h"
@@ -26,6 +27,7 @@ namespace orvocom {
 
 class CommsFactory;
 class IEcuMediator;
+class Option;
 class Parameter;
 class UserScalar;
 
@@ -257,6 +259,11 @@ public:
     void setCoProVersion(const std::string& text) { m_coProVersion = text; }
     int changeDepth() const { return m_changeDepth; }
     TransactionOptions& operationSignals() { return m_operationSignals; }
+    /// The definition's options that name items: a change of one renames what shows its text.
+    const std::vector<Option*>& watchedOptions() const { return m_watchedOptions; }
+    /// The channels whose data overlaps the range, as cached for live data; empty without a
+    /// definition.
+    const std::vector<Parameter*>& channelsOverlapping(const EcuDataRef& range);
 
     orvo::Signal<> kivAboutToChange;
     orvo::Signal<> kivChanged;
@@ -290,6 +297,10 @@ private:
     orvo::SignalConnectionTemporary m_kivConnection;
     bool m_liveValuesEnabled = false;
     std::vector<UserScalar*> m_userScalars;
+    std::vector<Option*> m_watchedOptions;
+    /// Keyed by (address space, address, size); belongs to m_channelCacheKiv only.
+    orvo::GuardedPtr<Kiv> m_channelCacheKiv;
+    std::map<std::tuple<std::uint16_t, std::uint32_t, std::uint32_t>, std::vector<Parameter*>> m_channelCache;
     std::vector<std::uint8_t> m_serialBytes;
     std::vector<std::uint8_t> m_scratch;
     std::string m_coProVersion;

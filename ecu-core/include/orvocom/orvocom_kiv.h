@@ -104,6 +104,9 @@ public:
     /// and enumerations are keyed by raw values.
     bool keepIdentityWidths() const { return m_keepIdentityWidths; }
     void setKeepIdentityWidths(bool keep) { m_keepIdentityWidths = keep; }
+    /// The definition serves only a firmware upgrade: a connect stops after identifying.
+    bool isUpgradeOnly() const { return m_upgradeOnly; }
+    void setUpgradeOnly(bool on) { m_upgradeOnly = on; }
     EcuIdentity& identity() { return m_identity; }
     const EcuIdentity& identity() const { return m_identity; }
     void setIdentity(const EcuIdentity& identity);
@@ -401,6 +404,7 @@ private:
     mutable orvo::String m_versionText;
     EcuIdentity m_identity;
     bool m_keepIdentityWidths = false;
+    bool m_upgradeOnly = false;
     std::int32_t m_endianMode = 2;
 
     std::array<std::unique_ptr<EcuRegister>, RegisterCount> m_registers;

@@ -223,6 +223,36 @@ TEST(EcuConnect, IdentityMismatchEndsWithIncorrectEcuType)
     EXPECT_TRUE(noWorkerLeft(*run.mediator.ecu));
 }
 
+TEST(EcuConnect, UpgradeOnlyDefinitionStopsAfterIdentifyUnlessUpgradesAreOff)
+{
+    for (const bool noUpgrade : {false, true})
+    {
+        SCOPED_TRACE(noUpgrade ? "no automatic upgrade" : "default options");
+        NativeEcu ecu;
+        loadEcu(ecu);
+        ConnectRun run(std::make_shared<SimulatedFactory>(ecu));
+        run.mediator.definition->setUpgradeOnly(true);
+        if (noUpgrade)
+            run.connect->setConnectOptions(run.connect->connectOptions() | EcuConnect::NoAutomaticUpgrade);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.wait());
+        EXPECT_EQ(1, run.mediator.identified);
+        if (noUpgrade)
+        {
+            EXPECT_EQ((std::vector<EcuError>{0}), run.observer->finished);
+            EXPECT_EQ(0, run.mediator.closes);
+            run.mediator.ecu->disconnect();
+        }
+        else
+        {
+            EXPECT_EQ((std::vector<EcuError>{EcuErrorIspRestricted}), run.observer->finished);
+            EXPECT_EQ(0u, run.connect->connectSteps() & 0x02u) << "nothing after the identity step";
+            EXPECT_GE(run.mediator.closes, 1);
+        }
+        EXPECT_TRUE(noWorkerLeft(*run.mediator.ecu));
+    }
+}
+
 // The co-processor version decides which comms optimisations stay on.
 TEST(EcuConnect, LegacyCoProFirmwareDisablesOptimisations)
 {
