@@ -30,6 +30,10 @@ constexpr std::uint8_t kErrCmdBusy = 0x10;
 constexpr std::uint8_t kErrCmdUnknown = 0x20;
 constexpr std::uint8_t kEvCmdPending = 0x05;
 constexpr EcuError kTimeout = 0x4002000;
+// While a reply is due, or just after one (the next command of a burst follows within
+// microseconds), the link is polled briefly before the thread sleeps: waking a sleeping thread
+// costs more than a loopback or LAN reply takes.
+constexpr std::uint32_t kSpinMicros = 200;
 
 void traceNotification(orvo::orvcap::Sink& sink, const XcpNotification& n)
 {
@@ -474,6 +478,8 @@ void XcpSession::receive()
 
     XcpReceivedPacket packet;
     packet.doNotWait = !m_queued.empty() && m_outstanding.empty();
+    if (!m_outstanding.empty() || nowUs() - m_lastCompletionUs < kSpinMicros)
+        packet.spinMicros = kSpinMicros;
     if (m_transport->read(packet) != 0 || packet.bytes.empty())
         return;
     if (!packet.timestamp)
@@ -545,6 +551,7 @@ void XcpSession::receive()
 
 void XcpSession::complete(XcpPacketSlot* slot)
 {
+    m_lastCompletionUs = nowUs();
     callResponse(*m_monitor, *slot);
     if (slot->errorByte == kErrCmdUnknown && !slot->command.empty())
     {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include "orvo/orvo_monitoredport.h"
@@ -72,6 +74,29 @@ void XcpTransportEthernet::waitReadable()
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
     }
+}
+
+bool XcpTransportEthernet::spinReadable(std::uint32_t micros)
+{
+    if (micros == 0)
+        return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+    pollfd p[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    do
+    {
+        if (::poll(p, m_wake >= 0 ? 2 : 1, 0) > 0)
+        {
+            if (p[1].revents & POLLIN)
+            {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+            }
+            return true;
+        }
+        // The peer answering may share this core: let it run.
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 void XcpTransportEthernet::attachTrace(std::shared_ptr<orvo::orvcap::Sink> sink)
@@ -175,7 +200,7 @@ EcuError XcpTransportEthernet::read(XcpReceivedPacket& packet)
 {
     if (m_socket < 0)
         return EcuErrorRx | EcuErrorCancelled;
-    if (!packet.doNotWait)
+    if (!packet.doNotWait && !spinReadable(packet.spinMicros))
         waitReadable();
     const std::string prefix = std::string("XCP ") + name() + " ";
     // One byte more than the limit, so an oversized datagram is seen as one.

@@ -56,6 +56,9 @@ struct XcpReceivedPacket
     std::uint8_t errorByte = 0x31;
     bool acceptAnyIdentifier = false;
     bool doNotWait = false;
+    /// How long a transport that can poll cheaply checks for the packet before it sleeps: a
+    /// wake-up from sleep costs more than a reply on a fast link takes.
+    std::uint32_t spinMicros = 0;
 };
 
 } // namespace orvocom

@@ -152,6 +152,7 @@ private:
     bool m_slaveBlockActive = false;
     bool m_slaveBlockOff = false;
     int m_errorCount = 0;
+    std::uint64_t m_lastCompletionUs = 0;
     bool m_reportedErrorFlag = false;
     std::bitset<256> m_unsupported;
     std::unordered_set<std::uint16_t> m_unsupportedHigh;

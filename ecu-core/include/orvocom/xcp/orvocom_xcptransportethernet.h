@@ -65,6 +65,9 @@ protected:
 private:
     /// Waits up to 1 ms for the socket, like a CAN read, so an idle link does not spin.
     void waitReadable();
+    /// Polls without sleeping for up to the given time; true when the socket became readable
+    /// or a cancel came.
+    bool spinReadable(std::uint32_t micros);
 
     int m_wake = -1;
     std::vector<std::uint8_t> m_sendBuffer;
