@@ -53,7 +53,7 @@ struct FontLayouts
     std::unordered_map<std::wstring, Shaped, ViewHash, ViewEqual> layouts;
 };
 
-void release(FontLayouts& font)
+void releaseLayouts(FontLayouts& font)
 {
     for (auto& [text, shaped] : font.layouts)
         g_object_unref(shaped.layout);
@@ -80,6 +80,10 @@ struct GridTextCache::Impl
     cairo_font_options_t* drawOptions = nullptr;
     cairo_font_options_t* scratch = nullptr;
     double matrix[4] = {0, 0, 0, 0};
+    // The text looked up last: a cell's text is measured and then drawn.
+    const FontLayouts* lastFont = nullptr;
+    Shaped* lastShaped = nullptr;
+    std::wstring lastText;
 
     ~Impl()
     {
@@ -122,8 +126,22 @@ struct GridTextCache::Impl
         matrix[3] = m.yy;
     }
 
+    void release(FontLayouts& f)
+    {
+        forgetLast();
+        releaseLayouts(f);
+    }
+
+    void forgetLast()
+    {
+        lastFont = nullptr;
+        lastShaped = nullptr;
+        lastText.clear();
+    }
+
     void reset()
     {
+        forgetLast();
         for (FontLayouts& f : fonts) {
             release(f);
             pango_font_description_free(f.description);
@@ -154,6 +172,7 @@ struct GridTextCache::Impl
             }
             fonts.clear();
         }
+        forgetLast(); // the vector may move
         fonts.push_back(FontLayouts{pango_font_description_copy(info->description), {}});
         return &fonts.back();
     }
@@ -181,20 +200,30 @@ struct GridTextCache::Impl
         if (!f)
             return nullptr;
         const std::wstring_view key(text.wc_str(), text.length());
-        if (auto it = f->layouts.find(key); it != f->layouts.end()) {
-            if (it->second.serial != pango_context_get_serial(context))
-                measure(it->second);
-            return &it->second;
+        Shaped* found = nullptr;
+        if (lastShaped && lastFont == f && std::wstring_view(lastText) == key) {
+            found = lastShaped;
+        } else if (auto it = f->layouts.find(key); it != f->layouts.end()) {
+            found = &it->second;
+        } else {
+            if (f->layouts.size() >= kLayoutsPerFont)
+                release(*f);
+            Shaped s;
+            s.layout = pango_layout_new(context);
+            pango_layout_set_font_description(s.layout, f->description);
+            const wxScopedCharBuffer utf8 = text.utf8_str();
+            pango_layout_set_text(s.layout, utf8.data(), int(utf8.length()));
+            measure(s);
+            found = &f->layouts.emplace(std::wstring(key), s).first->second;
         }
-        if (f->layouts.size() >= kLayoutsPerFont)
-            release(*f);
-        Shaped s;
-        s.layout = pango_layout_new(context);
-        pango_layout_set_font_description(s.layout, f->description);
-        const wxScopedCharBuffer utf8 = text.utf8_str();
-        pango_layout_set_text(s.layout, utf8.data(), int(utf8.length()));
-        measure(s);
-        return &f->layouts.emplace(std::wstring(key), s).first->second;
+        if (found->serial != pango_context_get_serial(context))
+            measure(*found);
+        if (found != lastShaped) {
+            lastFont = f;
+            lastShaped = found;
+            lastText.assign(key);
+        }
+        return found;
     }
 };
 
