@@ -20,21 +20,40 @@ namespace {
 constexpr std::size_t kLayoutsPerFont = 4096;
 constexpr std::size_t kFonts = 16;
 
-struct ViewHash
+/// A text with its hash. The table walks a bucket by hashing each node it passes; with the hash
+/// kept in the key that costs nothing, and most keys compare unequal by their hash alone.
+struct Key
+{
+    std::wstring text;
+    std::size_t hash;
+};
+
+struct KeyView
+{
+    std::wstring_view text;
+    std::size_t hash;
+};
+
+struct KeyHash
 {
     using is_transparent = void;
-    std::size_t operator()(std::wstring_view text) const noexcept
+    std::size_t operator()(const Key& k) const noexcept
     {
-        return std::hash<std::wstring_view>{}(text);
+        return k.hash;
+    }
+    std::size_t operator()(const KeyView& k) const noexcept
+    {
+        return k.hash;
     }
 };
 
-struct ViewEqual
+struct KeyEqual
 {
     using is_transparent = void;
-    bool operator()(std::wstring_view a, std::wstring_view b) const noexcept
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept
     {
-        return a == b;
+        return a.hash == b.hash && std::wstring_view(a.text) == std::wstring_view(b.text);
     }
 };
 
@@ -50,7 +69,7 @@ struct Shaped
 struct FontLayouts
 {
     PangoFontDescription* description = nullptr;
-    std::unordered_map<std::wstring, Shaped, ViewHash, ViewEqual> layouts;
+    std::unordered_map<Key, Shaped, KeyHash, KeyEqual> layouts;
 };
 
 void releaseLayouts(FontLayouts& font)
@@ -187,6 +206,22 @@ struct GridTextCache::Impl
         s.serial = pango_context_get_serial(context);
     }
 
+    Shaped& lookup(FontLayouts& f, std::wstring_view view, const wxString& text)
+    {
+        const KeyView key{view, std::hash<std::wstring_view>{}(view)};
+        if (auto it = f.layouts.find(key); it != f.layouts.end())
+            return it->second;
+        if (f.layouts.size() >= kLayoutsPerFont)
+            release(f);
+        Shaped s;
+        s.layout = pango_layout_new(context);
+        pango_layout_set_font_description(s.layout, f.description);
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        pango_layout_set_text(s.layout, utf8.data(), int(utf8.length()));
+        measure(s);
+        return f.layouts.emplace(Key{std::wstring(view), key.hash}, s).first->second;
+    }
+
     /// The shaped text, or null when the DC must draw it itself.
     const Shaped* shaped(wxDC& dc, cairo_t* cr, const wxString& text)
     {
@@ -199,29 +234,18 @@ struct GridTextCache::Impl
         FontLayouts* f = fontFor(font);
         if (!f)
             return nullptr;
-        const std::wstring_view key(text.wc_str(), text.length());
+        const std::wstring_view view(text.wc_str(), text.length());
         Shaped* found = nullptr;
-        if (lastShaped && lastFont == f && std::wstring_view(lastText) == key) {
+        if (lastShaped && lastFont == f && std::wstring_view(lastText) == view)
             found = lastShaped;
-        } else if (auto it = f->layouts.find(key); it != f->layouts.end()) {
-            found = &it->second;
-        } else {
-            if (f->layouts.size() >= kLayoutsPerFont)
-                release(*f);
-            Shaped s;
-            s.layout = pango_layout_new(context);
-            pango_layout_set_font_description(s.layout, f->description);
-            const wxScopedCharBuffer utf8 = text.utf8_str();
-            pango_layout_set_text(s.layout, utf8.data(), int(utf8.length()));
-            measure(s);
-            found = &f->layouts.emplace(std::wstring(key), s).first->second;
-        }
+        else
+            found = &lookup(*f, view, text);
         if (found->serial != pango_context_get_serial(context))
             measure(*found);
         if (found != lastShaped) {
             lastFont = f;
             lastShaped = found;
-            lastText.assign(key);
+            lastText.assign(view);
         }
         return found;
     }
