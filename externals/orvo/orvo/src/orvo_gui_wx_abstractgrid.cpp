@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cmath>
 
+#include <cairo.h>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 #include <wx/textentry.h>
 #include <wx/uiaction.h>
@@ -38,6 +41,37 @@ LastDoubleClick& lastDoubleClick()
     static LastDoubleClick last;
     return last;
 }
+
+/// Clips the drawing of one cell. The toolkit's clip of a drawing context builds a path object,
+/// queries the clip extents and applies pen and brush again at every change, which per cell costs
+/// more than the cell's own drawing; on a cairo context the rectangle goes to cairo directly.
+/// The toolkit's clip is set again by the caller after the cells.
+class CellClip
+{
+public:
+    explicit CellClip(wxDC& dc) : m_dc(dc)
+    {
+        wxGraphicsContext* gc = dc.GetGraphicsContext();
+        if (gc && gc->GetRenderer() == wxGraphicsRenderer::GetCairoRenderer())
+            m_cairo = static_cast<cairo_t*>(gc->GetNativeContext());
+    }
+    void set(const wxRect& r)
+    {
+        if (!m_cairo) {
+            m_dc.DestroyClippingRegion();
+            m_dc.SetClippingRegion(r);
+            return;
+        }
+        cairo_reset_clip(m_cairo);
+        cairo_new_path(m_cairo);
+        cairo_rectangle(m_cairo, r.x, r.y, std::max(r.width, 0), std::max(r.height, 0));
+        cairo_clip(m_cairo);
+    }
+
+private:
+    wxDC& m_dc;
+    cairo_t* m_cairo = nullptr;
+};
 
 wxRect toWx(const gui::GridRect& r)
 {
@@ -813,6 +847,7 @@ void AbstractGrid::paintCells(wxDC& dc, const wxRect& rect)
     firstColumn = std::max(firstColumn, 0);
     const int right = rect.x + rect.width - 1;
     const int bottom = rect.y + rect.height - 1;
+    CellClip clip(dc);
     for (int r = firstRow; r < rowTotal && rows.position(r) <= bottom; ++r) {
         for (int c = firstColumn; c < columnTotal && columns.position(c) <= right; ++c) {
             if (columnSpan(r, c) == 0 || rowSpan(r, c) == 0) {
@@ -823,8 +858,7 @@ void AbstractGrid::paintCells(wxDC& dc, const wxRect& rect)
             const bool wanted = m_fullRepaint || m_repaint.contains(ModelIndex(r, c));
             if (wanted) {
                 GridCellRenderInfo info = renderInfoFor(dc, r, c);
-                dc.DestroyClippingRegion();
-                dc.SetClippingRegion(info.cellRect.Intersect(rect));
+                clip.set(info.cellRect.Intersect(rect));
                 drawCell(info);
                 ++m_lastPaint.cells;
                 if (!m_repaint.empty())
@@ -850,13 +884,13 @@ void AbstractGrid::paintAllCells(wxDC& dc, const wxRect& rect)
     findCoveringCell(rect.x, rect.y, firstRow, firstColumn);
     firstRow = std::max(firstRow, 0);
     firstColumn = std::max(firstColumn, 0);
+    CellClip clip(dc);
     for (int r = firstRow; r < rows.count() && rows.position(r) < rect.y + rect.height; ++r)
         for (int c = firstColumn; c < columns.count() && columns.position(c) < rect.x + rect.width; ++c) {
             if (columnSpan(r, c) == 0 || rowSpan(r, c) == 0)
                 continue;
             GridCellRenderInfo info = renderInfoFor(dc, r, c);
-            dc.DestroyClippingRegion();
-            dc.SetClippingRegion(info.cellRect);
+            clip.set(info.cellRect);
             drawCell(info);
         }
     dc.DestroyClippingRegion();

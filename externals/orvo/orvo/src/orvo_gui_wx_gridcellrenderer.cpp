@@ -193,7 +193,10 @@ void BasicGridCellRenderPolicy::innerRect(GridCellRenderInfo& info) const
 void BasicGridCellRenderPolicy::drawBackground(GridCellRenderInfo& info, IGridCellRenderer& renderer) const
 {
     wxDC& dc = *info.dc;
-    dc.SetBrush(wxBrush(info.backgroundColour));
+    // Neighbouring cells mostly share a colour; a new brush costs the toolkit a new pattern.
+    const wxBrush& current = dc.GetBrush();
+    if (!current.IsOk() || current.GetStyle() != wxBRUSHSTYLE_SOLID || current.GetColour() != info.backgroundColour)
+        dc.SetBrush(wxBrush(info.backgroundColour));
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.DrawRectangle(info.cellRect);
     if ((info.state & GridCellHasCheckBox) == 0)

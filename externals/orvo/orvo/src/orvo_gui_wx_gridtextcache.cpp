@@ -20,21 +20,40 @@ namespace {
 constexpr std::size_t kLayoutsPerFont = 4096;
 constexpr std::size_t kFonts = 16;
 
-struct ViewHash
+/// A text with its hash. The table walks a bucket by hashing each node it passes; with the hash
+/// kept in the key that costs nothing, and most keys compare unequal by their hash alone.
+struct Key
+{
+    std::wstring text;
+    std::size_t hash;
+};
+
+struct KeyView
+{
+    std::wstring_view text;
+    std::size_t hash;
+};
+
+struct KeyHash
 {
     using is_transparent = void;
-    std::size_t operator()(std::wstring_view text) const noexcept
+    std::size_t operator()(const Key& k) const noexcept
     {
-        return std::hash<std::wstring_view>{}(text);
+        return k.hash;
+    }
+    std::size_t operator()(const KeyView& k) const noexcept
+    {
+        return k.hash;
     }
 };
 
-struct ViewEqual
+struct KeyEqual
 {
     using is_transparent = void;
-    bool operator()(std::wstring_view a, std::wstring_view b) const noexcept
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept
     {
-        return a == b;
+        return a.hash == b.hash && std::wstring_view(a.text) == std::wstring_view(b.text);
     }
 };
 
@@ -50,10 +69,10 @@ struct Shaped
 struct FontLayouts
 {
     PangoFontDescription* description = nullptr;
-    std::unordered_map<std::wstring, Shaped, ViewHash, ViewEqual> layouts;
+    std::unordered_map<Key, Shaped, KeyHash, KeyEqual> layouts;
 };
 
-void release(FontLayouts& font)
+void releaseLayouts(FontLayouts& font)
 {
     for (auto& [text, shaped] : font.layouts)
         g_object_unref(shaped.layout);
@@ -80,6 +99,10 @@ struct GridTextCache::Impl
     cairo_font_options_t* drawOptions = nullptr;
     cairo_font_options_t* scratch = nullptr;
     double matrix[4] = {0, 0, 0, 0};
+    // The text looked up last: a cell's text is measured and then drawn.
+    const FontLayouts* lastFont = nullptr;
+    Shaped* lastShaped = nullptr;
+    std::wstring lastText;
 
     ~Impl()
     {
@@ -122,8 +145,22 @@ struct GridTextCache::Impl
         matrix[3] = m.yy;
     }
 
+    void release(FontLayouts& f)
+    {
+        forgetLast();
+        releaseLayouts(f);
+    }
+
+    void forgetLast()
+    {
+        lastFont = nullptr;
+        lastShaped = nullptr;
+        lastText.clear();
+    }
+
     void reset()
     {
+        forgetLast();
         for (FontLayouts& f : fonts) {
             release(f);
             pango_font_description_free(f.description);
@@ -154,6 +191,7 @@ struct GridTextCache::Impl
             }
             fonts.clear();
         }
+        forgetLast(); // the vector may move
         fonts.push_back(FontLayouts{pango_font_description_copy(info->description), {}});
         return &fonts.back();
     }
@@ -168,6 +206,22 @@ struct GridTextCache::Impl
         s.serial = pango_context_get_serial(context);
     }
 
+    Shaped& lookup(FontLayouts& f, std::wstring_view view, const wxString& text)
+    {
+        const KeyView key{view, std::hash<std::wstring_view>{}(view)};
+        if (auto it = f.layouts.find(key); it != f.layouts.end())
+            return it->second;
+        if (f.layouts.size() >= kLayoutsPerFont)
+            release(f);
+        Shaped s;
+        s.layout = pango_layout_new(context);
+        pango_layout_set_font_description(s.layout, f.description);
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        pango_layout_set_text(s.layout, utf8.data(), int(utf8.length()));
+        measure(s);
+        return f.layouts.emplace(Key{std::wstring(view), key.hash}, s).first->second;
+    }
+
     /// The shaped text, or null when the DC must draw it itself.
     const Shaped* shaped(wxDC& dc, cairo_t* cr, const wxString& text)
     {
@@ -180,21 +234,20 @@ struct GridTextCache::Impl
         FontLayouts* f = fontFor(font);
         if (!f)
             return nullptr;
-        const std::wstring_view key(text.wc_str(), text.length());
-        if (auto it = f->layouts.find(key); it != f->layouts.end()) {
-            if (it->second.serial != pango_context_get_serial(context))
-                measure(it->second);
-            return &it->second;
+        const std::wstring_view view(text.wc_str(), text.length());
+        Shaped* found = nullptr;
+        if (lastShaped && lastFont == f && std::wstring_view(lastText) == view)
+            found = lastShaped;
+        else
+            found = &lookup(*f, view, text);
+        if (found->serial != pango_context_get_serial(context))
+            measure(*found);
+        if (found != lastShaped) {
+            lastFont = f;
+            lastShaped = found;
+            lastText.assign(view);
         }
-        if (f->layouts.size() >= kLayoutsPerFont)
-            release(*f);
-        Shaped s;
-        s.layout = pango_layout_new(context);
-        pango_layout_set_font_description(s.layout, f->description);
-        const wxScopedCharBuffer utf8 = text.utf8_str();
-        pango_layout_set_text(s.layout, utf8.data(), int(utf8.length()));
-        measure(s);
-        return &f->layouts.emplace(std::wstring(key), s).first->second;
+        return found;
     }
 };
 

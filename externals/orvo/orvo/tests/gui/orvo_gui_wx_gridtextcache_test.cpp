@@ -64,6 +64,22 @@ TEST(GridTextCache, DrawsAndMeasuresAsTheToolkit)
         }
 }
 
+TEST(GridTextCache, TheSameTextInAnotherFontIsMeasuredInThatFont)
+{
+    // A cell's text is measured and drawn back to back; the next cell may repeat it in another font.
+    const wxFont normal = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const wxFont big = normal.Scaled(2.0f);
+    wxBitmap bitmap(8, 8, 32);
+    wxMemoryDC dc(bitmap);
+    for (int round = 0; round < 3; ++round)
+        for (const wxFont& font : {normal, big, normal}) {
+            dc.SetFont(font);
+            wxSize cached;
+            ASSERT_TRUE(GridTextCache::instance().textExtent(dc, "12.50", cached));
+            EXPECT_EQ(cached, dc.GetTextExtent("12.50"));
+        }
+}
+
 TEST(GridTextCache, LeavesToTheToolkitWhatItCannotDraw)
 {
     wxBitmap bitmap(40, 20, 32);
