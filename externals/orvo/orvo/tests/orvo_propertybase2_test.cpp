@@ -270,4 +270,19 @@ TEST(RealPropertyEditorTarget, MapsClampsAndSteps)
     EXPECT_EQ(10.0, v);
 }
 
+TEST(RealPropertyEditorTarget, RoundedValueKeepsTheKnobWhereItWasPut)
+{
+    double v = 0;
+    Ptr held(new RealProperty(orvo::RealPropertyPolicy(), L"v", L"V", L"",
+                              orvo::PropertyAccessor<double>([&] { return v; }, [&](double x) { v = x; })));
+    auto* p = static_cast<RealProperty*>(held.get());
+    orvo::RCPtr<orvo::RealPropertyEditorTarget<RealProperty>> t(new orvo::RealPropertyEditorTarget<RealProperty>(p, 0, 10, 2));
+    EXPECT_DOUBLE_EQ(1.23, t->valueAt(0.1234));
+    t->setPosition(0.1234);
+    EXPECT_DOUBLE_EQ(1.23, v);
+    EXPECT_EQ(0.1234, t->position());
+    v = 5;
+    EXPECT_DOUBLE_EQ(0.5, t->position()) << "a value set elsewhere moves the knob";
+}
+
 } // namespace orvo_propertybase2_test

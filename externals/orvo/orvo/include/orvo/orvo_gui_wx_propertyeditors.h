@@ -5,14 +5,17 @@
 
 #include <wx/checkbox.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "orvo/orvo_enumnames.h"
 #include "orvo/orvo_gui_wx_checkbox.h"
 #include "orvo/orvo_gui_wx_databoundcombobox.h"
+#include "orvo/orvo_gui_wx_knobedit.h"
 #include "orvo/orvo_gui_wx_numericedits.h"
 #include "orvo/orvo_gui_wx_textedit.h"
 #include "orvo/orvo_propertyeditorupdater.h"
+#include "orvo/orvo_realpropertyeditortarget.h"
 #include "orvo/orvo_stringarg.h"
 
 namespace orvo::gui::wx {
@@ -59,6 +62,71 @@ DoubleEdit* CreateRealPropertyEditor(P& property, wxWindow* parent, long style)
     return edit;
 }
 
+/// A knob edit's view of a real-valued property over minimum .. minimum + range.
+template <class P>
+class RealPropertyKnobValue : public EditValue
+{
+public:
+    RealPropertyKnobValue(P* property, double minimum, double range, int decimals)
+        : m_property(property), m_target(property, minimum, range, decimals), m_minimum(minimum), m_range(range)
+    {
+    }
+    void setText(const String& text) override
+    {
+        if (P* p = m_property.get())
+            p->setValueText(text);
+    }
+    void setKnobPosition(double position) override
+    {
+        m_target.setPosition(position);
+    }
+    void setValue(double value) override
+    {
+        m_target.setValue(value);
+    }
+    String text() const override
+    {
+        return m_target.text();
+    }
+    double knobPosition() const override
+    {
+        return m_target.position();
+    }
+    double value() const override
+    {
+        return m_target.value();
+    }
+    void step(int delta) override
+    {
+        m_target.step(delta);
+    }
+    BuddyRange range() const override
+    {
+        return BuddyRange{std::min(m_minimum, m_minimum + m_range), std::max(m_minimum, m_minimum + m_range), 0.1};
+    }
+
+private:
+    GuardedPtr<P> m_property;
+    // Caches the knob position, which a const read may refresh.
+    mutable RealPropertyEditorTarget<P> m_target;
+    double m_minimum;
+    double m_range;
+};
+
+/// The knob variant of the real editor; differing values empty the text and show the hint.
+template <class P>
+SpinKnobEdit* CreateRealKnobPropertyEditor(P& property, wxWindow* parent, long style, double minimum, double range,
+                                           int decimals = -1)
+{
+    auto* edit = new SpinKnobEdit(parent, 0, style);
+    edit->setAdapter(RCPtr<EditValue>(new RealPropertyKnobValue<P>(&property, minimum, range, decimals)));
+    PropertyEditorUpdater<P, SpinKnobEdit>::connect(
+        &property, edit, [](SpinKnobEdit& e, const double& v) { e.setValue(v); },
+        [](SpinKnobEdit& e) { e.edit()->setMultiple(); });
+    edit->valueChanged.connect(PropertyEditorUpdater<P, SpinKnobEdit>::setter(&property));
+    return edit;
+}
+
 /// The edit reports 64-bit values; the property keeps the low 32 bits.
 template <class P>
 UIntEdit* CreateUIntPropertyEditor(P& property, wxWindow* parent, long style)
@@ -81,6 +149,22 @@ TextEdit* CreateDirPropertyEditor(P& property, wxWindow* parent, long style)
     auto* edit = new TextEdit(parent, property.valueText(), style);
     PropertyEditorUpdater<P, TextEdit>::connect(
         &property, edit, [](TextEdit& e, const String& v) { e.setText(v); }, [](TextEdit& e) { e.setMultiple(); });
+    edit->committedTextChanged.connect([p = GuardedPtr<P>(&property)](const String& text) {
+        if (P* prop = p.get())
+            prop->setValueText(text);
+    });
+    return edit;
+}
+
+/// A yes/no property edited as its text ("Yes", "No"); the committed text goes to the
+/// property's text setter, which reads it without regard to case.
+template <class P>
+TextEdit* CreateYesNoPropertyEditor(P& property, wxWindow* parent, long style)
+{
+    auto* edit = new TextEdit(parent, property.valueText(), style);
+    PropertyEditorUpdater<P, TextEdit>::connect(
+        &property, edit, [&property](TextEdit& e, const bool&) { e.setText(property.valueText()); },
+        [](TextEdit& e) { e.setMultiple(); });
     edit->committedTextChanged.connect([p = GuardedPtr<P>(&property)](const String& text) {
         if (P* prop = p.get())
             prop->setValueText(text);

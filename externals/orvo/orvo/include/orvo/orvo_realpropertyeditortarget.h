@@ -46,7 +46,8 @@ public:
         if (p == nullptr)
             return 0.0;
         const double v = p->value();
-        if (m_position >= 0 && std::fabs(m_offset + m_scale * m_position - v) <= 1e-6)
+        // Compared after rounding, so that a knob between two rounded values stays where it was put.
+        if (m_position >= 0 && std::fabs(valueAt(m_position) - v) < 1e-6)
             return m_position;
         m_position = m_scale != 0 ? (v - m_offset) / m_scale : 0.0;
         return m_position;
@@ -57,6 +58,11 @@ public:
             return;
         m_position = position;
         apply(m_offset + m_scale * position);
+    }
+    /// Rounded to the decimals and limited to the range.
+    double valueAt(double position) const
+    {
+        return limit(m_offset + m_scale * position);
     }
     void setValue(double v)
     {
@@ -79,10 +85,14 @@ public:
     }
 
 private:
+    double limit(double v) const
+    {
+        return std::clamp(roundToDecimals(v, m_decimals), std::min(m_offset, m_offset + m_scale),
+                          std::max(m_offset, m_offset + m_scale));
+    }
     void apply(double v)
     {
-        v = std::clamp(roundToDecimals(v, m_decimals), std::min(m_offset, m_offset + m_scale),
-                       std::max(m_offset, m_offset + m_scale));
+        v = limit(v);
         P* p = m_property.get();
         if (p && v != p->value())
             p->setValue(v);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "orvo/orvo_gui_wx_knob.h"
 #include "orvo/orvo_modelproxysort.h"
 #include "orvo/orvo_property2.h"
 #include "orvo_test_controlshots.h"
@@ -34,6 +35,7 @@ using SortProperty = orvo::Property2<orvo::PropertyAccessor<ModelSortMode>, orvo
 using RealProperty = orvo::Property2<orvo::PropertyAccessor<double>, orvo::RealPropertyPolicy>;
 using CountProperty = orvo::Property2<orvo::PropertyAccessor<std::uint32_t>, orvo::UnsignedIntPolicy>;
 using BoolProperty = orvo::Property2<orvo::PropertyAccessor<bool>, orvo::BoolPropertyPolicy>;
+using YesNoProperty = orvo::Property2<orvo::PropertyAccessor<bool>, orvo::YesNoPolicy>;
 using DirProperty = orvo::Property2<orvo::PropertyAccessor<String>, orvo::DirPolicy>;
 
 orvo::RefCountedGuardedPtr<SortProperty> sortProperty(Owner& owner)
@@ -183,9 +185,45 @@ TEST_F(EditorFixture, NumbersAndFoldersBothWays)
     text->committedTextChanged.emit(String("/var/data"));
     EXPECT_EQ("/var/data", owner.folder.ToStdString());
 
+    auto yes = orvo::RefCountedGuardedPtr<YesNoProperty>(new YesNoProperty(
+        orvo::YesNoPolicy(), String("on"), String("On"), String(), orvo::PropertyAccessor<bool>(&owner, &Owner::on)));
+    TextEdit* yesNo = CreateYesNoPropertyEditor(*yes, frame->frame, 0);
+    yes->setValue(true);
+    EXPECT_EQ(orvo::yesText().ToStdString(), String(yesNo->GetValue()).ToStdString());
+    yesNo->committedTextChanged.emit(String("no"));
+    EXPECT_FALSE(owner.on);
+
     count.reset(); // the editor outlives the property: its signal reaches nothing
     edit->valueChanged.emit(9);
     EXPECT_EQ(77u, owner.count);
+}
+
+TEST_F(EditorFixture, KnobEditorKeepsItsKnobOverRoundingAndShowsMixedValues)
+{
+    Owner a, b;
+    a.gain = 5.0;
+    b.gain = 7.0;
+    auto gain = [](Owner& o) {
+        return orvo::RefCountedGuardedPtr<RealProperty>(new RealProperty(orvo::RealPropertyPolicy(), String("gain"),
+                                                                         String("Gain"), String(),
+                                                                         orvo::PropertyAccessor<double>(&o, &Owner::gain)));
+    };
+    auto ga = gain(a), gb = gain(b);
+    SpinKnobEdit* edit = CreateRealKnobPropertyEditor(*ga, frame->frame, 0, 0.0, 10.0, 2);
+    EXPECT_EQ(ga->valueText().ToStdString(), String(edit->edit()->GetValue()).ToStdString());
+    EXPECT_DOUBLE_EQ(0.5, edit->knob()->position());
+
+    edit->knob()->setPosition(0.1234);
+    EXPECT_DOUBLE_EQ(1.23, a.gain);
+    EXPECT_DOUBLE_EQ(0.1234, edit->knob()->position()) << "rounding does not make the knob jump";
+    ga->setValue(2.0);
+    EXPECT_DOUBLE_EQ(0.2, edit->knob()->position());
+
+    auto reals = both<RealProperty::Base>(ga.get(), gb.get());
+    SpinKnobEdit* mixed =
+        CreateRealKnobPropertyEditor(dynamic_cast<RealProperty::Base&>(*reals), frame->frame, 0, 0.0, 10.0);
+    EXPECT_EQ("", String(mixed->edit()->GetValue()).ToStdString());
+    EXPECT_EQ(orvo::multipleValueHint().ToStdString(), String(mixed->edit()->GetHint()).ToStdString());
 }
 
 TEST(PropertyEditorScreenshot, LightAndDark)
