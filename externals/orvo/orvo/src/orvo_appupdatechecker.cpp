@@ -427,6 +427,12 @@ String ProgramVersionText()
     return String::Format(L"%u.%u.%u.%u", v.major, v.minor, v.patch, v.build);
 }
 
+String& AppVersionText()
+{
+    static String text = ProgramVersionText();
+    return text;
+}
+
 bool IsNewerVersion(const AppUpdateItem& item, const String& runningVersion)
 {
     return CompareVersionTexts(item.version, runningVersion) > 0;

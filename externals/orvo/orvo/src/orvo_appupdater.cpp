@@ -241,7 +241,7 @@ void AppUpdater::downloadAndInstall(const AppUpdateItem& offered)
     AppUpdateItem item = offered;
     const String folder = m_downloadFolder.empty() ? GetSpecialFolder(FolderDownloads) : m_downloadFolder;
     CreateDirectories(folder);
-    item.file_path = AppendPath(folder, installerFileName(item));
+    item.localPath() = AppendPath(folder, installerFileName(item));
     SetInstallerTrustedCertificates(
         ToUtf8(m_settings.valueForKey(kInstallerCertificatesKey, Variant(String())).toString()));
     const auto progress = m_checker->downloadAndCheckUpdate(item);

@@ -9,6 +9,7 @@
 #include "orvo/orvo_gui_wx_animtimer.h"
 #include "orvo/orvo_gui_wx_destroylater.h"
 #include "orvo/orvo_gui_wx_initexception.h"
+#include "orvo/orvo_gui_wx_stylepropertyeditor.h"
 #include "orvo/orvo_gui_wx_textedit.h"
 #include "orvo/orvo_isettings.h"
 #include "orvo/orvo_logging.h"
@@ -115,6 +116,7 @@ App::App()
     readVersionRecord();
     // Property policies of the non-GUI libraries make their text edits through this.
     installTextEdit();
+    installStylePropertyEditor();
 }
 
 App::~App()

@@ -199,7 +199,7 @@ void PropertyForm::updateRow(FormRow& row)
     if (!p)
         return;
     const bool enabled = p->isEnabled();
-    const bool dim = enabled ? (p->isUnset() || p->isValueDimmed()) : true;
+    const bool dim = enabled ? (p->showsValueUnset() || p->showsValueDimmed()) : true;
     if (wxWindow* label = row.label.get(); label && row.disabled != !enabled)
     {
         row.disabled = !enabled;

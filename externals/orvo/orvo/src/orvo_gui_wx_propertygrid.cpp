@@ -351,7 +351,7 @@ void SimplePropertyPanel::attachModel()
 bool SimplePropertyPanel::isPropertyVisible(void* model, const ModelIndex& index)
 {
     const Property* property = static_cast<PropertyModel*>(model)->propertyAt(index);
-    return property && !property->isHidden();
+    return property && property->isVisible();
 }
 
 } // namespace orvo::gui::wx

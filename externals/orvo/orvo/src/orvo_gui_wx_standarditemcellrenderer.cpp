@@ -36,6 +36,24 @@ RCPtr<GridCellRenderer> StandardItemCellRenderer::shared(StandardItemModel& mode
     return RCPtr<GridCellRenderer>(static_cast<GridCellRenderer*>(slot.get()));
 }
 
+} // namespace orvo::gui::wx
+
+namespace orvo {
+
+RCPtr<gui::wx::GridCellRenderer> StandardItemModel::sharedCellRenderer()
+{
+    return gui::wx::StandardItemCellRenderer::shared(*this);
+}
+
+RCPtr<gui::wx::GridCellRenderer> StandardItemModel::createCellRenderer()
+{
+    return RCPtr<gui::wx::GridCellRenderer>(new gui::wx::StandardItemCellRenderer(*this));
+}
+
+} // namespace orvo
+
+namespace orvo::gui::wx {
+
 const StandardItemModel* StandardItemCellRenderer::model() const
 {
     return m_guard ? m_model : nullptr;

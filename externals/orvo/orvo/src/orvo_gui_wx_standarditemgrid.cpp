@@ -23,7 +23,7 @@ StandardItemGrid::StandardItemGrid(wxWindow* parent)
     setEllipsizeText(true);
     m_sort.setSourceModel(&m_items);
     setModel(&m_sort);
-    setCellRenderer(StandardItemCellRenderer::shared(m_items));
+    setCellRenderer(m_items.sharedCellRenderer());
 }
 
 StandardItemGrid::~StandardItemGrid()

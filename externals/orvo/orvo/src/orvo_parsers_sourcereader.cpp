@@ -69,6 +69,20 @@ const SourceFile* SourceReader::file() const
     return m_files->fileContaining(m_files->cursor());
 }
 
+SourceCursor SourceReader::cursor() const
+{
+    SourceCursor c;
+    c.file = file();
+    if (c.file) {
+        c.begin = c.file->content.data();
+        c.end = m_files->limit();
+        c.current = m_files->cursor();
+        c.character = m_character;
+        c.characterStart = m_characterStart;
+    }
+    return c;
+}
+
 void SourceReader::replaceCharacter(std::uint32_t codePoint)
 {
     m_character = codePoint;

@@ -1,8 +1,14 @@
 #include "orvo/orvo_styleproperty.h"
 
+#include <atomic>
+
 #include "orvo/orvo_exception.h"
 
 namespace orvo::gui::wx {
+
+namespace {
+std::atomic<StyleProperty::EditorMaker> g_editorMaker{nullptr};
+}
 
 StyleProperty::StyleProperty(std::string_view name, StyleSheet* sheet, const String& label, const String& description)
     : m_key(StyleRegistry::find(name)), m_sheet(sheet)
@@ -64,6 +70,25 @@ bool StyleProperty::isDefault() const
 bool StyleProperty::isExpired() const
 {
     return m_sheet.get() == nullptr || Property::isExpired();
+}
+
+void StyleProperty::setEditorMaker(EditorMaker maker) noexcept
+{
+    g_editorMaker.store(maker);
+}
+
+wxWindow* StyleProperty::createEditorEx(const PropertyEditorOptions& options)
+{
+    const EditorMaker maker = g_editorMaker.load();
+    return maker && !isExpired() ? maker(*this, options) : nullptr;
+}
+
+wxWindow* StyleProperty::createEditor(wxWindow* parent, Model* model, long)
+{
+    PropertyEditorOptions options;
+    options.parent = parent;
+    options.borderless = model != nullptr;
+    return createEditorEx(options);
 }
 
 bool StyleProperty::resetToDefault()

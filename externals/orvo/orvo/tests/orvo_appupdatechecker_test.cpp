@@ -104,6 +104,20 @@ TEST(UpdateManifest, ComparesVersionsNumberByNumber)
     EXPECT_EQ(3, orvo::ProgramVersionText().Freq(L'.'));
 }
 
+TEST(UpdateVersions, TheApplicationsVersionTextIsWhatTheDefaultComparesWith)
+{
+    String& running = orvo::AppVersionText();
+    const String saved = running;
+    EXPECT_EQ(orvo::ProgramVersionText(), saved);
+    running = L"4.5.0.1";
+    AppUpdateItem item;
+    item.version = L"4.5";
+    EXPECT_FALSE(orvo::IsNewerVersion(item));
+    item.version = L"4.5.0.2";
+    EXPECT_TRUE(orvo::IsNewerVersion(item));
+    running = saved;
+}
+
 
 TEST(InstallerSignature, TellsWhyAnInstallerIsRefused)
 {

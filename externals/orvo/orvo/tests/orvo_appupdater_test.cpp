@@ -258,7 +258,7 @@ TEST_F(Updater, AnOfferAcceptedDownloadsIntoTheDownloadsFolder)
     offer.accept();
     ASSERT_EQ(1u, view.progressItems.size());
     const String expectedPath = String((dir / "Downloads" / "Setup Tool Pro 4.5.0.1 Update.exe").wstring());
-    EXPECT_EQ(expectedPath, view.progressItems[0].file_path);
+    EXPECT_EQ(expectedPath, view.progressItems[0].localPath());
     EXPECT_EQ(L"<p>New</p>", view.progressItems[0].whats_new);
 
     FakeLauncher launcher;

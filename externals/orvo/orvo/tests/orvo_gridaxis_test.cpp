@@ -73,10 +73,10 @@ TEST(GridAxis, ExtentBoundsAndAutoVariableLength)
 {
     GridAxisFixed fixed;
     GridAxisFixed bounded;
-    bounded.setMinimumExtent(5);
-    bounded.setMaximumExtent(50);
+    bounded.setMinimumLength(5);
+    bounded.setMaximumLength(50);
     GridAxisVariable variable;
-    variable.setMinimumExtent(5); // the base keeps no bounds
+    variable.setMinimumLength(5); // the base keeps no bounds
     GridAxisAutoVariable automatic;
     struct Case
     {
@@ -92,13 +92,13 @@ TEST(GridAxis, ExtentBoundsAndAutoVariableLength)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.axis.minimumExtent(), c.minimum);
-        EXPECT_EQ(c.axis.maximumExtent(), c.maximum);
+        EXPECT_EQ(c.axis.minimumLength(), c.minimum);
+        EXPECT_EQ(c.axis.maximumLength(), c.maximum);
     }
-    EXPECT_EQ(automatic.totalSize(), 20);
+    EXPECT_EQ(automatic.length(), 20);
     automatic.setCount(3);
-    automatic.setExtent(33);
-    EXPECT_EQ(automatic.totalSize(), 33);
+    automatic.stretchTo(33);
+    EXPECT_EQ(automatic.length(), 33);
 }
 
 TEST(GridAxisVariable, ResizeKeepsFollowingSizesAndShrinkingKeepsOldSizes)

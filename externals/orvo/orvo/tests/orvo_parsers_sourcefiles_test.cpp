@@ -247,6 +247,14 @@ TEST_F(SourceFilesTest, ReadersWalkIncludesAndShareTheirSet)
     EXPECT_EQ("source1", text.files()->files().at(1).path);
     ASSERT_TRUE(text.advance());
     EXPECT_EQ(U'y', text.character());
+    const SourceCursor c = text.cursor();
+    ASSERT_EQ(&text.files()->files().at(1), c.file);
+    EXPECT_EQ(c.file->content.data(), c.begin);
+    EXPECT_EQ(c.begin + 2, c.end);
+    EXPECT_EQ(c.begin, c.characterStart);
+    EXPECT_EQ(c.begin + 1, c.current);
+    EXPECT_EQ(U'y', c.character);
+    EXPECT_EQ(nullptr, SourceReader().cursor().file);
 }
 
 TEST(SourceText, ListsMessagesViewsAndCharacterClasses)
@@ -256,6 +264,9 @@ TEST(SourceText, ListsMessagesViewsAndCharacterClasses)
     EXPECT_EQ(std::vector<std::string>{}, splitList("  "));
     EXPECT_EQ("a.json (3,7): x", formatMessage({"a.json", 3, 7, 20}, "x"));
     EXPECT_EQ("x", formatMessage({"a.json", 0, 7, 20}, "x"));
+    for (const auto& [code, name] : std::vector<std::pair<int, std::string>>{
+             {0, "None"}, {1001, "Unexpected Symbol"}, {3003, "Attemped to access null Ptr field"}, {4007, "Invalid format string"}, {999, "Error"}})
+        EXPECT_EQ(name, errorName(code)) << code;
 
     const char text[] = "zabc";
     SourceView view(text + 1, text + 2);

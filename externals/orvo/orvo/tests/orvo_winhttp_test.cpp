@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "httptestserver.h"
@@ -17,6 +18,12 @@
 #include "orvo/platform/winhttp.h"
 #include "orvo_test_eventloop.h"
 #include "orvo_test_tempfolder.h"
+
+// A copied handle would be closed twice.
+static_assert(std::is_base_of_v<orvo::NonCopyableDetail::MoveOnly, orvo::winhttp::HandleBase>);
+static_assert(!std::is_copy_constructible_v<orvo::winhttp::HandleBase>);
+static_assert(!std::is_copy_assignable_v<orvo::winhttp::HandleBase>);
+static_assert(std::is_nothrow_move_constructible_v<orvo::winhttp::HandleBase>);
 
 namespace {
 

@@ -29,6 +29,20 @@ struct AppUpdateItem
     String sha256;    ///< from "sha256": the installer's digest in hexadecimal
     String file_path; ///< where the installer is stored; set by the caller before a download
     String whats_new; ///< from "whats_new", as XML text
+
+    // The names the GUI side uses for the same two fields.
+    String& localPath() noexcept
+    {
+        return file_path;
+    }
+    const String& localPath() const noexcept
+    {
+        return file_path;
+    }
+    const String& whatsNew() const noexcept
+    {
+        return whats_new;
+    }
 };
 
 struct AppUpdateInfo
@@ -120,7 +134,10 @@ std::vector<int> ParseVersionNumbers(const String& text);
 int CompareVersionTexts(const String& a, const String& b);
 /// The running program's version, "major.minor.patch.build".
 String ProgramVersionText();
+/// The product version the update checks compare with and the user is shown; starts as
+/// ProgramVersionText(), the application may set its own.
+String& AppVersionText();
 /// True when the item's version is greater than the running one.
-bool IsNewerVersion(const AppUpdateItem& item, const String& runningVersion = ProgramVersionText());
+bool IsNewerVersion(const AppUpdateItem& item, const String& runningVersion = AppVersionText());
 
 } // namespace orvo

@@ -102,7 +102,7 @@ public:
     static constexpr const wchar_t* kBetaPath = L"/check/beta/tesk.xml";
 
     AppUpdater(AppUpdaterView& view, ISettings& settings, const String& appTitle,
-               const String& runningVersion = ProgramVersionText());
+               const String& runningVersion = AppVersionText());
     ~AppUpdater() override;
 
     /// The manifest address of the channel the settings choose; empty without a server.

@@ -51,6 +51,32 @@ public:
     virtual int minimumExtent() const;
     virtual int maximumExtent() const;
 
+    // The same operations under the names the grid framework's callers use.
+    int length() const
+    {
+        return totalSize();
+    }
+    void stretchTo(int length)
+    {
+        setExtent(length);
+    }
+    void setMinimumLength(int length)
+    {
+        setMinimumExtent(length);
+    }
+    void setMaximumLength(int length)
+    {
+        setMaximumExtent(length);
+    }
+    int minimumLength() const
+    {
+        return minimumExtent();
+    }
+    int maximumLength() const
+    {
+        return maximumExtent();
+    }
+
     int lineWidth() const noexcept
     {
         return m_lineWidth;

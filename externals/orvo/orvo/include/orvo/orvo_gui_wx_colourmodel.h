@@ -23,6 +23,11 @@ class ColourModelGroup : public ChoiceGroup
 {
 public:
     ~ColourModelGroup() override;
+    /// Identity: two groups that list the same colours are still two groups.
+    bool isSame(const ModelPrivate* other) const
+    {
+        return other == this;
+    }
     virtual String title() const = 0;
     virtual String itemText(int index) const = 0;
     /// The default smart colour outside the items.

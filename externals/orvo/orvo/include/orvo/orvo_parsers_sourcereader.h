@@ -12,6 +12,19 @@
 
 namespace orvo::parsers {
 
+/// Where reading stands in one source.
+struct SourceCursor
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    /// The next byte not yet decoded.
+    const char* current = nullptr;
+    /// 0 at the end.
+    std::uint32_t character = 0;
+    const char* characterStart = nullptr;
+    const SourceFile* file = nullptr;
+};
+
 class SourceReader
 {
 public:
@@ -43,6 +56,8 @@ public:
         return m_characterStart;
     }
     const SourceFile* file() const;
+    /// The active source's cursor; all empty while no source is open.
+    SourceCursor cursor() const;
     /// Shows the code point in place of the one just read and moves back to its start, so its
     /// bytes are read again by the next advance.
     void replaceCharacter(std::uint32_t codePoint);

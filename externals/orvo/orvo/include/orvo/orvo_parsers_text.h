@@ -39,6 +39,11 @@ private:
 
 /// "path (line,column): message", or the message alone when line or column is 0.
 std::string formatMessage(const SourcePosition& position, const std::string& message);
+/// The name of an error code ("Unexpected Symbol" for 1001, "Error" for unknown codes).
+inline std::string errorName(std::int32_t code)
+{
+    return ErrorCodeName(code);
+}
 /// Items between commas after every white-space character is dropped; empty items between
 /// commas stay, a trailing one does not.
 std::vector<std::string> splitList(const std::string& text);

@@ -50,6 +50,16 @@ struct PropertyEditorContext
     bool inGrid = false;
 };
 
+/// How a property's own editor is to be made.
+struct PropertyEditorOptions
+{
+    wxWindow* parent = nullptr;
+    /// Inside a grid cell, where the cell draws the frame.
+    bool borderless = false;
+    /// When set, the editor changes the property only while this object exists.
+    GuardedPtr<GuardedObject> owner;
+};
+
 class Property : public RefCountedGuardedObject
 {
 public:
@@ -102,6 +112,20 @@ public:
     /// Null, or a new property that edits all the given ones at once (one reference taken for the caller).
     virtual RefCountedGuardedPtr<Property> createMultiProperty(Property* const* properties, std::size_t count);
     virtual bool isHidden() const;
+    /// Shown by the property views that hide rows: the opposite of isHidden.
+    bool isVisible() const
+    {
+        return !isHidden();
+    }
+    // The two reasons the forms and grids draw a value dimmed.
+    bool showsValueUnset() const
+    {
+        return isUnset();
+    }
+    bool showsValueDimmed() const
+    {
+        return isValueDimmed();
+    }
     /// Stores the flag and tells the listeners.
     virtual void setHidden(bool hidden);
     /// Re-evaluates the enabling condition; true when the enabled flag changed.

@@ -7,6 +7,10 @@
 #include "orvo/orvo_randomaccessmodel.h"
 #include "orvo/orvo_standardmodelitem.h"
 
+namespace orvo::gui::wx {
+class GridCellRenderer;
+}
+
 namespace orvo {
 
 /// One column whose display text is the item's text in column 0; the model answers the cells itself.
@@ -58,6 +62,11 @@ public:
     {
         return m_sharedRenderer;
     }
+    // Defined by the GUI library, which alone can make renderers; callers outside it cannot link them.
+    /// The shared renderer (made on first request).
+    RCPtr<gui::wx::GridCellRenderer> sharedCellRenderer();
+    /// A renderer of its own for one grid, drawing as the shared one does.
+    RCPtr<gui::wx::GridCellRenderer> createCellRenderer();
 
 protected:
     bool setCell(const ModelIndex& index, const Variant& value, int role) override;

@@ -41,6 +41,15 @@ public:
     /// any of them is of another kind.
     RefCountedGuardedPtr<Property> createMultiProperty(Property* const* properties, std::size_t count) override;
 
+    /// The GUI library makes the editors; without its maker there are none.
+    using EditorMaker = wxWindow* (*)(StyleProperty& property, const PropertyEditorOptions& options);
+    static void setEditorMaker(EditorMaker maker) noexcept;
+    /// A text edit of the value text, in the mixed-value state when the members' values differ;
+    /// each change of the text sets the value. Null while the sheet is gone.
+    virtual wxWindow* createEditorEx(const PropertyEditorOptions& options);
+    /// createEditorEx, borderless when a model hosts the editor.
+    wxWindow* createEditor(wxWindow* parent, Model* model = nullptr, long style = 0) override;
+
     /// The sheet's own value is dropped, so the inherited one shows; false when the sheet is gone.
     virtual bool resetToDefault();
     /// True when the sheet itself holds no value.

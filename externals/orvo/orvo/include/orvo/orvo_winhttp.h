@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orvo/orvo_criticalsection.h"
+#include "orvo/orvo_noncopyable.h"
 #include "orvo/orvo_signal.h"
 #include "orvo/orvo_string.h"
 
@@ -26,15 +27,13 @@ namespace orvo::winhttp {
 
 /// Owns one handle of the HTTP service (null when none); move-only; closing happens at
 /// destruction.
-class HandleBase
+class HandleBase : private NonCopyableDetail::MoveOnly
 {
 public:
     HandleBase() = default;
     explicit HandleBase(void* handle) : m_handle(handle) {}
     HandleBase(HandleBase&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
     HandleBase& operator=(HandleBase&& other) noexcept;
-    HandleBase(const HandleBase&) = delete;
-    HandleBase& operator=(const HandleBase&) = delete;
     virtual ~HandleBase();
 
     void* handle() const

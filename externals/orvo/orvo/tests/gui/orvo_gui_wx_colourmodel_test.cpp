@@ -52,6 +52,8 @@ TEST(ColourModel, TreeRecentListAndApplying)
     EXPECT_EQ(model.parent(first), named);
     EXPECT_EQ(model.createIndex(model.rowCount(named), 0, named), ModelIndex::invalid());
     EXPECT_FALSE(model.hasChildren(first));
+    EXPECT_TRUE(model.groupOf(named)->isSame(model.groupOf(named)));
+    EXPECT_FALSE(model.groupOf(named)->isSame(model.groupOf(model.createIndex(3, 0))));
 
     for (int i = 1; i <= 12; ++i)
         model.addRecent(fixed(i));

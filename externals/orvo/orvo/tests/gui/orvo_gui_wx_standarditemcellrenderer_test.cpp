@@ -59,9 +59,11 @@ TEST(StandardItemCellRenderer, SharedPerModelAndSizedByTheIcon)
     auto* grid = new orvo::gui::wx::StandardItemGrid(window.frame);
     grid->appendItem(item("with icon", 16));
     grid->appendItem(item("without", 0));
-    const RCPtr<orvo::gui::wx::GridCellRenderer> shared = StandardItemCellRenderer::shared(grid->items());
+    const RCPtr<orvo::gui::wx::GridCellRenderer> shared = grid->items().sharedCellRenderer();
     EXPECT_EQ(grid->cellRenderer(), static_cast<orvo::gui::wx::IGridCellRenderer*>(shared.get()));
     EXPECT_EQ(StandardItemCellRenderer::shared(grid->items()).get(), shared.get()) << "made once";
+    const RCPtr<orvo::gui::wx::GridCellRenderer> own = grid->items().createCellRenderer();
+    ASSERT_NE(own.get(), shared.get());
 
     struct Case
     {
@@ -74,6 +76,7 @@ TEST(StandardItemCellRenderer, SharedPerModelAndSizedByTheIcon)
         int text = 0;
         const int width = measure(*shared, *grid, c.row, &text);
         EXPECT_EQ(width, text + c.extra);
+        EXPECT_EQ(measure(*own, *grid, c.row, &text), width);
     }
 
     const wxImage drawn = orvo::test::renderCell(*shared, *grid, 0, 0, 120, 22);
