@@ -24,19 +24,19 @@ namespace orvocom {
 
 namespace {
 
-constexpr int kNotSupported = A2L::Code::FeatureNotSupported;
+constexpr int kValuesNotSupported = A2L::Code::FeatureNotSupported;
 constexpr int kRequired = A2L::Code::RequiredObject;
 constexpr int kUndeclared = A2L::Code::UndeclaredIdentifier;
 constexpr int kFormat = A2L::Code::InvalidFormatString;
 
-orvo::String u(std::string_view text) { return orvo::FromUtf8(std::string(text)); }
+orvo::String valuesU(std::string_view text) { return orvo::FromUtf8(std::string(text)); }
 
-orvo::String tr1(const char* text, const std::string& a)
+orvo::String valuesTr1(const char* text, const std::string& a)
 {
     return orvo::translate(orvo::String(text)).arg(a).str();
 }
 
-orvo::String tr2(const char* text, const std::string& a, const std::string& b)
+orvo::String valuesTr2(const char* text, const std::string& a, const std::string& b)
 {
     return orvo::translate(orvo::String(text)).arg(a).arg(b).str();
 }
@@ -237,9 +237,9 @@ void LoaderA2L::applyConversion(ComType& object, const A2L::COMPU_METHOD& method
         if (it == m_unitMap.end())
             reportAt(kUndeclared, std::string(ref->Unit.text()), &method);
         else
-            setUnitsFromText(object, u(it->second->Display.text()));
+            setUnitsFromText(object, valuesU(it->second->Display.text()));
     } else if (!method.Unit.text().empty()) {
-        setUnitsFromText(object, u(method.Unit.text()));
+        setUnitsFromText(object, valuesU(method.Unit.text()));
     }
     if (!method.Format.text().empty())
         object.setFormatText(convertFormat(std::string(method.Format.text()), &method));
@@ -261,14 +261,14 @@ void LoaderA2L::applyConversion(ComType& object, const A2L::COMPU_METHOD& method
             object.setMultiplier(Var::fromDouble(k->F.value() / k->B.value()));
             object.setOffset(Var::fromDouble(-k->C.value() / k->B.value()));
         } else {
-            reportAt(kNotSupported, tr2("%0 COMPU_METHOD Rational Function %1", objectName, methodName), &method);
+            reportAt(kValuesNotSupported, valuesTr2("%0 COMPU_METHOD Rational Function %1", objectName, methodName), &method);
         }
         return;
     }
     if (type == "TAB_VERB" || type == "TAB_INTP" || type == "TAB_NOINTP") {
         const A2L::COMPU_TAB_REF* ref = method.COMPU_TAB_REF.pointer();
         if (!ref) {
-            reportAt(kRequired, tr1("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName), &method);
+            reportAt(kRequired, valuesTr1("COMPU_METHOD %0 does not specify COMPU_TAB_REF", methodName), &method);
             return;
         }
         const std::string tableName(ref->ConversionTable.text());
@@ -281,7 +281,7 @@ void LoaderA2L::applyConversion(ComType& object, const A2L::COMPU_METHOD& method
             else if (const A2L::COMPU_VTAB_RANGE* range = m_module->COMPU_VTAB_RANGE.findByName(tableName))
                 index = enumerationFor(*range, tableName, range->DEFAULT_VALUE.pointer());
             if (index < 0) {
-                reportAt(kNotSupported, tr2("%0 COMPU_METHOD %1", objectName, methodName), &method);
+                reportAt(kValuesNotSupported, valuesTr2("%0 COMPU_METHOD %1", objectName, methodName), &method);
                 return;
             }
             object.setEnumerationIndex(index);
@@ -289,7 +289,7 @@ void LoaderA2L::applyConversion(ComType& object, const A2L::COMPU_METHOD& method
         }
         const A2L::COMPU_TAB* tab = m_module->COMPU_TAB.findByName(tableName);
         if (!tab) {
-            reportAt(kNotSupported, tr2("%0 COMPU_METHOD %1", objectName, methodName), &method);
+            reportAt(kValuesNotSupported, valuesTr2("%0 COMPU_METHOD %1", objectName, methodName), &method);
             return;
         }
         FunctionTable built;
@@ -298,7 +298,7 @@ void LoaderA2L::applyConversion(ComType& object, const A2L::COMPU_METHOD& method
         if (const A2L::DEFAULT_VALUE_NUMERIC* d = tab->DEFAULT_VALUE_NUMERIC.pointer()) {
             table->errorValue = Var::fromDouble(d->DisplayValue.value());
             if (const A2L::DEFAULT_VALUE* text = tab->DEFAULT_VALUE.pointer())
-                table->errorText = u(text->DisplayString.text());
+                table->errorText = valuesU(text->DisplayString.text());
         }
         for (const auto& pair : tab->Values) {
             FunctionTable::Entry e;
@@ -310,23 +310,23 @@ void LoaderA2L::applyConversion(ComType& object, const A2L::COMPU_METHOD& method
         object.setFunctionTable(table);
         return;
     }
-    reportAt(kNotSupported, tr2("%0 COMPU_METHOD %1", objectName, methodName), &method);
+    reportAt(kValuesNotSupported, valuesTr2("%0 COMPU_METHOD %1", objectName, methodName), &method);
 }
 
 std::int32_t LoaderA2L::enumerationFor(const A2L::Object& table, const std::string& name,
                                        const A2L::DEFAULT_VALUE* defaultValue)
 {
-    auto made = std::make_unique<Enumeration>(m_def, u(name));
+    auto made = std::make_unique<Enumeration>(m_def, valuesU(name));
     Enumeration* e = static_cast<Enumeration*>(m_def->addItem(std::move(made)));
-    e->setName(u(name));
+    e->setName(valuesU(name));
     if (defaultValue)
-        e->setInvalidText(u(defaultValue->DisplayString.text()));
+        e->setInvalidText(valuesU(defaultValue->DisplayString.text()));
     if (table.kind() == A2L::COMPU_VTAB::kKind) {
         for (const auto& entry : static_cast<const A2L::COMPU_VTAB&>(table).Values)
-            e->addItem(u(entry.OutVal.text()), Var::fromDouble(entry.InVal.value()), Var());
+            e->addItem(valuesU(entry.OutVal.text()), Var::fromDouble(entry.InVal.value()), Var());
     } else {
         for (const auto& entry : static_cast<const A2L::COMPU_VTAB_RANGE&>(table).Values)
-            e->addItem(u(entry.OutVal.text()), Var::fromDouble(entry.InValMin.value()),
+            e->addItem(valuesU(entry.OutVal.text()), Var::fromDouble(entry.InValMin.value()),
                        Var::fromDouble(entry.InValMax.value()));
     }
     m_enumerations[name] = e->getIndex();
@@ -346,7 +346,7 @@ orvo::String LoaderA2L::convertFormat(const std::string& text, const A2L::Object
     const std::string lengthText = text.substr(1, point - 1);
     const std::string layoutText = text.substr(point + 1);
     auto exception = [&] {
-        reportAt(kFormat, tr1("An exception occurred when parsing format string %0", text), element);
+        reportAt(kFormat, valuesTr1("An exception occurred when parsing format string %0", text), element);
         return orvo::String();
     };
     const std::optional<long> layout = leadingNumber(layoutText);
@@ -354,10 +354,10 @@ orvo::String LoaderA2L::convertFormat(const std::string& text, const A2L::Object
         return exception();
     bool failed = false;
     if (*layout < 0) {
-        reportAt(kFormat, tr1("Format layout field may not be a negative number (with format string \"%0\")", text), element);
+        reportAt(kFormat, valuesTr1("Format layout field may not be a negative number (with format string \"%0\")", text), element);
         failed = true;
     } else if (*layout > 40) {
-        reportAt(kFormat, tr1("Format layout field is excessively large (with format string \"%0\")", text), element);
+        reportAt(kFormat, valuesTr1("Format layout field is excessively large (with format string \"%0\")", text), element);
         failed = true;
     }
     std::optional<long> length;
@@ -366,10 +366,10 @@ orvo::String LoaderA2L::convertFormat(const std::string& text, const A2L::Object
         if (!length)
             return exception();
         if (*length < 0) {
-            reportAt(kFormat, tr1("Format length field may not be a negative number (with format string \"%0\")", text), element);
+            reportAt(kFormat, valuesTr1("Format length field may not be a negative number (with format string \"%0\")", text), element);
             failed = true;
         } else if (*length > 80) {
-            reportAt(kFormat, tr1("Format length field is excessively large (with format string \"%0\")", text), element);
+            reportAt(kFormat, valuesTr1("Format length field is excessively large (with format string \"%0\")", text), element);
             failed = true;
         }
     }
@@ -449,11 +449,11 @@ void LoaderA2L::unitsFromAnnotations(ComType& object, const A2L::List<A2L::ANNOT
             continue;
         const std::string_view kind = origin->Origin.text();
         if (kind == "UnitID")
-            unitId = u(label->Label.text());
+            unitId = valuesU(label->Label.text());
         else if (kind == "UnitQuantity")
-            quantity = u(label->Label.text());
+            quantity = valuesU(label->Label.text());
         else if (kind == "UnitGroup")
-            variant = u(label->Label.text());
+            variant = valuesU(label->Label.text());
     }
     orvo::units::UnitID units = object.ownUnits();
     if (unitId) {
@@ -540,7 +540,7 @@ bool LoaderA2L::axesFromMatrixDim(ComType& object, const A2L::MATRIX_DIM& dim)
         if (v.value() > 1)
             counts.push_back(v.value());
     if (int(counts.size()) != axisCount(object)) {
-        reportAt(kNotSupported, std::string("Matrix size does not match object dimensions"), &dim);
+        reportAt(kValuesNotSupported, std::string("Matrix size does not match object dimensions"), &dim);
         return false;
     }
     for (std::size_t i = 0; i < counts.size(); ++i)
@@ -576,7 +576,7 @@ bool LoaderA2L::importCharacteristicAxes(ComType& object, const A2L::CHARACTERIS
         return false;
     }
     if (int(c.AXIS_DESCR.size()) != axisCount(object)) {
-        reportAt(kNotSupported, std::string("AXIS_DESCR size does not match object dimensions"), c.MATRIX_DIM.pointer());
+        reportAt(kValuesNotSupported, std::string("AXIS_DESCR size does not match object dimensions"), c.MATRIX_DIM.pointer());
         return false;
     }
     for (std::size_t i = 0; i < c.AXIS_DESCR.size(); ++i)
@@ -597,7 +597,7 @@ bool LoaderA2L::importAxisDescr(ComType&, Axis& axis, const A2L::AXIS_DESCR& d)
             reportAt(kUndeclared, orvo::translate(orvo::String("Input Quantity: ")) + orvo::FromUtf8(inputName),
                      &d.InputQuantity);
         } else if (!(input = found->asParameter())) {
-            reportAt(kRequired, tr1("Referenced Input Quantity %0 was not mapped to a measurement", inputName),
+            reportAt(kRequired, valuesTr1("Referenced Input Quantity %0 was not mapped to a measurement", inputName),
                      &d.InputQuantity);
         }
     }
@@ -612,7 +612,7 @@ bool LoaderA2L::importAxisDescr(ComType&, Axis& axis, const A2L::AXIS_DESCR& d)
         if (current >= 0 && input && current != input->getIndex()) {
             const Parameter* other = m_def->getParameter(current);
             reportAt(kRequired,
-                     tr2("Breakpoint table already has an input \"%0\" that differs from Input Quantity \"%1\"",
+                     valuesTr2("Breakpoint table already has an input \"%0\" that differs from Input Quantity \"%1\"",
                          other ? orvo::ToUtf8(other->getDisplayName()) : std::string(), inputName),
                      &reference);
         } else if (current < 0 && input) {
@@ -625,13 +625,13 @@ bool LoaderA2L::importAxisDescr(ComType&, Axis& axis, const A2L::AXIS_DESCR& d)
 
     const std::string_view attribute = d.Attribute.valueName();
     if (attribute == "RES_AXIS" || attribute == "STD_AXIS") {
-        reportAt(kNotSupported, std::string(attribute), &d.Attribute);
+        reportAt(kValuesNotSupported, std::string(attribute), &d.Attribute);
         return false;
     }
     if (attribute == "COM_AXIS") {
         const A2L::AXIS_PTS_REF* ref = d.AXIS_PTS_REF.pointer();
         if (!ref) {
-            reportAt(kNotSupported, std::string("COM_AXIS without AXIS_PTS_REF"), &d.Attribute);
+            reportAt(kValuesNotSupported, std::string("COM_AXIS without AXIS_PTS_REF"), &d.Attribute);
             return false;
         }
         EcuObject* found = findAxisPts(ref->AxisPoints.text());
@@ -660,7 +660,7 @@ bool LoaderA2L::importAxisDescr(ComType&, Axis& axis, const A2L::AXIS_DESCR& d)
                 points.push_back(Var::fromDouble(v.value()));
             axis.setFixedValues(std::move(points));
         } else if (const A2L::FIX_AXIS_PAR* par = d.FIX_AXIS_PAR.pointer()) {
-            reportAt(kNotSupported, std::string("FIX_AXIS_PAR"), par);
+            reportAt(kValuesNotSupported, std::string("FIX_AXIS_PAR"), par);
             return false;
         } else if (const A2L::FIX_AXIS_PAR_DIST* dist = d.FIX_AXIS_PAR_DIST.pointer()) {
             axis.setPointCount(dist->NumberAPo.value());
@@ -668,7 +668,7 @@ bool LoaderA2L::importAxisDescr(ComType&, Axis& axis, const A2L::AXIS_DESCR& d)
             axis.setFixedStart(Var::fromDouble(dist->Offset.value()));
             axis.setFixedStep(Var::fromDouble(dist->Distance.value()));
         } else {
-            reportAt(kNotSupported, std::string("FIX_AXIS parameters not specified (FIX_AXIS_PAR_?)"), &d);
+            reportAt(kValuesNotSupported, std::string("FIX_AXIS parameters not specified (FIX_AXIS_PAR_?)"), &d);
             return false;
         }
     }

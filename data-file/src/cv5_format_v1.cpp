@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr std::uint16_t kMajor = 1;
-constexpr std::size_t kMinItem = 2 + 1 + 4 + 4;
+constexpr std::uint16_t kV1Major = 1;
+constexpr std::size_t kV1MinItem = 2 + 1 + 4 + 4;
 constexpr std::size_t kMinValue = 2 + 1 + 8;
-constexpr std::size_t kMinGroup = 2 + 4;
-constexpr std::uint8_t kItemHasReference = 1;
-constexpr std::uint64_t kNoTarget = UINT64_MAX;
+constexpr std::size_t kV1MinGroup = 2 + 4;
+constexpr std::uint8_t kV1ItemHasReference = 1;
+constexpr std::uint64_t kV1NoTarget = UINT64_MAX;
 
 // Pulls the body from its source through a buffer, keeping the checksum of what it pulled; big
 // values are read straight into their own storage.
@@ -101,46 +101,46 @@ private:
     bool failed_ = false;
 };
 
-struct ParseError
+struct V1ParseError
 {
     std::int32_t code;
     std::string text;
 };
 
-ParseError corrupt(const std::string& what)
+V1ParseError v1Corrupt(const std::string& what)
 {
     return {CV5_E_FORMAT, "The data file is corrupted: " + what};
 }
 
-struct PendingReference
+struct V1PendingReference
 {
     CV5_Item* item;
     std::uint64_t target;
 };
 
 // Reads one item record (without its children) into `item`; answers the number of child groups.
-bool readItem(Reader& in, CV5_Item& item, std::uint32_t& groups, std::vector<PendingReference>& references,
-              ParseError& error)
+bool readItem(Reader& in, CV5_Item& item, std::uint32_t& groups, std::vector<V1PendingReference>& references,
+              V1ParseError& error)
 {
     std::uint16_t tid = 0;
     std::uint8_t flags = 0;
     if (!in.get(tid) || !in.get(flags))
-        return error = corrupt("an item record is cut short"), false;
+        return error = v1Corrupt("an item record is cut short"), false;
     if (tid != item.tid && item.parent)
-        return error = corrupt("an item's type does not match its group"), false;
+        return error = v1Corrupt("an item's type does not match its group"), false;
     item.tid = tid;
-    if (flags & ~kItemHasReference)
-        return error = corrupt("unknown item flags"), false;
-    if (flags & kItemHasReference) {
+    if (flags & ~kV1ItemHasReference)
+        return error = v1Corrupt("unknown item flags"), false;
+    if (flags & kV1ItemHasReference) {
         std::uint64_t target = 0;
         if (!in.get(target) || !in.get(item.refKeyVid))
-            return error = corrupt("a reference record is cut short"), false;
-        if (target != kNoTarget)
+            return error = v1Corrupt("a reference record is cut short"), false;
+        if (target != kV1NoTarget)
             references.push_back({&item, target});
     }
     std::uint32_t valueCount = 0;
     if (!in.get(valueCount) || valueCount > in.left() / kMinValue)
-        return error = corrupt("an item's value count exceeds the file"), false;
+        return error = v1Corrupt("an item's value count exceeds the file"), false;
     item.values.reserve(valueCount);
     std::int32_t previous = -1;
     for (std::uint32_t i = 0; i < valueCount; ++i) {
@@ -148,33 +148,33 @@ bool readItem(Reader& in, CV5_Item& item, std::uint32_t& groups, std::vector<Pen
         std::uint8_t kind = 0;
         std::uint64_t length = 0;
         if (!in.get(vid) || !in.get(kind) || !in.get(length))
-            return error = corrupt("a value record is cut short"), false;
+            return error = v1Corrupt("a value record is cut short"), false;
         if (static_cast<std::int32_t>(vid) <= previous)
-            return error = corrupt("value ids out of order"), false;
+            return error = v1Corrupt("value ids out of order"), false;
         previous = vid;
         if (kind > static_cast<std::uint8_t>(ValueKind::Utf8))
-            return error = corrupt("unknown value kind " + std::to_string(kind)), false;
+            return error = v1Corrupt("unknown value kind " + std::to_string(kind)), false;
         if (length > in.left())
-            return error = corrupt("a value's length exceeds the file"), false;
+            return error = v1Corrupt("a value's length exceeds the file"), false;
         auto valueKind = static_cast<ValueKind>(kind);
         CV5_Value* value = item.session->newValue(vid, &item);
         value->kind = valueKind;
         std::uint8_t* bytes = value->bytes.allocateForOverwrite(static_cast<std::size_t>(length));
         item.values.appendLast(vid, value);
         if (!in.read(bytes, static_cast<std::size_t>(length)))
-            return error = corrupt("a value is cut short"), false;
+            return error = v1Corrupt("a value is cut short"), false;
         if (valueKind == ValueKind::Utf16 &&
             (length < 2 || length % 2 || bytes[length - 1] != 0 || bytes[length - 2] != 0))
-            return error = corrupt("a UTF-16 text is not terminated"), false;
+            return error = v1Corrupt("a UTF-16 text is not terminated"), false;
         if (valueKind == ValueKind::Utf8 && (length < 1 || bytes[length - 1] != 0))
-            return error = corrupt("a UTF-8 text is not terminated"), false;
+            return error = v1Corrupt("a UTF-8 text is not terminated"), false;
     }
-    if (!in.get(groups) || groups > in.left() / kMinGroup)
-        return error = corrupt("an item's group count exceeds the file"), false;
+    if (!in.get(groups) || groups > in.left() / kV1MinGroup)
+        return error = v1Corrupt("an item's group count exceeds the file"), false;
     return true;
 }
 
-bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseError& error)
+bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, V1ParseError& error)
 {
     struct Frame
     {
@@ -183,7 +183,7 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
         CV5_Group* group;
         std::uint32_t childrenLeft;
     };
-    std::vector<PendingReference> references;
+    std::vector<V1PendingReference> references;
     std::vector<Frame> stack;
     std::vector<CV5_Item*> preorder{session.root};
     std::uint32_t groups = 0;
@@ -195,7 +195,7 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
         if (frame.childrenLeft > 0) {
             --frame.childrenLeft;
             if (stack.size() >= cv5::kMaxDepth)
-                return error = corrupt("items nested too deeply"), false;
+                return error = v1Corrupt("items nested too deeply"), false;
             CV5_Item* child = session.newItem(frame.item, frame.group->tid);
             frame.group->items.push_back(child);
             preorder.push_back(child);
@@ -209,11 +209,11 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
             std::uint16_t tid = 0;
             std::uint32_t count = 0;
             if (!in.get(tid) || !in.get(count))
-                return error = corrupt("a group record is cut short"), false;
-            if (count == 0 || count > in.left() / kMinItem)
-                return error = corrupt("a group's item count exceeds the file"), false;
+                return error = v1Corrupt("a group record is cut short"), false;
+            if (count == 0 || count > in.left() / kV1MinItem)
+                return error = v1Corrupt("a group's item count exceeds the file"), false;
             if (frame.item->findGroup(tid))
-                return error = corrupt("a group appears twice in one item"), false;
+                return error = v1Corrupt("a group appears twice in one item"), false;
             frame.group = &frame.item->group(tid);
             frame.group->items.reserve(count);
             frame.childrenLeft = count;
@@ -222,12 +222,12 @@ bool parseBody(Reader& in, std::uint64_t itemCount, CV5_Session& session, ParseE
         stack.pop_back();
     }
     if (in.left() != 0)
-        return error = corrupt("data after the last item"), false;
+        return error = v1Corrupt("data after the last item"), false;
     if (preorder.size() != itemCount)
-        return error = corrupt("the item count does not match the header"), false;
+        return error = v1Corrupt("the item count does not match the header"), false;
     for (const auto& reference : references) {
         if (reference.target >= preorder.size())
-            return error = corrupt("a reference points past the last item"), false;
+            return error = v1Corrupt("a reference points past the last item"), false;
         reference.item->refTarget = preorder[static_cast<std::size_t>(reference.target)];
     }
     return true;
@@ -251,17 +251,17 @@ bool readImage(ByteSource& source, std::uint64_t size, CV5_Session& into, std::i
     Header header;
     if (!parseHeader(head, headSize, size, header, code, error))
         return false;
-    if (header.major != kMajor)
+    if (header.major != kV1Major)
         return refuse(CV5_E_VERSION, "Data file format version " + std::to_string(header.major) + "." +
                                          std::to_string(header.minor) + " is not supported");
     std::uint64_t body = size - kHeaderSize;
     std::uint64_t itemCount = header.itemCount;
     std::uint32_t bodyCrc = header.bodyCrc;
     std::uint16_t fileType = header.fileType;
-    if (itemCount == 0 || itemCount > body / kMinItem)
+    if (itemCount == 0 || itemCount > body / kV1MinItem)
         return refuse(CV5_E_FORMAT, "The data file is corrupted: bad item count");
     into.fileType = fileType;
-    ParseError parseError{};
+    V1ParseError parseError{};
     try {
         // The checksum is known once the whole body has passed; the parser bounds every count and
         // length by the bytes left, so a damaged body is refused either way.

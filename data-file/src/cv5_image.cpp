@@ -43,7 +43,7 @@ public:
     explicit BorrowedPin(const std::uint8_t* data) { data_ = data; }
 };
 
-bool preadAll(int fd, std::uint8_t* destination, std::size_t size, std::uint64_t offset)
+bool imagePreadAll(int fd, std::uint8_t* destination, std::size_t size, std::uint64_t offset)
 {
     while (size > 0) {
         ssize_t got = ::pread(fd, destination, size, static_cast<off_t>(offset));
@@ -173,7 +173,7 @@ ReadFailure Image::readFile(std::uint64_t offset, std::uint8_t* destination, std
                 runEnd = std::min(chunkEnd(next), end);
             }
             std::uint8_t* out = destination + (at - offset);
-            if (!preadAll(fd_, out, static_cast<std::size_t>(runEnd - at), at))
+            if (!imagePreadAll(fd_, out, static_cast<std::size_t>(runEnd - at), at))
                 return ReadFailure::Unreadable;
             for (std::uint64_t c = absolute; (c << shift) < runEnd; ++c)
                 if (!chunkChecked(c) && !checkChunk(c, out + (chunkBegin(c) - at)))
@@ -189,7 +189,7 @@ ReadFailure Image::readFile(std::uint64_t offset, std::uint8_t* destination, std
         } catch (const std::bad_alloc&) {
             return ReadFailure::NoMemory;
         }
-        if (!preadAll(fd_, scratch.data(), scratch.size(), from))
+        if (!imagePreadAll(fd_, scratch.data(), scratch.size(), from))
             return ReadFailure::Unreadable;
         if (!checkChunk(absolute, scratch.data()))
             return ReadFailure::Damaged;

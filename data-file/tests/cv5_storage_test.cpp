@@ -88,7 +88,7 @@ bool blockReadsBack(CV5_Item* root, std::uint32_t i, std::size_t size = kBlock)
     return true;
 }
 
-std::vector<std::uint8_t> readAll(const std::filesystem::path& path)
+std::vector<std::uint8_t> readStoredFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -117,7 +117,7 @@ TEST(DataFileStorage, ValuesAreReadInPlaceUntilMovedIntoMemory)
 {
     cv5test::ScratchFolder folder;
     saveBlocks(folder / "log.stf", 6);
-    auto bytes = readAll(folder / "log.stf");
+    auto bytes = readStoredFile(folder / "log.stf");
     EXPECT_EQ(bytes[16], 2); // written in the current layout
 
     OwnedSession s;
@@ -175,7 +175,7 @@ TEST(DataFileStorage, DamageIsFoundWhenTheDamagedChunkIsRead)
         SCOPED_TRACE(c.name);
         cv5test::ScratchFolder folder;
         saveBlocks(folder / "log.stf", 6);
-        auto file = readAll(folder / "log.stf");
+        auto file = readStoredFile(folder / "log.stf");
         std::size_t damaged = offsetOfBlock(file, 4);
         ASSERT_GT(damaged, 0u);
         if (!c.truncate)
@@ -225,7 +225,7 @@ TEST(DataFileStorage, EveryByteIsCheckedAtOpenOrWhenItsChunkIsRead)
 {
     cv5test::ScratchFolder folder;
     saveBlocks(folder / "log.stf", 3, 5000);
-    const auto file = readAll(folder / "log.stf");
+    const auto file = readStoredFile(folder / "log.stf");
     std::mt19937 random(99);
     for (int round = 0; round < 300; ++round) {
         auto damaged = file;

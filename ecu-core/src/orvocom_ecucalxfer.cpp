@@ -16,7 +16,7 @@ namespace orvocom {
 
 namespace {
 constexpr EcuError kTargetSet = 10;
-constexpr EcuError kNoRequest = 15;
+constexpr EcuError kCalXferNoRequest = 15;
 constexpr EcuError kNotConnected = 17;
 constexpr EcuError kDoesNotFit = 6;
 constexpr EcuError kConversionDeclined = 8;
@@ -67,7 +67,7 @@ bool EcuDownloadCal::transfer()
     if (!issued(m_ecu->readCalibration(m_target.get())))
     {
         m_target.reset();
-        complete(kNoRequest);
+        complete(kCalXferNoRequest);
         return false;
     }
     return true;
@@ -166,7 +166,7 @@ bool EcuUploadCal::transfer()
     m_requestCallbacks.finished().connect([this](EcuError result, int) { guarded([&] { onWritten(result); }); });
     if (!issued(ecu->writeCalibration(m_source.get(), false)))
     {
-        complete(kNoRequest);
+        complete(kCalXferNoRequest);
         return false;
     }
     return true;
@@ -275,7 +275,7 @@ bool EcuVerifyCal::transfer()
     m_requestCallbacks.finished().connect([this](EcuError result, int) { guarded([&] { onRead(result); }); });
     if (!issued(ecu->readCalibration(m_readBack.get())))
     {
-        complete(kNoRequest);
+        complete(kCalXferNoRequest);
         return false;
     }
     return true;
@@ -327,7 +327,7 @@ bool EcuClearCal::transfer()
         id = ecu->clearCalibration();
     if (!issued(id))
     {
-        complete(kNoRequest);
+        complete(kCalXferNoRequest);
         return false;
     }
     return true;

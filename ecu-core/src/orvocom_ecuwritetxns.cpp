@@ -19,7 +19,7 @@ namespace orvocom {
 
 namespace {
 constexpr EcuError kEmptyQueue = 1;
-constexpr EcuError kNoRequest = 15;
+constexpr EcuError kWriteTxnsNoRequest = 15;
 constexpr unsigned kStressSeed = 0xFFFF;
 constexpr std::uint8_t kRandomByteState = KeepState;
 constexpr std::uint8_t kDefaultValueState = 4;
@@ -56,14 +56,14 @@ void EcuWriteValues::writeStep()
     Ecu* ecu = m_ecu.get();
     if (!target || !ecu)
     {
-        complete(kNoRequest);
+        complete(kWriteTxnsNoRequest);
         return;
     }
     const Var& value = m_values.front();
     const EcuRaw raw = target->makeRaw(value.payload, value.type);
     if (!issued(ecu->writeValues(target->getComCode(Axes::empty()), raw, target->memoryMask(), m_writeOption,
                                  m_writeMode)))
-        complete(kNoRequest);
+        complete(kWriteTxnsNoRequest);
 }
 
 void EcuWriteValues::onWritten(EcuError result)
@@ -93,7 +93,7 @@ bool EcuProgramChecksum::run()
     m_requestCallbacks.finished().connect([this](EcuError result, int) { guarded([&] { onStored(result); }); });
     if (!issued(m_ecu->programControl()))
     {
-        complete(kNoRequest);
+        complete(kWriteTxnsNoRequest);
         return false;
     }
     return true;
@@ -234,14 +234,14 @@ void EcuWriteStressTest::iterate()
     Kiv* kiv = ecu ? ecu->getKiv() : nullptr;
     if (!kiv)
     {
-        complete(kNoRequest);
+        complete(kWriteTxnsNoRequest);
         return;
     }
     m_written = generate(*kiv, m_seeds[m_iteration]);
     message(step("[%0] Writing Calibration..."), CommsMsgInfo);
     m_requestCallbacks.finished().connect([this](EcuError result, int) { guarded([&] { onWritten(result); }); });
     if (!issued(ecu->writeCalibration(m_written.get(), false)))
-        complete(kNoRequest);
+        complete(kWriteTxnsNoRequest);
 }
 
 void EcuWriteStressTest::onWritten(EcuError result)
@@ -256,7 +256,7 @@ void EcuWriteStressTest::onWritten(EcuError result)
     connectSignals();
     m_requestCallbacks.finished().connect([this](EcuError stored, int) { guarded([&] { onStored(stored); }); });
     if (!issued(m_ecu->programControl()))
-        complete(kNoRequest);
+        complete(kWriteTxnsNoRequest);
 }
 
 void EcuWriteStressTest::onStored(EcuError result)
@@ -272,7 +272,7 @@ void EcuWriteStressTest::onStored(EcuError result)
     connectSignals();
     m_requestCallbacks.finished().connect([this](EcuError read, int) { guarded([&] { onReadBack(read); }); });
     if (!issued(m_ecu->readCalibration(m_readBack.get())))
-        complete(kNoRequest);
+        complete(kWriteTxnsNoRequest);
 }
 
 void EcuWriteStressTest::onReadBack(EcuError result)
@@ -323,7 +323,7 @@ bool EcuSecureAndDisconnect::run()
     });
     if (!issued(ecu->secure()))
     {
-        complete(kNoRequest);
+        complete(kWriteTxnsNoRequest);
         return false;
     }
     return true;

@@ -41,10 +41,10 @@ constexpr std::int32_t FirstNarrowIndexVersion = 8;    // V3.07: indexes inside 
 constexpr std::int32_t FirstSecurityVersion = 9;       // V3.08: security and log maps
 constexpr std::int32_t V3_06 = 7;
 
-constexpr KivObjectId StringOrder[] = {TitleId, AuthorId, SerialNumberId, CalibrationNameId};
+constexpr KivObjectId FixedStringOrder[] = {TitleId, AuthorId, SerialNumberId, CalibrationNameId};
 
 
-void moveU8(KivArchive& ar, std::uint8_t& value)
+void moveFixedU8(KivArchive& ar, std::uint8_t& value)
 {
     ar.moveBytes(&value, 1);
 }
@@ -52,7 +52,7 @@ void moveU8(KivArchive& ar, std::uint8_t& value)
 void moveFlag(KivArchive& ar, bool& value)
 {
     std::uint8_t b = value ? 1 : 0;
-    moveU8(ar, b);
+    moveFixedU8(ar, b);
     value = b != 0;
 }
 
@@ -207,7 +207,7 @@ void moveMap(KivArchive& ar, Map& map)
     for (std::int32_t& w : words)
         serializeInt32(ar, w);
     std::uint8_t code = std::uint8_t(map.mapCode());
-    moveU8(ar, code);
+    moveFixedU8(ar, code);
     std::int32_t xScalar = map.xAxis().userScalarIndex();
     std::int32_t yScalar = map.yAxis().userScalarIndex();
     if (v >= FirstUserScalarVersion && v < FirstNarrowIndexVersion) {
@@ -269,7 +269,7 @@ void moveDataStream(KivArchive& ar, DataStream& stream)
     stream.setEntryCount(count);
 }
 
-void moveNameAndVersion(Kiv& kiv, KivArchive& ar)
+void moveFixedNameAndVersion(Kiv& kiv, KivArchive& ar)
 {
     orvo::String name = kiv.ecuName();
     orvo::String version = kiv.ecuVersion();
@@ -294,7 +294,7 @@ void moveHeaderBlock(Kiv& kiv, KivArchive& ar)
         kiv.getFixedString(TitleId)->serializeDataRef(ar);
         return;
     }
-    for (KivObjectId kind : StringOrder)
+    for (KivObjectId kind : FixedStringOrder)
         kiv.getFixedString(kind)->serializeDataRef(ar);
     EcuString& second = *kiv.getFixedString(CalibrationNameId);
     std::int16_t length = std::int16_t(second.length());
@@ -430,7 +430,7 @@ bool readFixedRecords(Kiv& kiv, KivArchive& ar)
     const std::int32_t v = ar.version();
     if (v == V2_00)
         return readV2Body(kiv, ar);
-    moveNameAndVersion(kiv, ar);
+    moveFixedNameAndVersion(kiv, ar);
     if (ar.isIdentityOnly())
         return true;
     moveHeaderBlock(kiv, ar);
@@ -444,9 +444,9 @@ bool readFixedRecords(Kiv& kiv, KivArchive& ar)
         moveCount(ar, strings);
     std::uint8_t links = 0, hasStream = 0;
     if (v >= FirstMapLinksVersion)
-        moveU8(ar, links);
+        moveFixedU8(ar, links);
     if (v >= FirstDataStreamVersion)
-        moveU8(ar, hasStream);
+        moveFixedU8(ar, hasStream);
     kiv.setHasChannelMapLinks(links != 0);
 
     for (std::int32_t i = 0; i < regions; ++i)
@@ -475,13 +475,13 @@ bool readFixedRecords(Kiv& kiv, KivArchive& ar)
     }
     if (v >= FirstSecurityVersion) {
         std::uint8_t has = 0;
-        moveU8(ar, has);
+        moveFixedU8(ar, has);
         kiv.security().securable = has != 0;
         if (has != 0)
             for (std::int32_t i = 0; i < 6; ++i)
                 kiv.getSecurityChar(i)->serializeDataRef(ar);
         std::uint8_t logMaps = 0;
-        moveU8(ar, logMaps);
+        moveFixedU8(ar, logMaps);
         for (std::uint8_t i = 0; i < logMaps; ++i)
             newObject<LogMap>(kiv, ar)->serialize(ar);
     }
@@ -510,7 +510,7 @@ bool writeFixedRecords(const Kiv& constKiv, KivArchive& ar)
     if (kiv.security().securable)
         ar.warn(orvo::translate("Security codes cannot be saved in kiv files before version 3.08"));
 
-    moveNameAndVersion(kiv, ar);
+    moveFixedNameAndVersion(kiv, ar);
     moveHeaderBlock(kiv, ar);
     std::int32_t counts[] = {kiv.regions().count(), kiv.table(ParameterId)->count(), kiv.table(OptionId)->count(),
                              kiv.table(TableId)->count(), kiv.table(MapId)->count(), kiv.table(UserScalarId)->count(),
@@ -519,8 +519,8 @@ bool writeFixedRecords(const Kiv& constKiv, KivArchive& ar)
         moveCount(ar, c);
     std::uint8_t links = kiv.hasChannelMapLinks() ? 1 : 0;
     std::uint8_t hasStream = kiv.getDataStream() ? 1 : 0;
-    moveU8(ar, links);
-    moveU8(ar, hasStream);
+    moveFixedU8(ar, links);
+    moveFixedU8(ar, hasStream);
     for (std::int32_t i = 0; i < kiv.regions().count(); ++i)
         static_cast<Region*>(kiv.regions().at(i))->serializeOldRegion(ar);
     for (std::int32_t i = 0; i < kiv.table(UserScalarId)->count(); ++i)

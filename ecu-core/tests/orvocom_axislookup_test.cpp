@@ -48,7 +48,7 @@ orvocom::Table* addTable(Calibrated& c, const wchar_t* name, std::uint32_t addre
     return t;
 }
 
-orvocom::Option* addOption(Calibrated& c, const wchar_t* name, std::uint32_t address, std::uint8_t value)
+orvocom::Option* addAxisOption(Calibrated& c, const wchar_t* name, std::uint32_t address, std::uint8_t value)
 {
     orvocom::Option* o = c.add(std::make_unique<orvocom::Option>(nullptr, name, EcuDataRef{address, 1, 0}));
     c.poke(address, {value});
@@ -59,9 +59,9 @@ TEST(Axis, BreakpointsComeFromTablesOptionsFixedStepsAndLists)
 {
     Calibrated c;
     addTable(c, L"rpm axis", 0x1000, {8, 16, 32, 64, 128});
-    addOption(c, L"start", 0x1100, 100); // option 0
-    addOption(c, L"step", 0x1101, 25);   // option 1
-    addOption(c, L"count", 0x1102, 3);   // option 2
+    addAxisOption(c, L"start", 0x1100, 100); // option 0
+    addAxisOption(c, L"step", 0x1101, 25);   // option 1
+    addAxisOption(c, L"count", 0x1102, 3);   // option 2
 
     Axis fixedStep(c.kiv.get());
     fixedStep.setPointCount(4);
@@ -194,7 +194,7 @@ TEST(AxisLookup, SiteOnAComputedAxis)
                 on);
 
     // A step option of zero: no site.
-    addOption(c, L"zero", 0x1100, 0);
+    addAxisOption(c, L"zero", 0x1100, 0);
     Axis zero(c.kiv.get());
     zero.setSourceFlags(Axis::FlagEncoding | Axis::StepFromOptionFlag);
     zero.setPointCount(4);

@@ -21,13 +21,13 @@ using orvocom::KivArchive;
 using orvocom::Var;
 
 Var i32(std::int64_t v) { return Var(std::uint64_t(v), Var::Int32); }
-Var dbl(double v) { return Var::fromDouble(v); }
+Var tableDbl(double v) { return Var::fromDouble(v); }
 
 FunctionTable table(std::initializer_list<std::pair<std::int64_t, double>> points)
 {
     FunctionTable t;
     for (const auto& [raw, real] : points)
-        t.entries.push_back({i32(raw), dbl(real)});
+        t.entries.push_back({i32(raw), tableDbl(real)});
     return t;
 }
 
@@ -46,14 +46,14 @@ TEST(FunctionTable, ToRealInterpolatesSnapsAndHandlesTheEnds)
     FunctionTable snapping = table({{0, 0.0}, {100, 50.0}});
     snapping.interpolate = false;
     FunctionTable withErrorValue = table({{0, 0.0}, {100, 50.0}});
-    withErrorValue.errorValue = dbl(999.0);
+    withErrorValue.errorValue = tableDbl(999.0);
     FunctionTable withErrorText = table({{0, 0.0}, {100, 50.0}});
     withErrorText.errorText = "out of range";
     FunctionTable empty;
-    empty.lowReal = dbl(-1.0);
-    empty.highReal = dbl(7.0);
+    empty.lowReal = tableDbl(-1.0);
+    empty.highReal = tableDbl(7.0);
     FunctionTable emptyWithErrorValue = empty;
-    emptyWithErrorValue.errorValue = dbl(3.0);
+    emptyWithErrorValue.errorValue = tableDbl(3.0);
     const FunctionTable ascending = table({{0, 0.0}, {100, 50.0}});
     const FunctionTable descending = table({{100, 0.0}, {0, 50.0}});
     const FunctionTable bent = table({{0, 0.0}, {10, 100.0}, {20, 0.0}});
@@ -110,13 +110,13 @@ TEST(FunctionTable, ToRawFindsTheSegmentOrLimitsToTheEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(orvocom::toDouble(c.t.realToRaw(dbl(c.real))), c.raw);
+        EXPECT_DOUBLE_EQ(orvocom::toDouble(c.t.realToRaw(tableDbl(c.real))), c.raw);
     }
 
-    const Var none = FunctionTable().realToRaw(dbl(3.0));
+    const Var none = FunctionTable().realToRaw(tableDbl(3.0));
     EXPECT_EQ(none.type, Var::Int32);
     EXPECT_EQ(none.payload, 0u);
-    const Var single = table({{42, 1.0}}).realToRaw(dbl(9.0));
+    const Var single = table({{42, 1.0}}).realToRaw(tableDbl(9.0));
     EXPECT_EQ(single.type, Var::Int32);
     EXPECT_EQ(single.payload, 42u);
 }
@@ -133,17 +133,17 @@ TEST(FunctionTable, ConversionsRoundTripOnAStrictlyMonotonicTable)
 TEST(FunctionTable, TidySortsAndKeepsTheFirstOfEqualEntries)
 {
     FunctionTable t;
-    t.entries = {{i32(5), dbl(1.0)},
-                 {i32(1), dbl(0.0)},
+    t.entries = {{i32(5), tableDbl(1.0)},
+                 {i32(1), tableDbl(0.0)},
                  {Var(5, Var::UInt8), Var::fromFloat(1.0f)}, // equal to the first under typed equality
-                 {i32(5), dbl(2.0)},
-                 {i32(1), dbl(0.0)}};
+                 {i32(5), tableDbl(2.0)},
+                 {i32(1), tableDbl(0.0)}};
     t.tidy();
     ASSERT_EQ(t.entries.size(), 3u);
-    EXPECT_EQ(t.entries[0], (FunctionTable::Entry{i32(1), dbl(0.0)}));
+    EXPECT_EQ(t.entries[0], (FunctionTable::Entry{i32(1), tableDbl(0.0)}));
     EXPECT_EQ(t.entries[1].raw.type, Var::Int32); // the first of the run stays
-    EXPECT_EQ(t.entries[1], (FunctionTable::Entry{i32(5), dbl(1.0)}));
-    EXPECT_EQ(t.entries[2], (FunctionTable::Entry{i32(5), dbl(2.0)}));
+    EXPECT_EQ(t.entries[1], (FunctionTable::Entry{i32(5), tableDbl(1.0)}));
+    EXPECT_EQ(t.entries[2], (FunctionTable::Entry{i32(5), tableDbl(2.0)}));
 
     t.recomputeLimits();
     EXPECT_EQ(t.lowRaw.payload, 1u);
@@ -159,7 +159,7 @@ TEST(FunctionTable, RawsThatAreNoNumberSortLastWhereverTheyStood)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     FunctionTable t;
-    t.entries = {{dbl(3.0), dbl(3.0)}, {dbl(nan), dbl(9.0)}, {i32(1), dbl(1.0)}, {Var(), dbl(8.0)}, {dbl(2.0), dbl(2.0)}};
+    t.entries = {{tableDbl(3.0), tableDbl(3.0)}, {tableDbl(nan), tableDbl(9.0)}, {i32(1), tableDbl(1.0)}, {Var(), tableDbl(8.0)}, {tableDbl(2.0), tableDbl(2.0)}};
     t.tidy();
     ASSERT_EQ(t.entries.size(), 5u);
     for (std::size_t i = 0; i < 3; ++i)
@@ -188,7 +188,7 @@ TEST(FunctionTable, CountedReferencesShareTheTableAndTheLastOneDeletesIt)
     {
         orvocom::FunctionTableRef second = first;
         EXPECT_EQ(first->refCount(), 2u);
-        second->entries.push_back({i32(1), dbl(2.0)});
+        second->entries.push_back({i32(1), tableDbl(2.0)});
     }
     EXPECT_EQ(first->refCount(), 1u);
     EXPECT_EQ(first->entries.size(), 1u);
@@ -201,9 +201,9 @@ TEST(FunctionTable, CountedReferencesShareTheTableAndTheLastOneDeletesIt)
 
 TEST(FunctionTable, EntriesRoundTripThroughTheLibraryArchivesUnderTheirKeys)
 {
-    std::vector<FunctionTable::Entry> entries = {{Var(std::uint64_t(-3), Var::Int16), dbl(2.5)},
+    std::vector<FunctionTable::Entry> entries = {{Var(std::uint64_t(-3), Var::Int16), tableDbl(2.5)},
                                                  {Var(7, Var::UInt32), Var::fromFloat(1.5f)},
-                                                 {Var(0xFFFFFFFFFFull, Var::UInt64), dbl(-0.125)}};
+                                                 {Var(0xFFFFFFFFFFull, Var::UInt64), tableDbl(-0.125)}};
     orvo::ArchiveXml out(orvo::Archive::Save | orvo::Archive::Text);
     {
         orvo::ArchiveElementScope root(out, L"table");
@@ -224,7 +224,7 @@ TEST(FunctionTable, EntriesRoundTripThroughTheLibraryArchivesUnderTheirKeys)
     for (const auto& expected : entries) {
         orvo::ArchiveElementScope map(in, L"map");
         ASSERT_TRUE(map.isOpen());
-        FunctionTable::Entry e{dbl(9.0), i32(9)};
+        FunctionTable::Entry e{tableDbl(9.0), i32(9)};
         e.serialize(in);
         EXPECT_EQ(e.raw.type, expected.raw.type);
         EXPECT_EQ(e.raw.payload, expected.raw.payload);
@@ -236,7 +236,7 @@ TEST(FunctionTable, EntriesRoundTripThroughTheLibraryArchivesUnderTheirKeys)
     orvo::ArchiveXml bare(orvo::Archive::Load | orvo::Archive::Text);
     bare.readFromString(L"<map/>");
     orvo::ArchiveElementScope map(bare, L"map");
-    FunctionTable::Entry e{dbl(9.0), i32(9)};
+    FunctionTable::Entry e{tableDbl(9.0), i32(9)};
     e.serialize(bare);
     EXPECT_EQ(e.raw.type, Var::Int32);
     EXPECT_EQ(e.raw.payload, 0u);
@@ -266,12 +266,12 @@ FunctionTable fullTable()
     t.entries[1].raw = Var(std::uint64_t(-1000), Var::Int16);
     t.lowRaw = i32(-5);
     t.highRaw = i32(200);
-    t.lowReal = dbl(-2.5);
-    t.highReal = dbl(80.0);
+    t.lowReal = tableDbl(-2.5);
+    t.highReal = tableDbl(80.0);
     t.interpolate = false;
     t.isSigned = true;
     t.errorText = "beyond";
-    t.errorValue = dbl(-99.0);
+    t.errorValue = tableDbl(-99.0);
     return t;
 }
 
@@ -333,7 +333,7 @@ TEST(FunctionTable, TypedValuesTakeTheirSizeAndSignExtend)
 {
     KivArchive ar;
     ar.startMemoryWrite();
-    Var d = dbl(1.5), u, s(std::uint64_t(-2), Var::Int16);
+    Var d = tableDbl(1.5), u, s(std::uint64_t(-2), Var::Int16);
     orvocom::serializeTyped(ar, d);
     EXPECT_EQ(ar.content().size(), 10u);
     orvocom::serializeTyped(ar, u);
@@ -396,8 +396,8 @@ TEST(FunctionTable, TypedEqualityInterpolationAndFraction)
 {
     EXPECT_EQ(Var(std::uint64_t(-1), Var::Int8), Var(std::uint64_t(-1), Var::Int64));
     EXPECT_FALSE(Var(0xFFFFFFFFu, Var::UInt32) == i32(-1)); // payloads differ
-    EXPECT_EQ(i32(2), dbl(2.0));
-    const Var nan = dbl(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(i32(2), tableDbl(2.0));
+    const Var nan = tableDbl(std::numeric_limits<double>::quiet_NaN());
     EXPECT_FALSE(nan == nan);
 
     const Var seven = orvocom::interpolate(Var(10, Var::Int64), Var(0, Var::Int64), 0.25);
@@ -406,7 +406,7 @@ TEST(FunctionTable, TypedEqualityInterpolationAndFraction)
     const Var big = orvocom::interpolate(Var(0, Var::UInt64), Var(~0ull, Var::UInt64), 0.5);
     EXPECT_EQ(big.type, Var::UInt64);
     EXPECT_EQ(big.payload, 0x7FFFFFFFFFFFFFFFull);
-    EXPECT_EQ(orvocom::toDouble(orvocom::interpolate(i32(0), dbl(10.0), 0.3)), 3.0);
+    EXPECT_EQ(orvocom::toDouble(orvocom::interpolate(i32(0), tableDbl(10.0), 0.3)), 3.0);
 
     EXPECT_EQ(orvocom::fraction(i32(5), i32(0), i32(10)), 0.5);
     EXPECT_EQ(orvocom::fraction(i32(5), i32(3), i32(3)), 0.0);
@@ -431,27 +431,27 @@ TEST(FunctionTable, SixtyFourBitExtrapolationSaturatesAndNaNGivesTheUndefinedVal
     EXPECT_EQ(huge.payload, ~0ull);
 
     FunctionTable table;
-    table.entries = {{Var(std::uint64_t(-1000), Var::Int64), dbl(-1.0)}, {Var(1000, Var::Int64), dbl(1.0)}};
-    const Var nan = table.realToRaw(dbl(std::numeric_limits<double>::quiet_NaN()));
+    table.entries = {{Var(std::uint64_t(-1000), Var::Int64), tableDbl(-1.0)}, {Var(1000, Var::Int64), tableDbl(1.0)}};
+    const Var nan = table.realToRaw(tableDbl(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_EQ(nan.type, Var::Undefined);
-    const Var beyond = table.realToRaw(dbl(5.0));
+    const Var beyond = table.realToRaw(tableDbl(5.0));
     EXPECT_EQ(std::int64_t(beyond.payload), 1000);
 
     // Infinite ends make the weight NaN (inf / inf): the undefined value, never NaN as an integer.
     constexpr double inf = std::numeric_limits<double>::infinity();
     FunctionTable infiniteReals;
-    infiniteReals.entries = {{Var(std::uint64_t(-1000), Var::Int64), dbl(-inf)}, {Var(1000, Var::Int64), dbl(inf)}};
-    EXPECT_EQ(infiniteReals.realToRaw(dbl(0.0)).type, Var::Undefined);
+    infiniteReals.entries = {{Var(std::uint64_t(-1000), Var::Int64), tableDbl(-inf)}, {Var(1000, Var::Int64), tableDbl(inf)}};
+    EXPECT_EQ(infiniteReals.realToRaw(tableDbl(0.0)).type, Var::Undefined);
     FunctionTable infiniteRaws;
-    infiniteRaws.entries = {{dbl(-inf), Var(0, Var::UInt64)}, {dbl(inf), Var(10, Var::UInt64)}};
+    infiniteRaws.entries = {{tableDbl(-inf), Var(0, Var::UInt64)}, {tableDbl(inf), Var(10, Var::UInt64)}};
     EXPECT_EQ(infiniteRaws.rawToReal(Var(0, Var::Int64)).type, Var::Undefined);
 }
 
 TEST(FunctionTable, SimplifyDropsPointsOnTheLineAndIndexesWrapAtSixteenBits)
 {
     FunctionTable table;
-    table.entries = {{Var::fromInt32(3), dbl(10)}, {Var::fromInt32(0), dbl(0)}, {Var::fromInt32(1), dbl(1)},
-                     {Var::fromInt32(2), dbl(2)}, {Var::fromInt32(2), dbl(2)}};
+    table.entries = {{Var::fromInt32(3), tableDbl(10)}, {Var::fromInt32(0), tableDbl(0)}, {Var::fromInt32(1), tableDbl(1)},
+                     {Var::fromInt32(2), tableDbl(2)}, {Var::fromInt32(2), tableDbl(2)}};
     table.simplify();
     ASSERT_EQ(table.entries.size(), 3u);
     const double raws[] = {0, 2, 3};
@@ -495,14 +495,14 @@ TEST(FunctionTable, RawExtremesStartFromTheEndsAndFollowEveryPoint)
     FunctionTable t = table({});
     t.lowRaw = i32(5);
     t.highRaw = i32(9);
-    t.entries.push_back({Var(5, Var::Int64), dbl(0.0)});
+    t.entries.push_back({Var(5, Var::Int64), tableDbl(0.0)});
     EXPECT_EQ(t.minRaw().type, std::uint32_t(Var::Int32));
 }
 
 TEST(FunctionTable, CompactRecordHoldsRealsAsIntegersThenRawsAsSingles)
 {
     FunctionTable t = table({{1, 2.9}, {-3, -7.9}, {100, 1e12}});
-    t.lowReal = dbl(-1.5);
+    t.lowReal = tableDbl(-1.5);
     t.highReal = Var(0x1'0000'0007ull, Var::Int64); // the low 32 bits
     t.lowRaw = Var(std::uint64_t(-2), Var::Int32);
     t.highRaw = Var::fromDouble(0.1);

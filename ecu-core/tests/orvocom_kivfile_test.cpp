@@ -42,7 +42,7 @@ using orvocom::EcuDataRef;
 using orvocom::Kiv;
 using orvocom::KivArchive;
 
-std::unique_ptr<Kiv> sample()
+std::unique_ptr<Kiv> kivFileSample()
 {
     auto kiv = std::make_unique<Kiv>();
     kiv->setEcuName(L"SPRINT");
@@ -95,7 +95,7 @@ std::unique_ptr<Kiv> sample()
     return kiv;
 }
 
-std::vector<std::uint8_t> save(Kiv& kiv, std::int32_t version)
+std::vector<std::uint8_t> kivFileSave(Kiv& kiv, std::int32_t version)
 {
     KivArchive ar;
     ar.startMemoryWrite(version);
@@ -103,7 +103,7 @@ std::vector<std::uint8_t> save(Kiv& kiv, std::int32_t version)
     return ar.content();
 }
 
-std::unique_ptr<Kiv> load(const std::vector<std::uint8_t>& bytes)
+std::unique_ptr<Kiv> kivFileLoad(const std::vector<std::uint8_t>& bytes)
 {
     // Memory content carries a zero verification field; package data carries the code.
     KivArchive ar;
@@ -121,11 +121,11 @@ std::unique_ptr<Kiv> load(const std::vector<std::uint8_t>& bytes)
 
 TEST(KivFile, EveryCurrentVersionRoundTrips)
 {
-    auto source = sample();
+    auto source = kivFileSample();
     for (std::int32_t v = 16; v <= KivArchive::NewestVersion; ++v) {
         SCOPED_TRACE(v);
-        const std::vector<std::uint8_t> bytes = save(*source, v);
-        auto back = load(bytes);
+        const std::vector<std::uint8_t> bytes = kivFileSave(*source, v);
+        auto back = kivFileLoad(bytes);
         EXPECT_EQ(back->ecuName(), L"SPRINT  ");
         EXPECT_EQ(back->ecuVersion(), L"1.4  ");
         EXPECT_EQ(back->endianMode(), 1);
@@ -171,8 +171,8 @@ TEST(KivFile, EveryCurrentVersionRoundTrips)
         EXPECT_EQ(back->descriptionsPath(), v >= 25 ? L"descriptions.xml" : L"");
         // Reading completes the stored limits of the scaled objects; after that what a version
         // holds comes back byte for byte.
-        const std::vector<std::uint8_t> again = save(*back, v);
-        EXPECT_EQ(save(*load(again), v), again);
+        const std::vector<std::uint8_t> again = kivFileSave(*back, v);
+        EXPECT_EQ(kivFileSave(*kivFileLoad(again), v), again);
     }
 }
 
@@ -223,7 +223,7 @@ TEST(KivFile, HandAssembledOldestCurrentVersionLoads)
     f.u8(0).u8(0);                                               // no security, no log maps
     f.zeros(16).i32(2).u8(1).i16('h').i16('i');                  // header values, wide definition text
     f.i32(0);                                                    // profiles
-    auto kiv = load(f.b);
+    auto kiv = kivFileLoad(f.b);
     EXPECT_EQ(kiv->ecuName(), L"ABCDEFGH");
     EXPECT_EQ(kiv->ecuVersion(), L"1.00 ");
     EXPECT_EQ(kiv->getRegister(0)->dataRef().address, 0x1234u);
@@ -237,17 +237,17 @@ TEST(KivFile, HandAssembledOldestCurrentVersionLoads)
     EXPECT_TRUE(kiv->hasChannelMapLinks());
     EXPECT_EQ(kiv->headerText, L"hi");
     // Written back at its version the file differs only in the text, which is written narrow.
-    std::vector<std::uint8_t> again = save(*kiv, 16);
+    std::vector<std::uint8_t> again = kivFileSave(*kiv, 16);
     ASSERT_EQ(again.size() + 2, f.b.size());
 }
 
 TEST(KivFile, TheVerificationCodeReadIsKeptWithTheDefinition)
 {
-    auto source = sample();
+    auto source = kivFileSample();
     // A sealed file carries its code at bytes 64 to 95; an older version carries none.
     KivArchive ar;
     ar.startMemoryWrite();
-    const std::vector<std::uint8_t> plain = save(*source, 35);
+    const std::vector<std::uint8_t> plain = kivFileSave(*source, 35);
     ar.writeBytes(plain.data(), plain.size());
     static const std::uint8_t key[] = {'v'};
     KivArchive sealed;
@@ -260,7 +260,7 @@ TEST(KivFile, TheVerificationCodeReadIsKeptWithTheDefinition)
     EXPECT_TRUE(std::equal(kiv.verificationCode.begin(), kiv.verificationCode.end(), file.begin() + 64));
     EXPECT_NE(kiv.verificationCode, decltype(kiv.verificationCode){});
 
-    auto older = load(save(*source, 16));
+    auto older = kivFileLoad(kivFileSave(*source, 16));
     EXPECT_EQ(older->verificationCode, decltype(older->verificationCode){});
 }
 
@@ -294,8 +294,8 @@ TEST(KivFile, BadFilesGiveTheirErrors)
     }
 
     // A V3.31 or later file with a changed byte, and the same file with its code.
-    auto source = sample();
-    const std::vector<std::uint8_t> good = save(*source, 35);
+    auto source = kivFileSample();
+    const std::vector<std::uint8_t> good = kivFileSave(*source, 35);
     KivArchive sealed;
     sealed.startMemoryWrite();
     sealed.writeBytes(good.data(), good.size());
@@ -328,8 +328,8 @@ void expectPositionInside(const orvo::ArchiveException& e, std::size_t fileSize)
 
 TEST(KivFile, CutOrInflatedFilesFailWithoutHugeAllocations)
 {
-    auto source = sample();
-    const std::vector<std::uint8_t> bytes = save(*source, 31);
+    auto source = kivFileSample();
+    const std::vector<std::uint8_t> bytes = kivFileSave(*source, 31);
     for (std::size_t cut = 64; cut < bytes.size(); ++cut) {
         KivArchive in;
         in.startMemoryRead(std::span(bytes.data(), cut));
@@ -372,7 +372,7 @@ TEST(KivFile, CutOrInflatedFilesFailWithoutHugeAllocations)
 // come from the sample. Log maps stop at the 255 the file can count.
 std::unique_ptr<Kiv> generated(std::int32_t objects)
 {
-    auto kiv = sample();
+    auto kiv = kivFileSample();
     Kiv& k = *kiv;
     for (std::int32_t i = 0; i < objects; ++i) {
         const orvo::String name = orvo::String::Format(L"object %d", int(i));
@@ -455,7 +455,7 @@ std::unique_ptr<Kiv> generated(std::int32_t objects)
 }
 
 // One object's record as the newest version writes it.
-using Record = std::vector<std::uint8_t> (*)(orvocom::KivItem&);
+using RecordFn = std::vector<std::uint8_t> (*)(orvocom::KivItem&);
 
 template <class T>
 std::vector<std::uint8_t> record(orvocom::KivItem& item)
@@ -491,9 +491,9 @@ std::vector<std::uint8_t> nameRecord(orvocom::KivItem& item)
 TEST(KivFile, LargeDefinitionRoundTrips)
 {
     auto kiv = generated(20000);
-    auto back = load(save(*kiv, KivArchive::NewestVersion));
+    auto back = kivFileLoad(kivFileSave(*kiv, KivArchive::NewestVersion));
 
-    struct Kind { orvocom::KivObjectId id; Record record; };
+    struct Kind { orvocom::KivObjectId id; RecordFn record; };
     const Kind kinds[] = {
         {orvocom::UndefinedId, &record<orvocom::Region>},   // the regions
         {orvocom::ParameterId, &record<orvocom::Parameter>},
@@ -541,8 +541,8 @@ TEST(KivFile, LargeDefinitionRoundTrips)
 
 TEST(KivFile, IdentityOnlyReadingStopsAfterTheNameAndSkipsTheCode)
 {
-    auto source = sample();
-    const std::vector<std::uint8_t> plain = save(*source, 35);
+    auto source = kivFileSample();
+    const std::vector<std::uint8_t> plain = kivFileSave(*source, 35);
     KivArchive ar;
     ar.startMemoryWrite();
     ar.writeBytes(plain.data(), plain.size());
@@ -579,11 +579,11 @@ TEST(KivFile, DISABLED_WriteFuzzCorpus)
         std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     };
-    auto kiv = sample();
+    auto kiv = kivFileSample();
     for (std::int32_t v = 16; v <= KivArchive::NewestVersion; ++v) {
         KivArchive ar;
         ar.startMemoryWrite();
-        const std::vector<std::uint8_t> bytes = save(*kiv, v);
+        const std::vector<std::uint8_t> bytes = kivFileSave(*kiv, v);
         ar.writeBytes(bytes.data(), bytes.size());
         static const std::uint8_t key[] = {'k'};
         KivArchive sealed;

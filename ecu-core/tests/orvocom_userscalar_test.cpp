@@ -31,7 +31,7 @@ UserScalar* addScalar(Calibrated& c, const wchar_t* name)
     return s;
 }
 
-orvocom::Option* addOption(Calibrated& c, const wchar_t* name, std::uint32_t address, std::uint8_t value)
+orvocom::Option* addScalarOption(Calibrated& c, const wchar_t* name, std::uint32_t address, std::uint8_t value)
 {
     orvocom::Option* o = c.add(std::make_unique<orvocom::Option>(nullptr, name, EcuDataRef{address, 1, 0}));
     c.poke(address, {value});
@@ -41,9 +41,9 @@ orvocom::Option* addOption(Calibrated& c, const wchar_t* name, std::uint32_t add
 TEST(UserScalar, RescalesAndRoundTripsEachKindOfScaling)
 {
     Calibrated c;
-    addOption(c, L"gain", 0x1000, 4);   // option 0
-    addOption(c, L"shift", 0x1001, 10); // option 1
-    addOption(c, L"zero", 0x1002, 0);   // option 2
+    addScalarOption(c, L"gain", 0x1000, 4);   // option 0
+    addScalarOption(c, L"shift", 0x1001, 10); // option 1
+    addScalarOption(c, L"zero", 0x1002, 0);   // option 2
 
     UserScalar* linear = addScalar(c, L"linear");
     linear->setFixedScaling(dbl(0.1), dbl(-40));
@@ -173,7 +173,7 @@ struct FuelMap
         owned->yAxis().setFixedValues(rows);
         owned->setUnits(orvo::units::UnitID(units, L"time"));
         map = c.add(std::move(owned));
-        mspb = addOption(c, L"mspb", 0x1100, 4);
+        mspb = addScalarOption(c, L"mspb", 0x1100, 4);
     }
     Calibrated c;
     orvocom::Map* map = nullptr;
@@ -196,7 +196,7 @@ TEST(FuelScalar, PulseWidthAndDutyCycleWithResolutionAndLoadCompensation)
     EXPECT_DOUBLE_EQ(doubled.forward(dbl(2500), at6000, nullptr).toDouble(), 200.0);
 
     // LD0MPC 128: half at the first row rising to 1 at the last.
-    addOption(f.c, L"LD0MPC", 0x1101, 128);
+    addScalarOption(f.c, L"LD0MPC", 0x1101, 128);
     orvocom::PulseWidthScalar compensated(f.c.kiv.get(), f.map);
     orvocom::DutyCycleScalar compensatedDuty(0.5, f.c.kiv.get(), f.map);
     struct Case

@@ -16,7 +16,7 @@ struct Registry
 };
 
 // Built on first use: registrations run from static initialisers in any order.
-Registry& registry()
+Registry& resourceRegistry()
 {
     static Registry r;
     return r;
@@ -26,14 +26,14 @@ Registry& registry()
 
 void registerRawResource(const char* name, const std::uint8_t* data, std::size_t size)
 {
-    auto& r = registry();
+    auto& r = resourceRegistry();
     const std::lock_guard lock(r.mutex);
     r.entries[name] = {data, size};
 }
 
 bool findRawResource(const char* name, const std::uint8_t*& data, std::size_t& size)
 {
-    auto& r = registry();
+    auto& r = resourceRegistry();
     const std::lock_guard lock(r.mutex);
     const auto it = r.entries.find(std::string_view(name));
     if (it == r.entries.end())

@@ -17,7 +17,7 @@
 namespace orvocom::comms {
 
 namespace {
-constexpr EcuError kCancelled = 0x1000000;
+constexpr EcuError kBlockXferCancelled = 0x1000000;
 constexpr EcuError kVerifyFailed = 0x8000000;
 constexpr EcuError kProtocolError = 25;
 constexpr int kTagPing = -4, kTagBegin = -1, kTagAbort = -3, kTagEnd = -2;
@@ -172,7 +172,7 @@ bool BlockXferHandler::buildPacket(Operation& packet, OrvoComms& engine, BlockXf
         case Abort:
             if (!m_blockPhase)
             {
-                outcome.set(kCancelled);
+                outcome.set(kBlockXferCancelled);
                 m_state.store(Done);
                 break;
             }
@@ -225,7 +225,7 @@ void BlockXferHandler::onReply(Operation& packet, OrvoComms& engine, bool& resen
                     m_commandInFlight = m_streamPacketInFlight = false;
                 }
             }
-            else if (packet.error != kCancelled)
+            else if (packet.error != kBlockXferCancelled)
                 resend = true;
             break;
         case Begin:
@@ -327,7 +327,7 @@ void BlockXferHandler::onReply(Operation& packet, OrvoComms& engine, bool& resen
             if (!known)
                 outcome.set(kProtocolError);
             else if (answer == kEcuAborts || packet.tag < m_blockCount - 1)
-                outcome.set(kCancelled);
+                outcome.set(kBlockXferCancelled);
             else
                 outcome.set(0);
             break;
@@ -339,7 +339,7 @@ void BlockXferHandler::onReply(Operation& packet, OrvoComms& engine, bool& resen
             {
                 m_state.store(Done);
                 m_blockPhase = false;
-                outcome.set(kCancelled);
+                outcome.set(kBlockXferCancelled);
             }
             else
                 resend = true;

@@ -26,7 +26,7 @@ constexpr std::uint32_t kIdlePollMs = 100;
 constexpr std::uint64_t kSlowExchangeUs = 800000;
 constexpr int kProtocolCheckLimit = 64;
 
-void trace(const char* text)
+void workerTrace(const char* text)
 {
     orvo::logging::logInfo(orvo::String(text));
 }
@@ -47,7 +47,7 @@ bool OrvoComms::waitFor(std::chrono::milliseconds ms)
 
 void OrvoComms::run()
 {
-    trace("OrvoComms::run");
+    workerTrace("OrvoComms::run");
     orvo::setThreadName(orvo::String("OrvoComms Thread"));
     try
     {
@@ -101,7 +101,7 @@ void OrvoComms::runImpl()
     m_portRecreated = false;
 
     initialOpenPort();
-    trace("OrvoComms::run: enter loop");
+    workerTrace("OrvoComms::run: enter loop");
     m_lastSuccessTick = orvo::platform::tickCountMs();
     while (m_running.load())
     {
@@ -125,7 +125,7 @@ void OrvoComms::runImpl()
 
 void OrvoComms::initialOpenPort()
 {
-    trace("OrvoComms::initialOpenPort");
+    workerTrace("OrvoComms::initialOpenPort");
     bool first = true;
     while (m_running.load())
     {
@@ -164,7 +164,7 @@ void OrvoComms::hotplug()
         return;
     if (m_gateway.portFault() == 0)
         return;
-    trace("OrvoComms::hotplug event");
+    workerTrace("OrvoComms::hotplug event");
     errorBookkeeping(EcuErrorPortChanged);
     dropDataListenerPackets();
     m_throttleLevel = 0;
@@ -174,7 +174,7 @@ void OrvoComms::hotplug()
         if (m_gateway.reopen() == 0)
         {
             m_portRecreated = true;
-            trace("OrvoComms::hotplug recreated");
+            workerTrace("OrvoComms::hotplug recreated");
             return;
         }
         waitFor(std::chrono::milliseconds(500));
@@ -215,7 +215,7 @@ void OrvoComms::handleBaudChangeRequest()
     const int rate = m_pendingRate.exchange(0);
     if (rate == 0 || rate == m_gateway.portRate())
         return;
-    trace("OrvoComms::handleBaudChangeRequest");
+    workerTrace("OrvoComms::handleBaudChangeRequest");
     m_gateway.setPortRate(rate);
     orvo::postSignal(message, orvo::String(orvo::translate("Baudrate changed to %0")).arg(rate).str(), CommsMsgInfo);
 }

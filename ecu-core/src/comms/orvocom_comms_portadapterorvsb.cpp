@@ -7,7 +7,7 @@
 namespace orvocom::comms {
 
 namespace {
-constexpr bool kCancelBit = true;
+constexpr bool kOrvsbCancelBit = true;
 constexpr std::uint32_t kNoPort = EcuErrorInvalidPort;
 } // namespace
 
@@ -36,11 +36,11 @@ std::uint32_t PortAdapterOrvSB::open()
     m_port = m_registry.acquire(m_serialNumber, m_settings, status);
     orvo::OrvSBPort* p = m_port.get();
     if (p == nullptr)
-        return status ? translateCommsErrors(status, PortDirection::Open, kCancelBit) : kNoPort;
+        return status ? translateCommsErrors(status, PortDirection::Open, kOrvsbCancelBit) : kNoPort;
     p->protocolTag = orvo::MonitoredPort::kNativeProtocolTag;
     if (m_sink)
         p->setCaptureSink(m_sink);
-    return translateCommsErrors(status, PortDirection::Open, kCancelBit);
+    return translateCommsErrors(status, PortDirection::Open, kOrvsbCancelBit);
 }
 
 std::uint32_t PortAdapterOrvSB::reopen()
@@ -64,7 +64,7 @@ std::uint32_t PortAdapterOrvSB::read(void* buffer, unsigned length, unsigned* co
             *count = 0;
         return kNoPort;
     }
-    return translateCommsErrors(p->read(buffer, length, count), PortDirection::Read, kCancelBit);
+    return translateCommsErrors(p->read(buffer, length, count), PortDirection::Read, kOrvsbCancelBit);
 }
 
 std::uint32_t PortAdapterOrvSB::readAppend(std::vector<std::uint8_t>& bytes, unsigned count,
@@ -73,7 +73,7 @@ std::uint32_t PortAdapterOrvSB::readAppend(std::vector<std::uint8_t>& bytes, uns
     orvo::OrvSBPort* p = m_port.get();
     if (p == nullptr)
         return kNoPort;
-    return translateCommsErrors(p->readAppend(bytes, count, checker), PortDirection::Read, kCancelBit);
+    return translateCommsErrors(p->readAppend(bytes, count, checker), PortDirection::Read, kOrvsbCancelBit);
 }
 
 std::uint32_t PortAdapterOrvSB::writeAll(const std::vector<std::uint8_t>& bytes)
@@ -83,7 +83,7 @@ std::uint32_t PortAdapterOrvSB::writeAll(const std::vector<std::uint8_t>& bytes)
     orvo::OrvSBPort* p = m_port.get();
     if (p == nullptr)
         return kNoPort;
-    return translateCommsErrors(p->writeAll(bytes), PortDirection::Write, kCancelBit);
+    return translateCommsErrors(p->writeAll(bytes), PortDirection::Write, kOrvsbCancelBit);
 }
 
 std::uint32_t PortAdapterOrvSB::write(const void* data, unsigned length, unsigned* count)
@@ -95,7 +95,7 @@ std::uint32_t PortAdapterOrvSB::write(const void* data, unsigned length, unsigne
             *count = 0;
         return kNoPort;
     }
-    return translateCommsErrors(p->write(data, length, count), PortDirection::Write, kCancelBit);
+    return translateCommsErrors(p->write(data, length, count), PortDirection::Write, kOrvsbCancelBit);
 }
 
 void PortAdapterOrvSB::purge()

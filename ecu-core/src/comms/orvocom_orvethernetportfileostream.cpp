@@ -9,7 +9,7 @@
 namespace orvocom {
 
 namespace {
-constexpr std::uint32_t kNoPort = 2;
+constexpr std::uint32_t kOstreamNoPort = 2;
 }
 
 OrvEthernetPortFileOStream::OrvEthernetPortFileOStream(OrvEthernetFileLink& port, std::uint8_t kind)
@@ -20,7 +20,7 @@ OrvEthernetPortFileOStream::OrvEthernetPortFileOStream(OrvEthernetFileLink& port
 std::uint32_t OrvEthernetPortFileOStream::open(std::uint64_t size, std::uint32_t* blockSize, orvo::PortCanRunChecker&)
 {
     if (!m_keep.isAlive())
-        return kNoPort;
+        return kOstreamNoPort;
     m_nextBlock = 0;
     m_staged.clear();
     m_sent = 0;
@@ -58,7 +58,7 @@ std::uint32_t OrvEthernetPortFileOStream::write(const void* data, unsigned lengt
         count = &local;
     *count = 0;
     if (!m_keep.isAlive())
-        return kNoPort;
+        return kOstreamNoPort;
     if (!m_announced || m_blockSize == 0)
         return EcuErrorInvalidResponse; // nothing announced: no block size to write in
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -106,7 +106,7 @@ std::uint32_t OrvEthernetPortFileOStream::finish(bool abort)
     if (!m_announced)
         return 0;
     if (!m_keep.isAlive())
-        return kNoPort;
+        return kOstreamNoPort;
     const std::uint32_t r = m_port->endWrite(m_kind, abort);
     if (r == 0) {
         m_announced = false;
@@ -128,7 +128,7 @@ std::uint32_t OrvEthernetPortFileOStream::complete(orvo::PortCanRunChecker&)
 std::uint32_t OrvEthernetPortFileOStream::erase(std::uint32_t* code, orvo::PortCanRunChecker&)
 {
     if (!m_keep.isAlive())
-        return kNoPort;
+        return kOstreamNoPort;
     return m_port->eraseFile(m_kind, code);
 }
 

@@ -24,7 +24,7 @@ namespace orvocom {
 namespace {
 
 constexpr std::uint8_t kCmdSynch = 0xFC;
-constexpr std::uint8_t kCmdDisconnect = 0xFE;
+constexpr std::uint8_t kSessionCmdDisconnect = 0xFE;
 constexpr std::uint8_t kErrCmdSynch = 0x00;
 constexpr std::uint8_t kErrCmdBusy = 0x10;
 constexpr std::uint8_t kErrCmdUnknown = 0x20;
@@ -721,7 +721,7 @@ void XcpSession::disconnect()
     for (;;)
     {
         XcpPacketSlot slot;
-        slot.command.assign(&kCmdDisconnect, 1);
+        slot.command.assign(&kSessionCmdDisconnect, 1);
         m_transport->setTraceTag(11);
         m_transport->write(slot);
         const std::uint32_t sent = nowMs();

@@ -108,11 +108,11 @@ private:
 /// The engine on a pseudo-terminal with an ECU that speaks the block protocol. The definition
 /// has two calibration regions: one whose checksum the ECU computes (left out of transfers) and
 /// one of checksum kind 2, moved whole.
-class Rig
+class BlockXferRig
 {
 public:
     /// A window above 0: the port receives windowed.
-    explicit Rig(bool blocks = true, unsigned window = 0)
+    explicit BlockXferRig(bool blocks = true, unsigned window = 0)
     {
         ecu.poke(NativeEcu::kIdentityAddress + 20, blocks ? 0x91 : 0x00);
         block.calSpans = {{0x0100, 0x01FE}, {0x0400, 0x0100}};
@@ -131,7 +131,7 @@ public:
         calibration = Calibration::create(definition.get());
         definition->setCalibration(calibration.get());
     }
-    ~Rig()
+    ~BlockXferRig()
     {
         definition->setCalibration(nullptr);
         engine.reset();
@@ -226,7 +226,7 @@ protected:
 
 TEST_F(BlockTransfer, CalibrationStreamSkipsComputedChecksumsAndNeverCrossesARegion)
 {
-    Rig rig;
+    BlockXferRig rig;
     comms::CalXferStream stream(rig.calibration.get());
     EXPECT_EQ(0x1FEu + 0x100u, stream.size());
     std::uint32_t address = 0, length = 0;
@@ -278,7 +278,7 @@ TEST_F(BlockTransfer, WholeCalibrationMovesWithAndWithoutBlocks)
     for (const bool blocks : {true, false})
     {
         SCOPED_TRACE(blocks ? "blocks" : "plain reads and writes");
-        Rig rig(blocks);
+        BlockXferRig rig(blocks);
         ASSERT_TRUE(rig.identify());
         rig.fillEcu(0x11);
         // The checksum bytes the ECU keeps stay out of the transfer.
@@ -328,7 +328,7 @@ TEST_F(BlockTransfer, LostAndCorruptedBlocksAreFetchedAgain)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        BlockXferRig rig;
         ASSERT_TRUE(rig.identify());
         for (const auto& [blockNumber, fault] : c.faults)
             rig.block.fault(blockNumber, fault);
@@ -349,7 +349,7 @@ TEST_F(BlockTransfer, AnEcuThatNeverAnswersTheBeginEndsTheTransfer)
 {
     // A write's begin is answered by its echo, which no late answer of another request passes
     // for; a read's begin answer is a bare count (see the block-count check in the handler).
-    Rig rig;
+    BlockXferRig rig;
     ASSERT_TRUE(rig.identify());
     rig.block.ignoreBegin = true;
     rig.fillEcu(0x23);
@@ -374,7 +374,7 @@ TEST_F(BlockTransfer, FirmwareUploadPadsTheLastBlockAndResetsTheLink)
         image[i] = std::uint8_t(i * 5 + 1);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
 
-    Rig rig;
+    BlockXferRig rig;
     ASSERT_TRUE(rig.identify());
     const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), EcuIdentity());
     ASSERT_TRUE(rig.waitFinished(id));
@@ -396,7 +396,7 @@ TEST_F(BlockTransfer, FirmwareUploadCutAtAnyBlockIsNeverReportedDone)
     for (const int cutAt : {0, 1, 3})
     {
         SCOPED_TRACE(cutAt);
-        Rig rig;
+        BlockXferRig rig;
         ASSERT_TRUE(rig.identify());
         rig.block.fault(cutAt, Fault::Die);
         const std::uint64_t id = rig.engine->transferBlock(orvo::FromUtf8(path), EcuIdentity());
@@ -416,7 +416,7 @@ TEST_F(BlockTransfer, FirmwareUploadCutAtAnyBlockIsNeverReportedDone)
 TEST_F(BlockTransfer, DownloadsWriteTheFileAndReportAnEmptyLog)
 {
     Scratch scratch;
-    Rig rig;
+    BlockXferRig rig;
     ASSERT_TRUE(rig.identify());
     rig.block.downloadImage.assign(300, 0);
     for (std::size_t i = 0; i < 300; ++i)
@@ -442,7 +442,7 @@ TEST_F(BlockTransfer, DownloadsWriteTheFileAndReportAnEmptyLog)
 TEST_F(BlockTransfer, SetUpFailuresEndTheRequest)
 {
     Scratch scratch;
-    Rig rig;
+    BlockXferRig rig;
     ASSERT_TRUE(rig.identify());
     struct Case
     {
@@ -491,7 +491,7 @@ TEST_F(BlockTransfer, WindowedReceiveAsksForHalfAWindowAtATime)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Rig rig(true, 16);
+        BlockXferRig rig(true, 16);
         ASSERT_TRUE(rig.identify());
         ASSERT_TRUE(rig.engine->gateway().windowedReceive());
         std::uint64_t id = 0;
@@ -553,7 +553,7 @@ TEST_F(CorruptedLogBlocks, TheUserDecidesWhetherToIgnoreThem)
     {
         SCOPED_TRACE(c.name);
         Scratch scratch;
-        Rig rig;
+        BlockXferRig rig;
         ASSERT_TRUE(rig.identify());
         rig.block.downloadImage.resize(3 * 256);
         for (std::size_t i = 0; i < rig.block.downloadImage.size(); ++i)

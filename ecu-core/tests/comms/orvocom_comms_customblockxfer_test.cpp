@@ -146,9 +146,9 @@ private:
     PortFiles& m_files;
 };
 
-struct Rig
+struct CustomXferRig
 {
-    Rig() : directDispatch(CommsApi::isDirectDispatch())
+    CustomXferRig() : directDispatch(CommsApi::isDirectDispatch())
     {
         CommsApi::setDirectDispatch(true);
         char folder[] = "/tmp/orvo-portfiles-XXXXXX";
@@ -164,7 +164,7 @@ struct Rig
         ok = ok && wait(id);
         engine->onEcuDefinitionLoaded(definition.get());
     }
-    ~Rig()
+    ~CustomXferRig()
     {
         engine.reset();
         CommsApi::setDirectDispatch(directDispatch);
@@ -203,7 +203,7 @@ Bytes pattern(std::size_t n)
 
 TEST(CustomBlockTransfer, PortFilesAreReadWindowedWrittenAndErased)
 {
-    Rig rig;
+    CustomXferRig rig;
     ASSERT_TRUE(rig.ok);
     rig.files.files[3] = pattern(3000);
 
@@ -240,7 +240,7 @@ TEST(CustomBlockTransfer, PortFilesAreReadWindowedWrittenAndErased)
 
 TEST(CustomBlockTransfer, EmptyFilesAndRefusedHistoryUploads)
 {
-    Rig rig;
+    CustomXferRig rig;
     ASSERT_TRUE(rig.ok);
     rig.files.files[5] = {};
     const std::uint64_t empty = rig.engine->transferBlockKind8(orvo::FromUtf8(rig.path("history.bin")));

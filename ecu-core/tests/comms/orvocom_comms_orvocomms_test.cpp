@@ -25,10 +25,10 @@ enum class Link
 };
 
 // The engine over one of the two links, with the ECU at the far end.
-class Rig
+class CommsRig
 {
 public:
-    explicit Rig(Link kind) : kind(kind)
+    explicit CommsRig(Link kind) : kind(kind)
     {
         if (kind == Link::Memory)
         {
@@ -47,7 +47,7 @@ public:
         definition->defaultProtocol().maxReadLength = 2;
         definition->defaultProtocol().maxWriteLength = 2;
     }
-    ~Rig()
+    ~CommsRig()
     {
         engine.reset();
     }
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Links, OrvoCommsLink, ::testing::Values(Link::Memory, L
 
 TEST_P(OrvoCommsLink, IdentifiesWritesThroughTheCacheAndStopsItsThread)
 {
-    Rig rig(GetParam());
+    CommsRig rig(GetParam());
     ASSERT_EQ(0u, rig.engine->connect());
     EXPECT_TRUE(rig.engine->hasWorkerThread());
     EXPECT_TRUE(pumpUntil(*rig.engine, [&] { return rig.engine->status().isConnected(); }));
@@ -144,7 +144,7 @@ TEST_P(OrvoCommsLink, IdentifiesWritesThroughTheCacheAndStopsItsThread)
 
 TEST_P(OrvoCommsLink, ReadRequestReportsItsRecordsThroughAttachedCallbacks)
 {
-    Rig rig(GetParam());
+    CommsRig rig(GetParam());
     rig.ecu.poke(0x0500, 0xAB);
     rig.ecu.poke(0x0501, 0xCD);
     rig.ecu.poke(0x0502, 0xEF);
@@ -179,7 +179,7 @@ TEST_P(OrvoCommsLink, PendingWriteSurvivesACutOrStalledLinkAndIsNotReportedDone)
     for (const bool cut : {true, false})
     {
         SCOPED_TRACE(cut ? "cut" : "stalled");
-        Rig rig(GetParam());
+        CommsRig rig(GetParam());
         ASSERT_TRUE(rig.identify());
 
         if (cut)
@@ -210,7 +210,7 @@ TEST_P(OrvoCommsLink, PendingWriteSurvivesACutOrStalledLinkAndIsNotReportedDone)
 
 TEST_P(OrvoCommsLink, IdentifyWaitsOutACutLinkAndTheEngineReopensThePort)
 {
-    Rig rig(GetParam());
+    CommsRig rig(GetParam());
     rig.cut();
     ASSERT_EQ(0u, rig.engine->connect());
     const std::uint64_t id = rig.engine->identify();
@@ -226,7 +226,7 @@ TEST_P(OrvoCommsLink, IdentifyWaitsOutACutLinkAndTheEngineReopensThePort)
 
 TEST_P(OrvoCommsLink, CancelAndDisconnectFinishOutstandingRequests)
 {
-    Rig rig(GetParam());
+    CommsRig rig(GetParam());
     rig.ecu.silent = true;
     ASSERT_EQ(0u, rig.engine->connect());
     const std::uint64_t cancelled = rig.engine->identify();

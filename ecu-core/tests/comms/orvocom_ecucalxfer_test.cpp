@@ -59,7 +59,7 @@ public:
     }
 };
 
-orvo::RefCountedGuardedPtr<Kiv> makeDefinition()
+orvo::RefCountedGuardedPtr<Kiv> makeCalXferDefinition()
 {
     orvo::RefCountedGuardedPtr<Kiv> kiv(new Kiv);
     kiv->setIdentity(EcuIdentity("TESTECU1", "1.02"));
@@ -92,7 +92,7 @@ struct CalRun
         ecu.poke(NativeEcu::kIdentityAddress + 20, blocks ? 0x91 : 0x00);
         block.calSpans = kSpans;
         mediator.factory = std::make_shared<PtyFactory>(pty.link(), 0.2);
-        mediator.definition = makeDefinition();
+        mediator.definition = makeCalXferDefinition();
     }
     ~CalRun()
     {

@@ -30,7 +30,7 @@ namespace {
 using namespace orvocom;
 using namespace orvocom::test;
 
-orvo::RefCountedGuardedPtr<Kiv> makeDefinition()
+orvo::RefCountedGuardedPtr<Kiv> makeConnectDefinition()
 {
     orvo::RefCountedGuardedPtr<Kiv> kiv(new Kiv);
     kiv->setIdentity(EcuIdentity("TESTECU1", "1.02"));
@@ -61,7 +61,7 @@ struct ConnectRun
     {
         CommsApi::setDirectDispatch(true);
         mediator.factory = std::move(factory);
-        mediator.definition = makeDefinition();
+        mediator.definition = makeConnectDefinition();
         connect = new EcuConnect(0);
         observer = std::make_unique<Observer>(options);
     }

@@ -19,7 +19,7 @@ std::deque<SmartColour>& recentList()
     return list;
 }
 
-bool inRange(int index, int count)
+bool colourInRange(int index, int count)
 {
     return index >= 0 && index < count;
 }
@@ -97,13 +97,13 @@ int ColourModelGroupGeneric::count() const
 
 String ColourModelGroupGeneric::itemText(int index) const
 {
-    IColourSource* member = inRange(index, count()) ? m_group->at(index) : nullptr;
+    IColourSource* member = colourInRange(index, count()) ? m_group->at(index) : nullptr;
     return member ? member->name() : String();
 }
 
 SmartColour ColourModelGroupGeneric::colourAt(int index) const
 {
-    IColourSource* member = inRange(index, count()) ? m_group->at(index) : nullptr;
+    IColourSource* member = colourInRange(index, count()) ? m_group->at(index) : nullptr;
     return member ? SmartColour(member) : SmartColour();
 }
 
@@ -127,12 +127,12 @@ int ColourModelGroupRecent::count() const
 
 String ColourModelGroupRecent::itemText(int index) const
 {
-    return inRange(index, count()) ? recentList()[std::size_t(index)].name() : String();
+    return colourInRange(index, count()) ? recentList()[std::size_t(index)].name() : String();
 }
 
 SmartColour ColourModelGroupRecent::colourAt(int index) const
 {
-    return inRange(index, count()) ? recentList()[std::size_t(index)] : SmartColour();
+    return colourInRange(index, count()) ? recentList()[std::size_t(index)] : SmartColour();
 }
 
 bool ColourModelGroupRecent::apply(wxWindow*, int index, SmartColour& target)
@@ -244,7 +244,7 @@ ColourModelGroupModel::~ColourModelGroupModel() = default;
 
 SmartColour ColourModelGroupModel::colourAt(const ModelIndex& index) const
 {
-    return inRange(index.row(), group().count()) ? group().colourAt(index.row()) : SmartColour();
+    return colourInRange(index.row(), group().count()) ? group().colourAt(index.row()) : SmartColour();
 }
 
 ModelIndex ColourModelGroupModel::indexOf(const SmartColour& colour) const
@@ -289,7 +289,7 @@ ColourSwatchModel::~ColourSwatchModel() = default;
 
 IColourSource* ColourSwatchModel::sourceAt(const ModelIndex& index) const
 {
-    if (index.row() < 0 || index.row() >= rowCount() || !inRange(index.column(), Columns))
+    if (index.row() < 0 || index.row() >= rowCount() || !colourInRange(index.column(), Columns))
         return nullptr;
     return m_sources[std::size_t(index.row() * Columns + index.column())];
 }

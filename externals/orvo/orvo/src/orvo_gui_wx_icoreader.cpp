@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 // No icon image comes near this; a larger claimed size is a broken file.
 constexpr std::uint32_t kMaxImageBytes = 64u << 20;
-constexpr std::int32_t kMaxSide = 4096;
+constexpr std::int32_t kIcoMaxSide = 4096;
 
 std::uint16_t u16(TStream& s)
 {
@@ -49,7 +49,7 @@ void put32(std::uint8_t* p, std::uint32_t v)
     p[3] = std::uint8_t(v >> 24);
 }
 
-void ensureHandlers()
+void ensureIcoHandlers()
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
@@ -89,7 +89,7 @@ bool pixelOffset(const std::vector<std::uint8_t>& buffer, std::uint32_t& offset)
 void ReadIcoImages(TStream& stream, std::vector<wxImage>& images)
 {
     images.clear();
-    ensureHandlers();
+    ensureIcoHandlers();
     u16(stream); // reserved
     const std::uint16_t type = u16(stream);
     const std::uint16_t count = u16(stream);
@@ -141,7 +141,7 @@ void ReadIcoImages(TStream& stream, std::vector<wxImage>& images)
             const std::int32_t height = std::int32_t(le32(&buffer[14 + 8]));
             put32(&buffer[14 + 8], std::uint32_t(height / 2));
             const std::int32_t width = std::int32_t(le32(&buffer[14 + 4]));
-            if (width <= 0 || width > kMaxSide || height / 2 == 0 || height / 2 > kMaxSide || height / 2 < -kMaxSide)
+            if (width <= 0 || width > kIcoMaxSide || height / 2 == 0 || height / 2 > kIcoMaxSide || height / 2 < -kIcoMaxSide)
                 entryError(i + 1);
         }
         stream.seek(std::int64_t(remembered), 0);
@@ -150,8 +150,8 @@ void ReadIcoImages(TStream& stream, std::vector<wxImage>& images)
         {
             wxLogNull quiet;
             wxMemoryInputStream in(buffer.data(), buffer.size());
-            if (!image.LoadFile(in, wxBITMAP_TYPE_ANY) || !image.IsOk() || image.GetWidth() > kMaxSide ||
-                image.GetHeight() > kMaxSide)
+            if (!image.LoadFile(in, wxBITMAP_TYPE_ANY) || !image.IsOk() || image.GetWidth() > kIcoMaxSide ||
+                image.GetHeight() > kIcoMaxSide)
                 entryError(i + 1);
         }
         result.push_back(image);

@@ -94,7 +94,7 @@ struct FakeLauncher : orvo::gui::wx::InstallerLauncher
     std::vector<String> launched;
 };
 
-std::string sha256Hex(const std::string& bytes)
+std::string updaterSha256Hex(const std::string& bytes)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
@@ -129,7 +129,7 @@ protected:
     {
         std::lock_guard<std::mutex> lock(mutex);
         manifest = "<update><name>Tool  Pro!</name><version>" + version + "</version><installer>" +
-                   server.url("/setup.exe") + "</installer><sha256>" + sha256Hex(installer) +
+                   server.url("/setup.exe") + "</installer><sha256>" + updaterSha256Hex(installer) +
                    "</sha256><whats_new><p>New</p></whats_new></update>";
     }
     // Runs the event loop until the checker has reported.

@@ -17,7 +17,7 @@ namespace {
 using orvo::CommsErrors;
 using orvo::orvcap::RecordKind;
 using namespace orvo::platform;
-using S = orvo::SerialPortBase;
+using FtdiSerial = orvo::SerialPortBase;
 
 // One adapter at the byte level: what the host wrote, what it will read, and every call made.
 struct FakeAdapter
@@ -216,9 +216,9 @@ public:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> registered;
 };
 
-S::Settings baudSettings(std::uint32_t baud = 115200)
+FtdiSerial::Settings baudSettings(std::uint32_t baud = 115200)
 {
-    S::Settings s;
+    FtdiSerial::Settings s;
     s.baudRate = baud;
     s.readTimeoutConstantMs = 150;
     s.writeTimeoutConstantMs = 2000;
@@ -282,21 +282,21 @@ TEST_F(FtdiPortFake, LineSettingsSentToTheAdapter)
     struct Case
     {
         const char* name;
-        S::DataBits dataBits;
-        S::Parity parity;
-        S::StopBits stopBits;
+        FtdiSerial::DataBits dataBits;
+        FtdiSerial::Parity parity;
+        FtdiSerial::StopBits stopBits;
         const char* call;
     } cases[] = {
-        {"5 data bits go as 8", S::DataBits5, S::ParityNone, S::StopBitsOne, "data 8 0 0"},
-        {"6 data bits go as 8", S::DataBits6, S::ParityOdd, S::StopBitsOne, "data 8 0 1"},
-        {"7 data bits, even", S::DataBits7, S::ParityEven, S::StopBitsTwo, "data 7 2 2"},
-        {"one and a half stop bits go as one", S::DataBits8, S::ParityMark, S::StopBitsOneAndHalf, "data 8 0 3"},
-        {"space ignoring errors goes as space", S::DataBits8, S::ParitySpaceIgnoreErrors, S::StopBitsOne, "data 8 0 4"},
+        {"5 data bits go as 8", FtdiSerial::DataBits5, FtdiSerial::ParityNone, FtdiSerial::StopBitsOne, "data 8 0 0"},
+        {"6 data bits go as 8", FtdiSerial::DataBits6, FtdiSerial::ParityOdd, FtdiSerial::StopBitsOne, "data 8 0 1"},
+        {"7 data bits, even", FtdiSerial::DataBits7, FtdiSerial::ParityEven, FtdiSerial::StopBitsTwo, "data 7 2 2"},
+        {"one and a half stop bits go as one", FtdiSerial::DataBits8, FtdiSerial::ParityMark, FtdiSerial::StopBitsOneAndHalf, "data 8 0 3"},
+        {"space ignoring errors goes as space", FtdiSerial::DataBits8, FtdiSerial::ParitySpaceIgnoreErrors, FtdiSerial::StopBitsOne, "data 8 0 4"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        S::Settings s = baudSettings();
+        FtdiSerial::Settings s = baudSettings();
         s.dataBits = c.dataBits;
         s.parity = c.parity;
         s.stopBits = c.stopBits;
@@ -314,23 +314,23 @@ TEST_F(FtdiPortFake, OpenFailures)
     {
         const char* name;
         std::uint32_t baud;
-        S::FlowControl flow;
+        FtdiSerial::FlowControl flow;
         bool refuseData;
         bool refuseBaud;
         int index;
         CommsErrors expected;
     } cases[] = {
-        {"baud rate 0, device untouched", 0, S::FlowNone, false, false, 0, orvo::ErrorInvalidSettings},
-        {"no such device", 9600, S::FlowNone, false, false, 3, orvo::ErrorInvalidPort},
-        {"RTS/CTS flow control", 9600, S::FlowRtsCts, false, false, 0, orvo::ErrorInvalidSettings},
-        {"XON/XOFF flow control", 9600, S::FlowXonXoff, false, false, 0, orvo::ErrorInvalidSettings},
-        {"data characteristics refused", 9600, S::FlowNone, true, false, 0, orvo::ErrorInvalidSettings},
-        {"baud rate refused", 9600, S::FlowNone, false, true, 0, orvo::ErrorInvalidSettings},
+        {"baud rate 0, device untouched", 0, FtdiSerial::FlowNone, false, false, 0, orvo::ErrorInvalidSettings},
+        {"no such device", 9600, FtdiSerial::FlowNone, false, false, 3, orvo::ErrorInvalidPort},
+        {"RTS/CTS flow control", 9600, FtdiSerial::FlowRtsCts, false, false, 0, orvo::ErrorInvalidSettings},
+        {"XON/XOFF flow control", 9600, FtdiSerial::FlowXonXoff, false, false, 0, orvo::ErrorInvalidSettings},
+        {"data characteristics refused", 9600, FtdiSerial::FlowNone, true, false, 0, orvo::ErrorInvalidSettings},
+        {"baud rate refused", 9600, FtdiSerial::FlowNone, false, true, 0, orvo::ErrorInvalidSettings},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        S::Settings s = baudSettings(c.baud);
+        FtdiSerial::Settings s = baudSettings(c.baud);
         s.flowControl = c.flow;
         port->setSettings(s);
         adapter().refuseData = c.refuseData;
@@ -427,7 +427,7 @@ TEST_F(FtdiPortFake, Writes)
 
 TEST_F(FtdiPortFake, RtsPulseAfterEveryWrite)
 {
-    S::Settings s = baudSettings();
+    FtdiSerial::Settings s = baudSettings();
     s.pulseRtsAfterWrite = true;
     port->setSettings(s);
     openPort();
@@ -467,11 +467,11 @@ TEST_F(FtdiPortFake, UnpluggedMidTransfer)
 
 TEST_F(FtdiPortFake, ControlLinesAndModemStatus)
 {
-    EXPECT_EQ(orvo::ErrorInvalidPort, port->setControlLines(S::SetRts));
+    EXPECT_EQ(orvo::ErrorInvalidPort, port->setControlLines(FtdiSerial::SetRts));
     openPort();
-    const std::pair<S::LineOperation, const char*> mapped[] = {
-        {S::ClearBreak, "break off"}, {S::ClearDtr, "dtr off"}, {S::ClearRts, "rts off"},
-        {S::SetBreak, "break on"},    {S::SetDtr, "dtr on"},    {S::SetRts, "rts on"},
+    const std::pair<FtdiSerial::LineOperation, const char*> mapped[] = {
+        {FtdiSerial::ClearBreak, "break off"}, {FtdiSerial::ClearDtr, "dtr off"}, {FtdiSerial::ClearRts, "rts off"},
+        {FtdiSerial::SetBreak, "break on"},    {FtdiSerial::SetDtr, "dtr on"},    {FtdiSerial::SetRts, "rts on"},
     };
     for (const auto& [op, call] : mapped)
     {
@@ -481,7 +481,7 @@ TEST_F(FtdiPortFake, ControlLinesAndModemStatus)
         EXPECT_EQ(std::vector<std::string>{call}, adapter().calls);
     }
     for (unsigned op : {6u, 7u, 8u})
-        EXPECT_EQ(orvo::ErrorFailed, port->setControlLines(static_cast<S::LineOperation>(op)));
+        EXPECT_EQ(orvo::ErrorFailed, port->setControlLines(static_cast<FtdiSerial::LineOperation>(op)));
 
     adapter().modemLines = 0x1FF;
     EXPECT_EQ(0xF0u, port->modemStatus());
@@ -507,7 +507,7 @@ TEST_F(FtdiPortFake, StatusQueueAndTimeouts)
 TEST_F(FtdiPortFake, SettingsChangedWhileOpenReconfigure)
 {
     openPort();
-    S::Settings s = baudSettings(2000000);
+    FtdiSerial::Settings s = baudSettings(2000000);
     port->setSettings(s);
     const std::vector<std::string> expected = {"usb 4096 0", "data 8 0 0", "baud 2000000", "flow 0 0 0",
                                                "timeouts 150 2000", "latency 2"};

@@ -8,7 +8,7 @@
 namespace orvo::parsers::lang_formula_a2l {
 namespace {
 
-struct Recorder : Reporter
+struct FormulaRecorder : Reporter
 {
     std::vector<ErrorRecord> records;
     void report(const ErrorRecord& record) override
@@ -121,7 +121,7 @@ TEST(FormulaLexer, ErrorsStopTheReader)
 {
     {
         SourceFiles source(std::string_view("( 1 ,"), "f");
-        Recorder recorder;
+        FormulaRecorder recorder;
         Lexer lexer(source, &recorder);
         lexer.advance();
         lexer.advance(); // at ","
@@ -152,7 +152,7 @@ TEST(FormulaLexer, ErrorsStopTheReader)
     {
         // The reader unwinds included texts when it stops.
         SourceFiles source(std::string_view("a"), "f");
-        Recorder recorder;
+        FormulaRecorder recorder;
         Lexer lexer(source, &recorder);
         lexer.addInclude("K", "b c");
         lexer.include("K");

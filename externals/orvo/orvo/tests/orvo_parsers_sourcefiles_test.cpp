@@ -289,7 +289,7 @@ TEST(SourceText, ListsMessagesViewsAndCharacterClasses)
         EXPECT_TRUE(IsAsciiSpace(c) && IsSpace(c)) << c;
     for (std::uint32_t c : {0xA0u, 0xFEFFu, 0x2009u, 0x3000u})
         EXPECT_TRUE(IsSpace(c) && !IsAsciiSpace(c)) << c;
-    EXPECT_FALSE(IsSpace(0x200B));
+    EXPECT_FALSE(IsSpace(0x200Bu));
     EXPECT_EQ(255u, AsciiValue(0xE9));
     EXPECT_EQ(65u, AsciiValue('A'));
     EXPECT_TRUE(IsLetter('Q') && !IsLetter(0xE9) && IsSign('-') && IsLineEnd('\r') && IsByteOrderMark(0xFEFF));

@@ -49,9 +49,9 @@ struct ItemTraits : orvo::FieldTraits<Item>
 };
 using Items = orvo::VectorModel<Item, ItemTraits>;
 
-struct EditorFixture
+struct CodeEditorFixture
 {
-    explicit EditorFixture(const char* text = "var x = max(1, 2);\nvar y = min(x,\n    3);\n", bool dark = false)
+    explicit CodeEditorFixture(const char* text = "var x = max(1, 2);\nvar y = min(x,\n    3);\n", bool dark = false)
         : theme(dark), window(wxSize(520, 300), "script")
     {
         for (const char* name : {"maximum", "minimum", "max", "mean", "median"})
@@ -100,7 +100,7 @@ TEST(CodeEditor, SetUpAsTheScriptEditorWithThemedColourSets)
     for (const bool dark : {false, true})
     {
         SCOPED_TRACE(orvo::test::themeName(dark));
-        EditorFixture f("", dark);
+        CodeEditorFixture f("", dark);
         CodeEditor& e = *f.editor;
         EXPECT_EQ("stcwindow", e.GetName());
         EXPECT_TRUE(e.GetWindowStyleFlag() & wxWANTS_CHARS);
@@ -155,7 +155,7 @@ TEST(CodeEditor, SetUpAsTheScriptEditorWithThemedColourSets)
 
 TEST(CodeEditor, TypingNarrowsTheCompletionAndDeletingPastItsStartCancelsOnce)
 {
-    EditorFixture f("x = m");
+    CodeEditorFixture f("x = m");
     CodeEditor& e = *f.editor;
     const int start = e.GetLength() - 1;
     e.GotoPos(e.GetLength());
@@ -195,7 +195,7 @@ TEST(CodeEditor, TypingNarrowsTheCompletionAndDeletingPastItsStartCancelsOnce)
 
 TEST(CodeEditor, AcceptingInsertsOverTheTypedPrefix)
 {
-    EditorFixture f("y = me + 1");
+    CodeEditorFixture f("y = me + 1");
     CodeEditor& e = *f.editor;
     std::vector<std::string> accepted;
     e.autoComplete().completionAccepted.connect([&](const ModelIndex& index) {
@@ -225,7 +225,7 @@ TEST(CodeEditor, AcceptingInsertsOverTheTypedPrefix)
 
 TEST(CodeEditor, MarginTwoTogglesHeaderLinesOnly)
 {
-    EditorFixture f("block\n    a\n    b\nplain\n");
+    CodeEditorFixture f("block\n    a\n    b\nplain\n");
     CodeEditor& e = *f.editor;
     e.SetFoldLevel(0, wxSTC_FOLDLEVELBASE | wxSTC_FOLDLEVELHEADERFLAG);
     e.SetFoldLevel(1, wxSTC_FOLDLEVELBASE + 1);
@@ -263,7 +263,7 @@ TEST(CodeEditor, MarginTwoTogglesHeaderLinesOnly)
 
 TEST(CodeEditor, CallTipFollowsTheCaretAndOnlyOneTipWindowLives)
 {
-    EditorFixture f;
+    CodeEditorFixture f;
     CodeEditor& e = *f.editor;
     const auto lineBottom = [&](int line) {
         const wxPoint end = e.PointFromPosition(e.GetLineEndPosition(line));
@@ -299,7 +299,7 @@ TEST(CodeEditor, CallTipFollowsTheCaretAndOnlyOneTipWindowLives)
 
 TEST(CodeEditor, KeepsItsEditingKeysFromTheAcceleratorsAbove)
 {
-    EditorFixture f("copy me");
+    CodeEditorFixture f("copy me");
     CodeEditor& e = *f.editor;
     EXPECT_TRUE(e.isOwnKey('C', wxMOD_CONTROL));
     EXPECT_TRUE(e.isOwnKey(WXK_HOME, wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT));
@@ -342,7 +342,7 @@ TEST(CodeEditor, Screenshots)
     for (const bool dark : {false, true})
     {
         SCOPED_TRACE(orvo::test::themeName(dark));
-        EditorFixture f("var x = max(1, 2);\nvar y = min(x,\n    3);\nvar z = m", dark);
+        CodeEditorFixture f("var x = max(1, 2);\nvar y = min(x,\n    3);\nvar z = m", dark);
         CodeEditor& e = *f.editor;
         const wxRect area(f.window.frame->GetScreenPosition(), wxSize(520, 300));
         // The pop-ups close when the focus moves; a late focus change of the new window is

@@ -24,7 +24,7 @@ using namespace orvo::gui::wx;
 using orvo::test::pumpUntil;
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, std::size_t bytes)
+void listModelWriteFile(const fs::path& path, std::size_t bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out << std::string(bytes, 'x');
@@ -36,11 +36,11 @@ struct Folder
     Folder() : scratch("filelist-")
     {
         fs::create_directory(scratch.dir / "Data");
-        writeFile(scratch.dir / "B.txt", 1023);
-        writeFile(scratch.dir / "a.cal", 4096);
-        writeFile(scratch.dir / "Tune.A2L", 10);
-        writeFile(scratch.dir / "pack.zip", 10);
-        writeFile(scratch.dir / ".cache", 10);
+        listModelWriteFile(scratch.dir / "B.txt", 1023);
+        listModelWriteFile(scratch.dir / "a.cal", 4096);
+        listModelWriteFile(scratch.dir / "Tune.A2L", 10);
+        listModelWriteFile(scratch.dir / "pack.zip", 10);
+        listModelWriteFile(scratch.dir / ".cache", 10);
     }
     String path() const
     {
@@ -169,7 +169,7 @@ TEST(FileListModel, OnlyTheLastFolderAsked)
     orvo::test::ScopedTestApp app;
     Folder first;
     orvo::test::ScratchFolder second("filelist-second-");
-    writeFile(second.dir / "only.bin", 1);
+    listModelWriteFile(second.dir / "only.bin", 1);
     FileListModel model;
     model.setFolderPath(first.path());
     model.setFolderPath(String(second.dir.wstring()));
@@ -185,7 +185,7 @@ TEST(FileListModel, ListsAgainAfterChangesOnDisk)
     model.setFolderPath(folder.path());
     ASSERT_TRUE(listed(model));
     ASSERT_EQ(model.rowCount(), 4);
-    writeFile(folder.scratch.dir / "new.hex", 1);
+    listModelWriteFile(folder.scratch.dir / "new.hex", 1);
     EXPECT_TRUE(pumpUntil([&] { return model.rowCount() == 5; }));
     fs::remove(folder.scratch.dir / "B.txt");
     EXPECT_TRUE(pumpUntil([&] { return model.rowCount() == 4; }));

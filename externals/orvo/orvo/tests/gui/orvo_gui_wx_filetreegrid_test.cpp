@@ -26,7 +26,7 @@ using orvo::test::pumpPending;
 using orvo::test::pumpUntil;
 namespace fs = std::filesystem;
 
-String S(const fs::path& p)
+String treeGridPathText(const fs::path& p)
 {
     return String(p.wstring());
 }
@@ -47,7 +47,7 @@ struct TreeFixture
     }
     bool walkTo(const fs::path& p, bool expand)
     {
-        grid->setPath(ShellPath(S(p)), expand);
+        grid->setPath(ShellPath(treeGridPathText(p)), expand);
         return pumpUntil([&] { return !grid->isWalking(); });
     }
     orvo::test::ScopedTestApp app;
@@ -63,21 +63,21 @@ TEST(FileTreeGrid, SetPathOpensLevelByLevel)
     f.grid->pathTextChanged.connect([&](const String& t) { texts.push_back(orvo::ToUtf8(t)); });
     const fs::path deep = f.scratch.dir / "ecu" / "maps" / "fuel" / "base";
     ASSERT_TRUE(f.walkTo(deep, false));
-    EXPECT_EQ(f.grid->currentPathText(), S(deep));
+    EXPECT_EQ(f.grid->currentPathText(), treeGridPathText(deep));
     EXPECT_EQ(texts.front(), deep.string());
     orvo::FileTreeModel& model = f.grid->treeModel();
-    const orvo::ModelIndex selected = model.indexOfNode(model.findNodeForPath(ShellPath(S(deep))));
+    const orvo::ModelIndex selected = model.indexOfNode(model.findNodeForPath(ShellPath(treeGridPathText(deep))));
     // The way is open, the selected folder itself stays closed.
     EXPECT_FALSE(f.grid->isRootExpanded(selected));
     EXPECT_TRUE(f.grid->isRootExpanded(model.parent(selected)));
     // With the expand flag the final folder opens too.
     const fs::path ecu = f.scratch.dir / "ecu";
     ASSERT_TRUE(f.walkTo(ecu, true));
-    EXPECT_EQ(f.grid->currentPathText(), S(ecu));
-    EXPECT_TRUE(f.grid->isRootExpanded(model.indexOfNode(model.findNodeForPath(ShellPath(S(ecu))))));
+    EXPECT_EQ(f.grid->currentPathText(), treeGridPathText(ecu));
+    EXPECT_TRUE(f.grid->isRootExpanded(model.indexOfNode(model.findNodeForPath(ShellPath(treeGridPathText(ecu))))));
     f.grid->goUp();
     ASSERT_TRUE(pumpUntil([&] { return !f.grid->isWalking(); }));
-    EXPECT_EQ(f.grid->currentPathText(), S(f.scratch.dir));
+    EXPECT_EQ(f.grid->currentPathText(), treeGridPathText(f.scratch.dir));
 }
 
 TEST(FileTreeGrid, DropsMoveIntoTheFolder)
@@ -86,18 +86,18 @@ TEST(FileTreeGrid, DropsMoveIntoTheFolder)
     ASSERT_TRUE(f.walkTo(f.scratch.dir / "ecu", true));
     f.scratch.write("ecu/tune.cal", "x");
     // Onto the folder the file lies in, and a folder onto its own subfolder: nothing moves.
-    EXPECT_FALSE(f.grid->dropFiles(-1, {S(f.scratch.dir / "ecu" / "tune.cal")}));
+    EXPECT_FALSE(f.grid->dropFiles(-1, {treeGridPathText(f.scratch.dir / "ecu" / "tune.cal")}));
     int logs = -1;
     for (int row = 0; row < f.grid->rowCount(); ++row)
         if (f.grid->cellText(row, 0) == "logs")
             logs = row;
     ASSERT_GE(logs, 0);
-    EXPECT_FALSE(f.grid->dropFiles(logs, {S(f.scratch.dir / "ecu")}));
-    EXPECT_TRUE(f.grid->dropFiles(logs, {S(f.scratch.dir / "ecu" / "tune.cal")}));
+    EXPECT_FALSE(f.grid->dropFiles(logs, {treeGridPathText(f.scratch.dir / "ecu")}));
+    EXPECT_TRUE(f.grid->dropFiles(logs, {treeGridPathText(f.scratch.dir / "ecu" / "tune.cal")}));
     EXPECT_TRUE(fs::exists(f.scratch.dir / "ecu" / "logs" / "tune.cal"));
 }
 
-void shoot(bool dark)
+void treeGridShoot(bool dark)
 {
     TreeFixture f;
     orvo::test::ScopedTheme theme(dark);
@@ -121,8 +121,8 @@ void shoot(bool dark)
 
 TEST(FileTreeGrid, ScreenshotsLightAndDark)
 {
-    shoot(false);
-    shoot(true);
+    treeGridShoot(false);
+    treeGridShoot(true);
 }
 
 } // namespace

@@ -27,39 +27,39 @@ using orvo::test::pumpPending;
 using orvo::test::pumpUntil;
 using E = GenericModelEditor;
 
-struct Row
+struct EditorRow
 {
     String name;
     int size = 0;
 };
 
-struct RowTraits : orvo::FieldTraits<Row>
+struct EditorRowTraits : orvo::FieldTraits<EditorRow>
 {
-    RowTraits()
+    EditorRowTraits()
     {
         auto& name = addColumn("Name");
-        name.text = [](const Row& r) { return r.name; };
-        name.dataByRole[orvo::RoleSortValue] = [](const Row& r) { return orvo::Variant(r.name); };
+        name.text = [](const EditorRow& r) { return r.name; };
+        name.dataByRole[orvo::RoleSortValue] = [](const EditorRow& r) { return orvo::Variant(r.name); };
         name.tag = 1;
         auto& size = addColumn("Size");
-        size.text = [](const Row& r) { return String() << r.size; };
+        size.text = [](const EditorRow& r) { return String() << r.size; };
         size.tag = 2;
     }
 };
 
-class Rows : public orvo::VectorModel<Row, RowTraits>, public orvo::ModelAddRows
+class EditorRows : public orvo::VectorModel<EditorRow, EditorRowTraits>, public orvo::ModelAddRows
 {
 public:
     bool addRows(const ModelSelection& at) override
     {
         addedAt = at.empty() ? -1 : at.first().row();
-        append(Row{L"new", 0});
+        append(EditorRow{L"new", 0});
         return true;
     }
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;
-        for (const Row& r : container())
+        for (const EditorRow& r : container())
             out.push_back(r.name.ToStdString());
         return out;
     }
@@ -69,13 +69,13 @@ public:
 struct GenericModelEditorTest : ::testing::Test
 {
     orvo::test::ControlFrame ui{wxSize(420, 300), "editor"};
-    Rows rows;
+    EditorRows rows;
     E editor;
 
     void build(int options)
     {
         for (const char* n : {"delta", "alpha", "charlie", "bravo"})
-            rows.append(Row{String(n), int(std::strlen(n))});
+            rows.append(EditorRow{String(n), int(std::strlen(n))});
         ui.sizer->Add(editor.create(ui.panel, options), 1, wxEXPAND | wxALL, 4);
         editor.setModel(&rows);
         ui.show();
@@ -231,9 +231,9 @@ TEST(GenericModelEditorLayout, ButtonsGoBelowAboveOrRightOfTheGrid)
 
 TEST(GenericModelEditorScreenshots, LightAndDark)
 {
-    Rows rows;
+    EditorRows rows;
     for (const char* n : {"Injector trim", "Idle target", "Boost limit"})
-        rows.append(Row{String(n), int(std::strlen(n))});
+        rows.append(EditorRow{String(n), int(std::strlen(n))});
     std::vector<std::unique_ptr<E>> editors;
     orvo::test::shootLightAndDark("genericmodeleditor", wxSize(420, 220), [&](wxWindow* panel, wxSizer* sizer) {
         editors.push_back(std::make_unique<E>());

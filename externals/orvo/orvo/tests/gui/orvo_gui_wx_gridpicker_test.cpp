@@ -27,21 +27,21 @@ using orvo::gui::wx::GridPicker;
 using orvo::test::pumpPending;
 using orvo::test::pumpUntil;
 
-struct Row
+struct GridRow
 {
     String name;
     int value = 0;
 };
 
-struct RowTraits : orvo::FieldTraits<Row>
+struct GridRowTraits : orvo::FieldTraits<GridRow>
 {
-    RowTraits()
+    GridRowTraits()
     {
-        addColumn("Name").text = [](const Row& r) { return r.name; };
-        addColumn("Value").text = [](const Row& r) { return String() << r.value; };
+        addColumn("Name").text = [](const GridRow& r) { return r.name; };
+        addColumn("Value").text = [](const GridRow& r) { return String() << r.value; };
     }
 };
-using Rows = orvo::VectorModel<Row, RowTraits>;
+using Rows = orvo::VectorModel<GridRow, GridRowTraits>;
 
 /// A toolkit assertion fails the test instead of opening a dialog that nobody closes.
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
@@ -70,10 +70,10 @@ protected:
     void SetUp() override
     {
         previousAssertHandler = wxSetAssertHandler(&failOnAssert);
-        rows.append(Row{L"ABC", 0});
-        rows.append(Row{L"abc", 1});
+        rows.append(GridRow{L"ABC", 0});
+        rows.append(GridRow{L"abc", 1});
         for (int i = 2; i < 30; ++i)
-            rows.append(Row{String(L"row ") << i, i});
+            rows.append(GridRow{String(L"row ") << i, i});
         window = std::make_unique<orvo::test::TestFrame>(wxSize(320, 200), "picker");
         auto* panel = new wxPanel(window->frame);
         picker = new AbstractModelGridPicker(panel, wxBORDER_SIMPLE);
@@ -289,7 +289,7 @@ TEST(GridPickerScreenshot, LightAndDark)
         orvo::test::DarkTheme theme(dark);
         Rows rows;
         for (const char* name : {"Engine speed", "Throttle angle", "Coolant temperature", "Lambda", "Ignition advance"})
-            rows.append(Row{String(name), 0});
+            rows.append(GridRow{String(name), 0});
         orvo::test::TestFrame window(wxSize(320, 220), "picker");
         auto* panel = new wxPanel(window.frame);
         panel->SetBackgroundColour(orvo::gui::wx::GetSystemColour(wxSYS_COLOUR_BTNFACE));

@@ -308,7 +308,7 @@ TEST(Throbber, ArcColourContrastsWithTheBackgroundUnlessGiven)
     pumpPending();
 }
 
-void shoot(bool dark)
+void throbberShoot(bool dark)
 {
     ScopedTestApp app;
     App::setThemeMode(dark ? 1 : 0);
@@ -348,8 +348,8 @@ TEST(ThrobberScreenshot, LightAndDark)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    shoot(false);
-    shoot(true);
+    throbberShoot(false);
+    throbberShoot(true);
 }
 
 } // namespace

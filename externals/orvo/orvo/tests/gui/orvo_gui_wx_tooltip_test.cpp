@@ -23,7 +23,7 @@ using orvo::test::pumpPending;
 using orvo::test::pumpUntil;
 using orvo::test::ScopedTestApp;
 
-constexpr auto kBound = std::chrono::seconds(5);
+constexpr auto kTooltipBound = std::chrono::seconds(5);
 
 TEST(ToolTip, PlainTextIsEscapedAndMarkupPassesAndLongTextsWiden)
 {
@@ -105,16 +105,16 @@ TEST(ToolTipService, ShowsAfterTheMouseRestsAndHidesOnEscapeAndAfterItsTime)
     pumpPending();
     wxUIActionSimulator sim;
     sim.MouseMove(button->ClientToScreen(wxPoint(30, 10)));
-    ASSERT_TRUE(pumpUntil([&] { return service.tipShown(); }, kBound));
+    ASSERT_TRUE(pumpUntil([&] { return service.tipShown(); }, kTooltipBound));
     EXPECT_EQ(button, service.tip()->target());
     EXPECT_EQ(String(L"Starts it"), service.tip()->text());
     // Escape hides the tip.
     sim.Char(WXK_ESCAPE);
-    ASSERT_TRUE(pumpUntil([&] { return !service.tipShown(); }, kBound));
+    ASSERT_TRUE(pumpUntil([&] { return !service.tipShown(); }, kTooltipBound));
     // Back over the button it shows again and goes by itself once its time is up.
     sim.MouseMove(button->ClientToScreen(wxPoint(40, 12)));
-    ASSERT_TRUE(pumpUntil([&] { return service.tipShown(); }, kBound));
-    ASSERT_TRUE(pumpUntil([&] { return !service.tipShown(); }, kBound));
+    ASSERT_TRUE(pumpUntil([&] { return service.tipShown(); }, kTooltipBound));
+    ASSERT_TRUE(pumpUntil([&] { return !service.tipShown(); }, kTooltipBound));
     // A window without a tip, nor one among its parents, shows none.
     sim.MouseMove(plain->ClientToScreen(wxPoint(50, 50)));
     pumpUntil([&] { return false; }, std::chrono::milliseconds(400));
@@ -178,7 +178,7 @@ TEST(BalloonTip, PointsAtTheParentsBottomAndGoesWhenTheApplicationIsDeactivated)
         wxActivateEvent deactivate(wxEVT_ACTIVATE_APP, false);
         wxTheApp->ProcessEvent(deactivate);
         EXPECT_TRUE(guard.get()); // destroyed later, not inside the signal
-        ASSERT_TRUE(pumpUntil([&] { return !guard.get(); }, kBound));
+        ASSERT_TRUE(pumpUntil([&] { return !guard.get(); }, kTooltipBound));
         frame->Destroy();
         pumpPending();
     }
@@ -201,7 +201,7 @@ TEST(ToolTip, Screenshots)
         auto* tip = new ToolTip(frame);
         const wxPoint mouse = content->ClientToScreen(wxPoint(60, 40));
         tip->showFor(content, mouse.x, mouse.y);
-        ASSERT_TRUE(pumpUntil([&] { return tip->IsShownOnScreen(); }, kBound));
+        ASSERT_TRUE(pumpUntil([&] { return tip->IsShownOnScreen(); }, kTooltipBound));
         pumpUntil([] { return false; }, std::chrono::milliseconds(200));
         orvo::test::saveScreenshot(orvo::test::grabScreen(frame->GetScreenRect()), "tooltip-html", dark);
         frame->Destroy();

@@ -25,7 +25,7 @@ using orvo::test::pumpPending;
 using orvo::test::pumpUntil;
 using orvo::test::ScopedTestApp;
 
-constexpr auto kBound = std::chrono::seconds(5);
+constexpr auto kFrameBound = std::chrono::seconds(5);
 
 TEST(DropShadow, NinePartsLieAroundTheRectangleAndAZeroSizeDrawsNothing)
 {
@@ -89,13 +89,13 @@ TEST(ShadowDecoratorFrame, FollowsItsOwnersRectangleAndVisibility)
     EXPECT_GT(picture.GetAlpha(14, 100), 0);
 
     owner->Move(200, 150);
-    pumpUntil([&] { return shadow->ownerRect().x == 200; }, kBound);
+    pumpUntil([&] { return shadow->ownerRect().x == 200; }, kFrameBound);
     EXPECT_EQ(wxPoint(184, 134), shadow->GetPosition());
     owner->Hide();
-    pumpUntil([&] { return !shadow->shownState(); }, kBound);
+    pumpUntil([&] { return !shadow->shownState(); }, kFrameBound);
     EXPECT_FALSE(shadow->shownState());
     owner->Show();
-    pumpUntil([&] { return shadow->shownState(); }, kBound);
+    pumpUntil([&] { return shadow->shownState(); }, kFrameBound);
     EXPECT_TRUE(shadow->shownState());
     if (!shadow->canAppear())
     {
@@ -118,7 +118,7 @@ struct FloatingFixture
         sim.MouseMove(frame->ClientToScreen(wxPoint(300, 300)));
         pumpPending();
         text->SetFocus();
-        pumpUntil([&] { return wxWindow::FindFocus() == text; }, kBound);
+        pumpUntil([&] { return wxWindow::FindFocus() == text; }, kFrameBound);
         text->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
             ++textKeys;
             e.Skip();
@@ -192,7 +192,7 @@ TEST(TransientFrame, ClosesOnOutsideClickEscapeAndDeactivationWithoutTakingTheFo
         f.focusedSince.clear();
         const int keys = f.textKeys, clicks = f.frameClicks, before = closings;
         step.act();
-        ASSERT_TRUE(pumpUntil([&] { return !popup->IsShown(); }, kBound));
+        ASSERT_TRUE(pumpUntil([&] { return !popup->IsShown(); }, kFrameBound));
         EXPECT_EQ(before + 1, closings);
         EXPECT_FALSE(popup->hooked());
         EXPECT_EQ(step.keyReachesText, f.textKeys > keys);
@@ -210,7 +210,7 @@ TEST(TransientFrame, ClosesOnOutsideClickEscapeAndDeactivationWithoutTakingTheFo
     popup->setDestroyOnClose();
     orvo::GuardedPtr<TransientFrame> guard(popup);
     popup->close();
-    ASSERT_TRUE(pumpUntil([&] { return !guard.get(); }, kBound));
+    ASSERT_TRUE(pumpUntil([&] { return !guard.get(); }, kFrameBound));
 }
 
 TEST(TransientWindow, DismissesOnOutsideClickFocusAndEscapeUnlessItsTargetTakesIt)
@@ -249,7 +249,7 @@ TEST(TransientWindow, DismissesOnOutsideClickFocusAndEscapeUnlessItsTargetTakesI
             f.sim.MouseMove(f.frame->ClientToScreen(wxPoint(100, 300)));
             pumpPending();
             f.sim.MouseClick();
-            ASSERT_TRUE(pumpUntil([&] { return dismissed == 1; }, kBound));
+            ASSERT_TRUE(pumpUntil([&] { return dismissed == 1; }, kFrameBound));
         }
         EXPECT_FALSE(popup->IsShown());
         // Popped up again, a focus change to a window outside it dismisses it.
@@ -305,7 +305,7 @@ TEST(ShadowDecoratorFrame, Screenshots)
         content->SetSize(owner->GetClientSize());
         owner->Show();
         auto* shadow = new ShadowDecoratorFrame(owner, ShadowPainter(16, 1.0));
-        ASSERT_TRUE(pumpUntil([&] { return owner->IsShownOnScreen() && shadow->shownState(); }, kBound));
+        ASSERT_TRUE(pumpUntil([&] { return owner->IsShownOnScreen() && shadow->shownState(); }, kFrameBound));
         pumpUntil([] { return false; }, std::chrono::milliseconds(200));
         // Xvfb has no compositor, so the frame's picture is blended here over the desktop, as a
         // compositor would at the frame's opacity, and the owner goes into the hole.
@@ -348,7 +348,7 @@ TEST(TransientFrame, Screenshots)
         const wxPoint at = frame->ClientToScreen(wxPoint(150, 30));
         popup->SetSize(at.x, at.y, 180, 110);
         popup->Show();
-        ASSERT_TRUE(pumpUntil([&] { return popup->IsShownOnScreen(); }, kBound));
+        ASSERT_TRUE(pumpUntil([&] { return popup->IsShownOnScreen(); }, kFrameBound));
         pumpUntil([] { return false; }, std::chrono::milliseconds(200));
         EXPECT_TRUE(popup->hooked());
         orvo::test::saveScreenshot(orvo::test::grabScreen(frame->GetScreenRect()), "transientframe", dark);
