@@ -1,12 +1,11 @@
 #include "teskcore/xcpa2ltransport.h"
 
-#include <wx/filedlg.h>
-
 #include <exception>
 
 #include "a2l/a2l_errors.h"
 #include "a2l/a2l_file.h"
 #include "a2l/a2l_loader.h"
+#include "orvo/orvo_gui_wx_filedialog.h"
 #include "orvo/orvo_gui_wx_messagebox.h"
 #include "orvo/orvo_settings.h"
 
@@ -100,8 +99,8 @@ void applyXcpTransport(const XcpA2lTransport& t, XcpTransportKind kind, XcpTrans
 
 std::optional<A2lFileChoice> showA2lFileDialog(wxWindow* parent, const A2lFileRequest& request)
 {
-    wxFileDialog dialog(parent, request.title, request.folder, request.name, request.wildcard, request.style,
-                        wxDefaultPosition, wxDefaultSize, L"filedlg");
+    orvo::gui::wx::FileDialog dialog(parent, request.title, request.folder, request.name, request.wildcard,
+                                     request.style, wxDefaultPosition, wxDefaultSize, L"filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return A2lFileChoice{orvo::String(dialog.GetPath()), orvo::String(dialog.GetDirectory())};
