@@ -127,6 +127,7 @@ protected:
         frame->frame->SetSizer(sizer);
         frame->frame->Show();
         frame->frame->Layout();
+        text->SetFocus();
         pumpPending();
         handler = std::make_unique<AutoCompleteHandler>(text);
         handler->setModel(&items);
