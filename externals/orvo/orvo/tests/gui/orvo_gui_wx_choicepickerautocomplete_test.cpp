@@ -178,6 +178,9 @@ TEST(ChoicePickerCompletion, GradientPickerCompletesGradientNames)
     auto* picker = new GradientPicker(window.frame);
     window.frame->Show();
     ASSERT_TRUE(pumpUntil([&] { return window.frame->IsShownOnScreen(); }));
+    // Typing happens in a focused field; a focus still on its way would dismiss the list.
+    picker->textField()->SetFocus();
+    ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == picker->textField(); }));
     ChoicePickerAutoComplete& completion = completionOf(*picker);
     completion.showPopup(picker, String(L"sunse"));
     ASSERT_TRUE(completion.isPopupShown());
