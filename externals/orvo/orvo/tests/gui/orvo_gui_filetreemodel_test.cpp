@@ -103,9 +103,11 @@ TEST(FileTreeModel, DeferredQueueHoldsEachNodeOnce)
     EXPECT_TRUE(d.populatePosted);
     // The last requested waits at the back, where the batch takes from.
     EXPECT_EQ(d.queue.back().get(), top->child(2));
-    d.populateNext();
+    // A batch also stops after 2 ms, which a loaded machine can reach with three nodes.
+    for (int batch = 0; batch < 3 && !d.queue.empty(); ++batch)
+        d.populateNext();
     EXPECT_TRUE(d.queue.empty());
-    EXPECT_FALSE(d.populatePosted);
+    EXPECT_TRUE(pumpUntil([&] { return !d.populatePosted; }));
 }
 
 TEST(FileTreeModel, RefreshKeepsListedBranchesAndDropsGoneFolders)

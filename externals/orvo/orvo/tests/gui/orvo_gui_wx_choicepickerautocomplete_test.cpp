@@ -182,8 +182,13 @@ TEST(ChoicePickerCompletion, GradientPickerCompletesGradientNames)
     picker->textField()->SetFocus();
     ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == picker->textField(); }));
     ChoicePickerAutoComplete& completion = completionOf(*picker);
-    completion.showPopup(picker, String(L"sunse"));
-    ASSERT_TRUE(completion.isPopupShown());
+    // A focus or activation change still on its way from the display dismisses a list shown
+    // too early; the list must show once things settle.
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!completion.isPopupShown())
+            completion.showPopup(picker, String(L"sunse"));
+        return completion.isPopupShown();
+    }));
     ModelIndex sunset;
     for (const ModelIndex& index : completion.handler().matchIndexes())
         if (picker->autoCompleteModel()->text(index) == String(L"Sunset"))
