@@ -173,6 +173,8 @@ TEST(ChoicePickerCompletion, WheelAndArrowsMoveTheListsSelection)
 TEST(ChoicePickerCompletion, GradientPickerCompletesGradientNames)
 {
     ScopedTestApp app;
+    // The named gradients are the application's to register; a test run alone has none yet.
+    RegisterPredefinedGradients();
     ClearRecentGradients();
     TestFrame window(wxSize(320, 80), "gradient completion");
     auto* picker = new GradientPicker(window.frame);
