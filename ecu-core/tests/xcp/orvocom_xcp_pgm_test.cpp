@@ -1,8 +1,10 @@
 #include "orvocom/xcp/orvocom_xcprequestpgm.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -431,7 +433,9 @@ TEST(XcpZivaziFlash, FlashesThroughTheLibrary)
             ASSERT_FALSE(raw.empty());
             EXPECT_EQ(raw.front(), (std::pair<std::uint32_t, Bytes>{ecu, {0x10, 0x01}}));
         }
-        // The run ends the session with a DISCONNECT.
+        // The run ends the session with a DISCONNECT; the slave's thread may take it a moment later.
+        for (int i = 0; i < 200 && rig.slave.count(0xFE) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(rig.slave.count(0xFE), 1u);
     }
 }
