@@ -35,8 +35,10 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& us)
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
 
-// An echo thread and a client, both plain sockets: the floor any engine stands on.
-void BM_RawUdpRoundTrip(benchmark::State& state)
+// An echo thread and a client, both plain sockets: the floor any engine stands on. With
+// handOver, the client is a worker thread that passes each reply to this thread, asleep on a
+// semaphore as a GUI thread waits for its posted message: the floor of an engine with a worker.
+void rawUdpRoundTrip(benchmark::State& state, bool handOver)
 {
     const int server = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in sa{};
@@ -64,23 +66,62 @@ void BM_RawUdpRoundTrip(benchmark::State& state)
     ::connect(client, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     std::vector<double> us;
     const std::uint8_t packet[12] = {8, 0, 0, 0, 0xF4, 4, 0, 0, 0, 0, 1, 0};
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
+    const auto roundTrip = [&] {
         ::send(client, packet, sizeof packet, 0);
         std::uint8_t b[64];
         pollfd p{client, POLLIN, 0};
         ::poll(&p, 1, 1000);
         ::recv(client, b, sizeof b, 0);
+    };
+    std::binary_semaphore go{0}, done{0};
+    std::atomic<bool> workerStop{false};
+    std::thread worker;
+    if (handOver)
+        worker = std::thread([&] {
+            for (;;)
+            {
+                go.acquire();
+                if (workerStop)
+                    return;
+                roundTrip();
+                done.release();
+            }
+        });
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        if (handOver)
+        {
+            go.release();
+            done.acquire();
+        }
+        else
+            roundTrip();
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     reportPercentiles(state, us);
+    if (handOver)
+    {
+        workerStop = true;
+        go.release();
+        worker.join();
+    }
     stop = true;
     echo.join();
     ::close(client);
     ::close(server);
 }
+void BM_RawUdpRoundTrip(benchmark::State& state)
+{
+    rawUdpRoundTrip(state, false);
+}
 BENCHMARK(BM_RawUdpRoundTrip)->UseRealTime();
+
+void BM_RawUdpRoundTripHandedOver(benchmark::State& state)
+{
+    rawUdpRoundTrip(state, true);
+}
+BENCHMARK(BM_RawUdpRoundTripHandedOver)->UseRealTime();
 
 class EngineRig
 {

@@ -59,7 +59,8 @@ XcpTransportEthernet::~XcpTransportEthernet()
 
 void XcpTransportEthernet::cancelRead()
 {
-    if (m_wake >= 0)
+    m_cancelPending.store(true);
+    if (m_wake >= 0 && !m_spinning.load())
     {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
@@ -68,35 +69,43 @@ void XcpTransportEthernet::cancelRead()
 
 void XcpTransportEthernet::waitReadable()
 {
+    if (m_cancelPending.exchange(false))
+        return;
     pollfd p[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
     if (::poll(p, m_wake >= 0 ? 2 : 1, 1) > 0 && (p[1].revents & POLLIN))
     {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+        m_cancelPending.store(false);
     }
 }
 
-bool XcpTransportEthernet::spinReadable(std::uint32_t micros)
+long XcpTransportEthernet::spinReceive(std::uint32_t micros, bool& cancelled)
 {
-    if (micros == 0)
-        return false;
+    // Set before the first look at the flag, so a cancel either sees a spinner or writes the event.
+    m_spinning.store(true);
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
-    pollfd p[2] = {{m_socket, POLLIN, 0}, {m_wake, POLLIN, 0}};
-    do
+    long got = -long(EAGAIN);
+    for (;;)
     {
-        if (::poll(p, m_wake >= 0 ? 2 : 1, 0) > 0)
+        if (m_cancelPending.exchange(false))
         {
-            if (p[1].revents & POLLIN)
-            {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
-            }
-            return true;
+            cancelled = true;
+            break;
         }
+        // Receiving at once saves a readiness poll on the path of every reply.
+        got = receive(m_receiveBuffer.data(), m_receiveBuffer.size());
+        if (got != -long(EAGAIN) && got != -long(EWOULDBLOCK))
+            break;
+        if (std::chrono::steady_clock::now() >= until)
+            break;
         // The peer answering may share this core: let it run.
         std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+    }
+    m_spinning.store(false);
+    if (!cancelled && m_cancelPending.exchange(false))
+        cancelled = true;
+    return got;
 }
 
 void XcpTransportEthernet::attachTrace(std::shared_ptr<orvo::orvcap::Sink> sink)
@@ -200,11 +209,18 @@ EcuError XcpTransportEthernet::read(XcpReceivedPacket& packet)
 {
     if (m_socket < 0)
         return EcuErrorRx | EcuErrorCancelled;
-    if (!packet.doNotWait && !spinReadable(packet.spinMicros))
-        waitReadable();
+    // The receive buffer holds one byte more than the limit, so an oversized datagram is seen as one.
+    long got = -long(EAGAIN);
+    bool cancelled = false;
+    if (!packet.doNotWait && packet.spinMicros)
+        got = spinReceive(packet.spinMicros, cancelled);
+    if ((got == -long(EAGAIN) || got == -long(EWOULDBLOCK)) && !cancelled)
+    {
+        if (!packet.doNotWait)
+            waitReadable();
+        got = receive(m_receiveBuffer.data(), m_receiveBuffer.size());
+    }
     const std::string prefix = std::string("XCP ") + name() + " ";
-    // One byte more than the limit, so an oversized datagram is seen as one.
-    const long got = receive(m_receiveBuffer.data(), m_receiveBuffer.size());
     if (got < 0)
     {
         const int code = int(-got);

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,64 @@ TEST(XcpTransportEthernet, UdpFramingOnLoopback)
     EXPECT_EQ(udp.read(none), 0x4000001u);
     udp.close();
     EXPECT_FALSE(udp.isOpen());
+    ::close(peer);
+}
+
+// A reader spinning for its reply takes a packet that arrives during the spin, and a cancel ends
+// the spin long before its time is up: the worker must not sit out a wait when told to stop.
+TEST(XcpTransportEthernet, SpinningReadTakesThePacketOrTheCancel)
+{
+    const int peer = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(peer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    ::getsockname(peer, reinterpret_cast<sockaddr*>(&sa), &len);
+    XcpTransportUdp udp(XcpEthernetSettings{false, "127.0.0.1", ntohs(sa.sin_port), 0});
+    ASSERT_EQ(udp.open(), 0u);
+    XcpPacketSlot slot;
+    slot.command = XcpPacket{0xFF, 0x00};
+    ASSERT_EQ(udp.write(slot), 0u);
+    std::uint8_t buffer[64];
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    ASSERT_EQ(::recvfrom(peer, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLen), 6);
+
+    constexpr std::uint32_t kLongSpin = 30'000'000;
+    for (const bool cancel : {false, true})
+    {
+        SCOPED_TRACE(cancel ? "cancel" : "packet");
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (cancel)
+                udp.cancelRead();
+            else
+            {
+                const std::uint8_t answer[] = {1, 0, 4, 0, 0xFF};
+                ::sendto(peer, answer, sizeof answer, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+            }
+        });
+        XcpReceivedPacket p;
+        p.spinMicros = kLongSpin;
+        const auto start = std::chrono::steady_clock::now();
+        const EcuError r = udp.read(p);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        other.join();
+        EXPECT_LT(waited, std::chrono::microseconds(kLongSpin / 2));
+        if (cancel)
+            EXPECT_EQ(r, EcuErrorRx | 1);
+        else
+        {
+            ASSERT_EQ(r, 0u);
+            EXPECT_EQ(p.counter, 4);
+        }
+    }
+    // A cancel that came while nobody read still ends the next wait at once.
+    udp.cancelRead();
+    XcpReceivedPacket first;
+    EXPECT_EQ(udp.read(first), EcuErrorRx | 1);
+    udp.close();
     ::close(peer);
 }
 

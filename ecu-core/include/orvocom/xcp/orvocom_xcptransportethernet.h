@@ -2,6 +2,7 @@
 // XCP on TCP and UDP over IPv4 sockets: each packet framed as LEN and CTR (16-bit little-endian)
 // and the packet. Sockets are non-blocking, so reads never wait.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,11 +66,15 @@ protected:
 private:
     /// Waits up to 1 ms for the socket, like a CAN read, so an idle link does not spin.
     void waitReadable();
-    /// Polls without sleeping for up to the given time; true when the socket became readable
-    /// or a cancel came.
-    bool spinReadable(std::uint32_t micros);
+    /// Tries to receive without sleeping for up to the given time: the bytes received, or -errno
+    /// (-EAGAIN when nothing came); `cancelled` is set when a cancel ended the wait.
+    long spinReceive(std::uint32_t micros, bool& cancelled);
 
     int m_wake = -1;
+    // A reader that is spinning sees a cancel through this flag alone, so the poster saves the
+    // event's two system calls on the path of every request.
+    std::atomic<bool> m_cancelPending{false};
+    std::atomic<bool> m_spinning{false};
     std::vector<std::uint8_t> m_sendBuffer;
     std::vector<std::uint8_t> m_receiveBuffer;
     std::uint16_t m_counter = 0;
