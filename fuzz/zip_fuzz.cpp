@@ -10,6 +10,7 @@
 
 #include "fuzz_scratch.h"
 #include "orvo/orvo_exception.h"
+#include "orvo/orvo_string.h"
 #include "orvo/orvo_zip.h"
 
 namespace fs = std::filesystem;
@@ -38,12 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvo::ZipReader reader;
     if (reader.open(orvo::String(archive.string()))) {
         const std::uint32_t n = std::min<std::uint32_t>(reader.entryCount(), 16);
+        // Every entry's name as extraction spells it on disk (UTF-8), since all of them are extracted.
         std::set<std::string> entryNames;
+        for (std::uint32_t i = 0; i < reader.entryCount(); ++i) {
+            orvo::ZipEntryRecord rec;
+            if (reader.goToEntry(i) && reader.entryInfo(rec))
+                entryNames.insert(fs::path(orvo::ToUtf8(rec.name)).filename().string());
+        }
         for (std::uint32_t i = 0; i < n; ++i) {
             orvo::ZipEntryRecord rec;
             const bool listed = reader.goToEntry(i) && reader.entryInfo(rec);
-            if (listed)
-                entryNames.insert(fs::path(rec.name.ToStdString()).filename().string());
             if (!listed && reader.lastError().empty() && reader.goToEntry(i))
                 std::abort(); // a refused record says why
             char head[64];
