@@ -1,5 +1,6 @@
 // Arbitrary bytes as a zip archive: listing, reading and extracting must fail cleanly with a
 // reason, extraction must stay inside its folder and never leave a temporary file behind.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -39,12 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvo::ZipReader reader;
     if (reader.open(orvo::String(archive.string()))) {
         const std::uint32_t n = std::min<std::uint32_t>(reader.entryCount(), 16);
-        // Every entry's name as extraction spells it on disk (UTF-8), since all of them are extracted.
+        // Every part of every entry's path as extraction spells it on disk (UTF-8, either slash a
+        // separator), since all entries are extracted and their folders made.
         std::set<std::string> entryNames;
         for (std::uint32_t i = 0; i < reader.entryCount(); ++i) {
             orvo::ZipEntryRecord rec;
-            if (reader.goToEntry(i) && reader.entryInfo(rec))
-                entryNames.insert(fs::path(orvo::ToUtf8(rec.name)).filename().string());
+            if (!reader.goToEntry(i) || !reader.entryInfo(rec))
+                continue;
+            std::string name = orvo::ToUtf8(rec.name);
+            std::replace(name.begin(), name.end(), '\\', '/');
+            std::istringstream parts(name);
+            for (std::string part; std::getline(parts, part, '/');)
+                entryNames.insert(part);
         }
         for (std::uint32_t i = 0; i < n; ++i) {
             orvo::ZipEntryRecord rec;
