@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "orvo/orvo_bytes.h"
 #include "orvocom/comms/orvocom_comms_port.h"
@@ -46,6 +47,10 @@ std::uint32_t OrvEthernetPortLogAndSetupIStream::open(std::uint64_t* size, orvo:
             return r;
         if (logSize > 0) {
             const std::uint64_t setupSize = m_setup->fileSize();
+            // Sizes from the ECU whose sum wraps would make a header that points past the file.
+            const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - kHeaderSize;
+            if (setupSize > room || logSize > room - setupSize)
+                return EcuErrorInvalidResponse;
             std::memcpy(m_header, kMagic, sizeof kMagic);
             orvo::storeLE64(m_header + 24, kHeaderSize);
             orvo::storeLE32(m_header + 32, 1);

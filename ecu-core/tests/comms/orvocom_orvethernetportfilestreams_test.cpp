@@ -463,6 +463,17 @@ TEST_F(OrvEthernetFileStreams, CombinedStreamNeedsASetupAndReadsOnlyAfterOpening
     EXPECT_EQ(size, 0u) << "no log: nothing to download";
 }
 
+// Sizes whose sum does not fit would give a header pointing past the file: refused at opening.
+TEST_F(OrvEthernetFileStreams, CombinedStreamRefusesSizesThatWrap)
+{
+    ecu.files[0].bytes = pattern(638, 3);
+    ecu.answers[1].push_back({~std::uint64_t(0), 1024});
+    orvo::RCPtr<OrvEthernetPortLogAndSetupIStream> s(new OrvEthernetPortLogAndSetupIStream(ecu));
+    std::uint64_t size = 1;
+    EXPECT_EQ(s->open(&size, always), std::uint32_t(orvocom::EcuErrorInvalidResponse));
+    EXPECT_EQ(size, 0u);
+}
+
 TEST(CombinedLogSetupReader, RejectsOtherFiles)
 {
     Bytes good(44 + 10, 0);
