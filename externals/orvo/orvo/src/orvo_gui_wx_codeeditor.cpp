@@ -109,6 +109,10 @@ CodeEditor::CodeEditor(wxWindow* parent)
     Bind(wxEVT_KILL_FOCUS, &CodeEditor::onKillFocus, this);
 
     m_autoComplete = std::make_unique<AutoCompleteHandler>(this);
+    m_callTip->setKeepClear([this] {
+        const TransientWindow* list = isCompleting() ? m_autoComplete->popupWindow() : nullptr;
+        return list ? list->GetScreenRect() : wxRect();
+    });
     // An empty start lists every item; typing narrows the list.
     m_autoComplete->setFilterMode(AutoCompleteHandler::FilterSubstringOrAll);
 
