@@ -20,7 +20,7 @@ CallTipPanel::CallTipPanel(wxWindow* parent, const String& text) : Panel(parent,
     const wxColour background = dark ? wxColour(66, 66, 69) : wxColour(255, 255, 225);
     const wxColour foreground = dark ? wxColour(241, 241, 241) : *wxBLACK;
     // GTK's logical pixels already carry the display's scale: only the DPI beyond it counts.
-    const double percent = DpiScalePercent(this) / std::max(1.0, GetContentScaleFactor());
+    const double percent = WindowScalePercent(this);
     const auto scaled = [percent](int pixels) { return std::max(1, int(pixels * percent / 100 + 0.5)); };
 
     setBackground(SmartColour(border));
