@@ -9,6 +9,7 @@
 #include "orvo/orvo_gui_wx_animtimer.h"
 #include "orvo/orvo_gui_wx_destroylater.h"
 #include "orvo/orvo_gui_wx_initexception.h"
+#include "orvo/orvo_gui_wx_policyeditormakers.h"
 #include "orvo/orvo_gui_wx_stylepropertyeditor.h"
 #include "orvo/orvo_gui_wx_textedit.h"
 #include "orvo/orvo_isettings.h"
@@ -117,6 +118,7 @@ App::App()
     // Property policies of the non-GUI libraries make their text edits through this.
     installTextEdit();
     installStylePropertyEditor();
+    installPolicyEditorMakers();
 }
 
 App::~App()

@@ -475,7 +475,7 @@ void ButtonBase::paintButton(wxDC& dc)
     const bool pushed = isPushed();
     const bool dark = App::isDarkTheme();
     const ButtonPaintColours colours = ChooseButtonColours(m_colours, state.disabled, m_hot, pushed, dark);
-    const int scale = DpiScalePercent(this);
+    const int scale = WindowScalePercent(this);
 
     dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : colours.background));
     dc.Clear();

@@ -1,5 +1,6 @@
 #include "orvo/orvo_gui_wx_calltip.h"
 
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
 
@@ -19,7 +20,7 @@ CallTipPanel::CallTipPanel(wxWindow* parent, const String& text) : Panel(parent,
     const wxColour background = dark ? wxColour(66, 66, 69) : wxColour(255, 255, 225);
     const wxColour foreground = dark ? wxColour(241, 241, 241) : *wxBLACK;
     // GTK's logical pixels already carry the display's scale: only the DPI beyond it counts.
-    const double percent = DpiScalePercent(this) / std::max(1.0, GetContentScaleFactor());
+    const double percent = WindowScalePercent(this);
     const auto scaled = [percent](int pixels) { return std::max(1, int(pixels * percent / 100 + 0.5)); };
 
     setBackground(SmartColour(border));
@@ -64,8 +65,33 @@ void CodeEditorCallTip::showCallTip(const String& text, int position, bool useGi
     tip->onDismiss = [] {};
     const int x = m_editor->PointFromPosition(position).x;
     const int line = m_editor->LineFromPosition(useGivenLine ? position : m_editor->GetCurrentPos());
-    tip->Move(m_editor->ClientToScreen(wxPoint(x, lineBottom(line))));
+    tip->Move(placeFor(*tip, x, line));
     tip->popup();
+}
+
+void CodeEditorCallTip::setKeepClear(std::function<wxRect()> area)
+{
+    m_keepClear = std::move(area);
+}
+
+wxPoint CodeEditorCallTip::placeFor(const wxWindow& tip, int x, int line) const
+{
+    const wxSize size = tip.GetSize();
+    const wxPoint below = m_editor->ClientToScreen(wxPoint(x, lineBottom(line)));
+    const wxRect clear = m_keepClear ? m_keepClear() : wxRect();
+    if (clear.IsEmpty() || !wxRect(below, size).Intersects(clear))
+        return below;
+    const int top = m_editor->ClientToScreen(m_editor->PointFromPosition(m_editor->PositionFromLine(line))).y;
+    const int display = wxDisplay::GetFromWindow(m_editor);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetGeometry();
+    // Above the line, else under or over the list, wherever the whole tip stays on the screen.
+    for (const int y : {top - size.y, clear.GetBottom() + 1, clear.y - size.y})
+    {
+        const wxRect candidate(wxPoint(below.x, y), size);
+        if (!candidate.Intersects(clear) && screen.Contains(candidate))
+            return candidate.GetPosition();
+    }
+    return below;
 }
 
 void CodeEditorCallTip::hideCallTip()
@@ -89,9 +115,8 @@ bool CodeEditorCallTip::repositionCallTip()
         return false;
     TransientWindow* tip = m_tip.get();
     const int line = m_editor->LineFromPosition(m_editor->GetCurrentPos());
-    const int x = m_editor->PointFromPosition(m_editor->GetLineEndPosition(line)).x;
-    const wxPoint screen = m_editor->ClientToScreen(wxPoint(x, lineBottom(line)));
-    tip->Move(tip->GetPosition().x, screen.y);
+    const int x = m_editor->ScreenToClient(tip->GetPosition()).x;
+    tip->Move(tip->GetPosition().x, placeFor(*tip, x, line).y);
     return true;
 }
 

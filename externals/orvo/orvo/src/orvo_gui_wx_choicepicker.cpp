@@ -236,7 +236,7 @@ ChoicePickerDialog::ChoicePickerDialog(wxWindow* parent, const String& title)
     : Dialog(parent, title, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     m_pages = new TabControl(this, TabControl::Compact);
-    const double s = DpiScalePercent(this) / 100.0;
+    const double s = WindowScalePercent(this) / 100.0;
     m_pages->SetMinSize(wxSize(int(300 * s), int(350 * s)));
     m_pages->selectionChanged.connect([this](TabContent) { onPageChanged(); });
     focusPageRequested.connect([this] {

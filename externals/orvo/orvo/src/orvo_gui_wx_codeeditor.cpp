@@ -68,10 +68,8 @@ std::set<std::pair<int, int>> MakeOwnKeys()
 
 wxFont MakeEditorFont(const wxWindow* window)
 {
-    // GTK's logical pixels already carry the display's scale: the DPI scale applies once.
-    const double content = std::max(1.0, window->GetContentScaleFactor());
-    const wxSize scaled = ScaleSize(window, 7, 12);
-    const wxSize pixels(int(scaled.x / content + 0.5), int(scaled.y / content + 0.5));
+    // In the window's coordinates: GTK's logical pixels already carry the display's scale.
+    const wxSize pixels = ScaleSize(window, 7, 12);
     wxFont font(pixels, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Consolas");
     if (!font.IsOk())
         font = wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
@@ -109,6 +107,10 @@ CodeEditor::CodeEditor(wxWindow* parent)
     Bind(wxEVT_KILL_FOCUS, &CodeEditor::onKillFocus, this);
 
     m_autoComplete = std::make_unique<AutoCompleteHandler>(this);
+    m_callTip->setKeepClear([this] {
+        const TransientWindow* list = isCompleting() ? m_autoComplete->popupWindow() : nullptr;
+        return list ? list->GetScreenRect() : wxRect();
+    });
     // An empty start lists every item; typing narrows the list.
     m_autoComplete->setFilterMode(AutoCompleteHandler::FilterSubstringOrAll);
 

@@ -186,7 +186,7 @@ void ColourPicker::openDialog()
 ColourPickerDialog::ColourPickerDialog(wxWindow* parent, const String& title)
     : ChoicePickerDialog(parent, title), m_swatchModel(new ColourSwatchModel)
 {
-    const double s = DpiScalePercent(this) / 100.0;
+    const double s = WindowScalePercent(this) / 100.0;
     m_swatchGrid = new ModelGridAuto(this);
     m_swatchGrid->setModel(m_swatchModel.get());
     m_swatchGrid->setRowHeight(int(14 * s));

@@ -48,7 +48,7 @@ CustomDialog::CustomDialog(wxWindow* parent, const String& caption, const String
     m_buttonRow->Add(m_rightGroup, 0, kGroupFlags, 12);
     m_buttonPanel->SetSizer(m_buttonRow);
 
-    const int percent = DpiScalePercent(this);
+    const int percent = WindowScalePercent(this);
     const int wrapWidth = ScaleByPercent(percent, 400);
     if (message.empty())
         return;
@@ -133,7 +133,7 @@ Button* CustomDialog::addButton(int id, const String& label, int flags, int alig
         alignment = newerLook ? wxALIGN_RIGHT : 0;
     const String text = label.empty() ? StockButtonLabel(id) : label;
     Button* button = createButton(id, text, icon);
-    const int percent = DpiScalePercent(this);
+    const int percent = WindowScalePercent(this);
     int margin = ScaleByPercent(percent, 5);
     if (newerLook)
     {

@@ -477,7 +477,7 @@ bool FileAddressBar::showFolderMenu(const ItemIdList* folder, int anchorX)
         return false;
     }
     const wxRect screen = GetScreenRect();
-    menu->popup(wxRect(screen.x + anchorX, screen.y, kMenuMinWidth * DpiScalePercent(this) / 100, screen.height));
+    menu->popup(wxRect(screen.x + anchorX, screen.y, kMenuMinWidth * WindowScalePercent(this) / 100, screen.height));
     return true;
 }
 
@@ -547,7 +547,7 @@ wxSize FileAddressBar::DoGetBestSize() const
     if (m_bestSize == wxSize()) {
         wxClientDC dc(const_cast<FileAddressBar*>(this));
         dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-        m_bestSize = wxSize(150 * DpiScalePercent(this) / 100, dc.GetCharHeight() + 8);
+        m_bestSize = wxSize(150 * WindowScalePercent(this) / 100, dc.GetCharHeight() + 8);
     }
     return m_bestSize;
 }

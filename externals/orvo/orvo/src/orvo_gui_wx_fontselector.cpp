@@ -45,7 +45,7 @@ public:
         prepareDC(info);
         wxDC& dc = *info.dc;
         const wxRect r = info.cellRect;
-        const int m = 2 * DpiScalePercent(GridWindowOf(info)) / 100;
+        const int m = 2 * WindowScalePercent(GridWindowOf(info)) / 100;
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(info.backgroundColour));
         dc.DrawRectangle(r);

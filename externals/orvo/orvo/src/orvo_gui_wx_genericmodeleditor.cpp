@@ -199,7 +199,7 @@ wxBoxSizer* GenericModelEditor::create(wxWindow* parent, int options)
     bool anyButton = false;
     for (Button* b : buttons)
         anyButton = anyButton || b;
-    const int gap = 5 * DpiScalePercent(parent) / 100;
+    const int gap = 5 * WindowScalePercent(parent) / 100;
     if (anyButton) {
         m_buttonSizer = new wxBoxSizer(below || above ? wxHORIZONTAL : wxVERTICAL);
         bool first = true;
@@ -322,7 +322,7 @@ void GenericModelEditor::serializeState(Archive& archive)
     ArchiveElementScope ge(archive, L"ge");
     if (!ge.isOpen())
         return;
-    const int percent = DpiScalePercent(m_grid.get());
+    const int percent = WindowScalePercent(m_grid.get());
     if (archive.isStoring()) {
         gui::writeColumnWidths(archive, m_grid->columnAxis(), percent, String(L"gridcols"));
         m_taggedWidths.capture(*m_grid);

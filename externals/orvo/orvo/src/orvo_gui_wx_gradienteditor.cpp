@@ -93,7 +93,7 @@ GradientEditor::~GradientEditor()
 
 int GradientEditor::u(int n) const
 {
-    return DpiScalePercent(this) * n / 100;
+    return WindowScalePercent(this) * n / 100;
 }
 
 void GradientEditor::setGradient(const Gradient& gradient)

@@ -96,7 +96,7 @@ GridCellRenderer::~GridCellRenderer() = default;
 
 int GridCellIndent(const wxWindow* window)
 {
-    return DpiScalePercent(window) * 5 / 100;
+    return WindowScalePercent(window) * 5 / 100;
 }
 
 wxSize GridCheckBoxSize(const wxWindow* window)

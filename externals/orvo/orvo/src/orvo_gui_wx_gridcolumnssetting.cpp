@@ -9,12 +9,12 @@ namespace orvo::gui::wx {
 
 String columnsSettingToString(AbstractGrid& grid)
 {
-    return gui::columnWidthsToString(grid.columnAxis(), DpiScalePercent(&grid));
+    return gui::columnWidthsToString(grid.columnAxis(), WindowScalePercent(&grid));
 }
 
 void columnsSettingFromString(AbstractGrid& grid, const String& text)
 {
-    if (gui::columnWidthsFromString(grid.columnAxis(), DpiScalePercent(&grid), text))
+    if (gui::columnWidthsFromString(grid.columnAxis(), WindowScalePercent(&grid), text))
         grid.layoutChanged();
 }
 

@@ -402,7 +402,7 @@ void OrvoWxHeaderCtrl::drawItem(wxDC& dc, int index, const wxRect& rect, bool ho
         }
     }
     wxRect label(textLeft, rect.y + (pressed ? 2 : 1), rect.x + rect.width - textLeft, rect.height);
-    const int inset = DpiScalePercent(this) * 4 / 100;
+    const int inset = WindowScalePercent(this) * 4 / 100;
     int alignment = wxALIGN_CENTRE_VERTICAL;
     if (item.format == 2) {
         alignment |= wxALIGN_CENTRE_HORIZONTAL;

@@ -20,7 +20,7 @@ HeaderViewGridAdapter::HeaderViewGridAdapter(AbstractModelGrid* grid) : m_grid(g
     m_header = new HeaderView(m_panel);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_header, 1, wxEXPAND);
-    sizer->AddSpacer(2 * DpiScalePercent(grid) / 100);
+    sizer->AddSpacer(2 * WindowScalePercent(grid) / 100);
     m_panel->SetSizer(sizer);
     m_header->setModel(grid->model());
     m_header->columnResized.connect(grid, &AbstractGrid::setColWidth);

@@ -57,7 +57,7 @@ void MenuDrawData::init(const wxWindow* window)
         window ? wxRendererNative::Get().GetCheckBoxSize(const_cast<wxWindow*>(window)) : wxSize(16, 16);
     checkSize = Size{check.x, check.y};
     arrowSize = checkSize;
-    const int p = DpiScalePercent(window) == 0 ? 100 : DpiScalePercent(window);
+    const int p = WindowScalePercent(window) == 0 ? 100 : WindowScalePercent(window);
     separatorMargin = Margins{1, 1, p * 32 / 400 - 1, p * 32 / 400 - 1};
     separatorSize = Size{1, 2 + ((p * 32 / 200) & 1)};
     textBorder = 0;

@@ -107,7 +107,7 @@ wxSize ModelGridComboPopupBase::GetAdjustedSize(int minWidth, int prefHeight, in
     m_grid->InvalidateBestSize();
     const wxSize best = m_grid->GetBestSize();
     const int width = std::max(minWidth, best.x + 2);
-    const int height = best.y + 16 * DpiScalePercent(m_grid) / 100;
+    const int height = best.y + 16 * WindowScalePercent(m_grid) / 100;
     const int limit = prefHeight >= 16 && prefHeight < maxHeight ? prefHeight : maxHeight;
     return wxSize(width, std::min(height, limit));
 }

@@ -77,7 +77,7 @@ wxSize TreeExpanderSize(const wxWindow* window)
         if (size.x > 0)
             return size;
     }
-    return TreeExpanderFallbackSize(DpiScalePercent(window));
+    return TreeExpanderFallbackSize(WindowScalePercent(window));
 }
 
 void DrawTreeExpander(wxWindow* window, wxDC& dc, const wxRect& rect, int flags)

@@ -69,7 +69,7 @@ NotificationPanel::NotificationPanel(NotificationPopupFrame* frame, Notification
     m_canBlend = CanBlendWindows();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { onTimer(); });
     setBackground(SmartColour(wxSYS_COLOUR_WINDOW));
-    const int p = DpiScalePercent(this);
+    const int p = WindowScalePercent(this);
 
     Icon icon = n->icon;
     if (icon.isEmpty())
@@ -356,7 +356,7 @@ void NotificationController::layoutPanels()
     wxWindow* main = m_mainWindow.get();
     if (!main)
         return;
-    const int p = DpiScalePercent(main);
+    const int p = WindowScalePercent(main);
     const int inset = (p * 10) / 100;
     const int gap = (p * 10) / 100;
     const wxSize client = main->GetClientSize();

@@ -241,7 +241,7 @@ void PropertyForm::layout()
         return;
     }
     m_noPropertiesLabel->Hide();
-    const int dpi = DpiScalePercent(this);
+    const int dpi = WindowScalePercent(this);
     const int gap = dpi * 5 / 100;
     const int labelBorder = dpi * 3 / 100;
     auto* grid = new wxGridBagSizer(gap, gap);

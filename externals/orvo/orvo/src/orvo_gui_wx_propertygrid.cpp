@@ -20,7 +20,7 @@ namespace orvo::gui::wx {
 PropertyGrid::PropertyGrid(wxWindow* parent, long style) : TreeGrid(parent, style)
 {
     columnAxis().setCount(2);
-    setColWidth(0, float(160 * DpiScalePercent(this) / 100));
+    setColWidth(0, float(160 * WindowScalePercent(this) / 100));
     columnAxis().setResizable(0, true);
     setStretchColumn(1);
     enableFontRowHeight();

@@ -63,7 +63,7 @@ void DrawRadioButton(wxWindow* button, wxDC& dc, const wxString& label, const Ra
     const wxString text = wxControl::RemoveMnemonics(label);
     const int accel = wxControl::FindAccelIndex(label);
     const RadioButtonGeometry g =
-        RadioButtonLayout(client, dc.GetCharWidth(), dc.GetCharHeight(), dc.GetTextExtent(text).x, DpiScalePercent(button));
+        RadioButtonLayout(client, dc.GetCharWidth(), dc.GetCharHeight(), dc.GetTextExtent(text).x, WindowScalePercent(button));
     wxRendererNative::Get().DrawRadioBitmap(button, dc, g.mark, RadioButtonRendererFlags(state));
     dc.SetTextForeground(state.enabled ? foreground : GetSystemColour(wxSYS_COLOUR_GRAYTEXT));
     if (state.focused) {

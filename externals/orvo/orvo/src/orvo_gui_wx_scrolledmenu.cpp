@@ -45,7 +45,7 @@ ScrolledMenuPanel::ScrolledMenuPanel(ScrolledMenu* menu)
                      L"panel"),
       m_menu(menu)
 {
-    m_rowHeight = ScaleByPercent(DpiScalePercent(this), 24);
+    m_rowHeight = ScaleByPercent(WindowScalePercent(this), 24);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &ScrolledMenuPanel::onPaint, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -67,7 +67,7 @@ void ScrolledMenuPanel::addItem(const String& label, const wxBitmap& icon, std::
 
 int ScrolledMenuPanel::preferredWidth()
 {
-    const int p = DpiScalePercent(this);
+    const int p = WindowScalePercent(this);
     const int extra = VerticalScrollBarWidth() + ScaleByPercent(p, 42);
     int width = ScaleByPercent(p, 268);
     wxClientDC dc(this);
@@ -236,7 +236,7 @@ void ScrolledMenuPanel::makeHighlight(int width, int height)
     const wxColour back = GetSystemColour(wxSYS_COLOUR_MENU);
     dc.SetBackground(wxBrush(back));
     dc.Clear();
-    const int gutter = ScaleByPercent(DpiScalePercent(this), 30);
+    const int gutter = ScaleByPercent(WindowScalePercent(this), 30);
     // The gutter lines at their places in the panel (the bitmap starts at x 2).
     dc.SetPen(wxPen(BlendColours(back, GetSystemColour(wxSYS_COLOUR_BTNSHADOW), 0.25)));
     dc.DrawLine(gutter - 2, 0, gutter - 2, height);
@@ -267,7 +267,7 @@ void ScrolledMenuPanel::paint(wxDC& dc)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(back));
     dc.DrawRectangle(0, top, client.x, client.y + m_rowHeight);
-    const int gutter = ScaleByPercent(DpiScalePercent(this), 30);
+    const int gutter = ScaleByPercent(WindowScalePercent(this), 30);
     const int height = std::max(client.y, static_cast<int>(m_items.size()) * m_rowHeight) + m_rowHeight;
     auto gutterLines = [&](int y0, int y1) {
         dc.SetPen(wxPen(line));

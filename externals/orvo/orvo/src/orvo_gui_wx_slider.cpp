@@ -60,7 +60,7 @@ wxBoxSizer* SliderWithValueAndUnits::create(wxWindow* parent, int value, int min
 {
     m_slider = new Slider(parent, value, minimum, maximum);
     m_edit = new IntEdit(parent, value, 10, wxTE_RIGHT);
-    m_edit->SetInitialSize(wxSize(DpiScalePercent(parent) * 40 / 100, -1));
+    m_edit->SetInitialSize(wxSize(WindowScalePercent(parent) * 40 / 100, -1));
     m_units = new Label(parent, units);
     if (labelWidth >= 0)
         m_units->SetMinSize(wxSize(labelWidth, -1));

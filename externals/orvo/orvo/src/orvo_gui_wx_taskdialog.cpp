@@ -161,7 +161,7 @@ void TaskDialog::build(const TaskDialogSpec& spec)
         }
     }
 
-    const int m = ScaleByPercent(DpiScalePercent(this), 5);
+    const int m = ScaleByPercent(WindowScalePercent(this), 5);
     auto* body = new BoxSizer(wxVERTICAL, m);
     auto* header = new BoxSizer(wxHORIZONTAL, m);
     auto* iconColumn = new BoxSizer(wxVERTICAL, m);

@@ -41,7 +41,7 @@ double Throbber::Phase::value() const
 Throbber::Throbber(wxWindow* parent) : Panel(parent, 0L)
 {
     setBackground(SmartColour(wxSYS_COLOUR_BTNFACE));
-    setSize(16 * DpiScalePercent(this) / 100);
+    setSize(16 * WindowScalePercent(this) / 100);
     m_canvas.attachBitmap(this, [this](wxBitmap& bitmap) { paintBitmap(bitmap); });
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     Bind(wxEVT_IDLE, [this](wxIdleEvent& e) { onIdle(e); });

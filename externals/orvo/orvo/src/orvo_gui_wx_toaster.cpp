@@ -268,7 +268,7 @@ SimpleToaster::~SimpleToaster() = default;
 
 int SimpleToaster::margin() const
 {
-    return ScaleByPercent(DpiScalePercent(this), 5);
+    return ScaleByPercent(WindowScalePercent(this), 5);
 }
 
 void SimpleToaster::setTexts(const String& title, const String& message)

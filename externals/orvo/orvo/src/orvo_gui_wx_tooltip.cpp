@@ -93,7 +93,7 @@ wxSize ToolTip::bestSize()
 {
     if (m_bestSize.x > 0)
         return m_bestSize;
-    const int p = DpiScalePercent(this);
+    const int p = WindowScalePercent(this);
     wxSize measured(0, 0);
     for (int width : {200, 300, 400, 500})
     {
@@ -115,7 +115,7 @@ wxSize ToolTip::bestSize()
 
 void ToolTip::position(wxWindow* window, int mouseX, int mouseY)
 {
-    const int p = DpiScalePercent(this);
+    const int p = WindowScalePercent(this);
     const wxSize best = bestSize();
     const wxRect screen = displayRect(window, false);
     const wxRect work = displayRect(window, true);

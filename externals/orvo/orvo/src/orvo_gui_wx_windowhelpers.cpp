@@ -9,6 +9,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvo::gui::wx {
@@ -31,6 +32,13 @@ int DpiScalePercent(const wxWindow* window)
     if (!window)
         return ScreenDpiScalePercent();
     return percentOfFactor(window->GetDPIScaleFactor());
+}
+
+int WindowScalePercent(const wxWindow* window)
+{
+    const double content = window ? window->GetContentScaleFactor()
+                                  : (wxDisplay::GetCount() == 0 ? 1.0 : wxDisplay(0u).GetScaleFactor());
+    return percentOfFactor(DpiScalePercent(window) / 100.0 / std::max(1.0, content));
 }
 
 int DcDpiScalePercent(const wxDC& dc)
@@ -66,7 +74,7 @@ double UnscaleByPercent(int percent, double value)
 
 int ScaleByDpi(const wxWindow* window, int value)
 {
-    return ScaleByPercent(DpiScalePercent(window), value);
+    return ScaleByPercent(WindowScalePercent(window), value);
 }
 
 int ScaleByDcDpi(const wxDC& dc, int value)
@@ -81,7 +89,7 @@ double ScaleByDcDpi(const wxDC& dc, double value)
 
 wxSize ScaleSize(const wxWindow* window, int width, int height)
 {
-    return ScaleSizeByPercent(DpiScalePercent(window), width, height);
+    return ScaleSizeByPercent(WindowScalePercent(window), width, height);
 }
 
 wxSize ScaleSizeByDc(const wxDC& dc, int width, int height)
@@ -91,7 +99,7 @@ wxSize ScaleSizeByDc(const wxDC& dc, int width, int height)
 
 double UnscaleByDpi(const wxWindow* window, double value)
 {
-    return UnscaleByPercent(DpiScalePercent(window), value);
+    return UnscaleByPercent(WindowScalePercent(window), value);
 }
 
 double UnscaleByDpi(const wxDC& dc, double value)
@@ -101,13 +109,13 @@ double UnscaleByDpi(const wxDC& dc, double value)
 
 int DefaultMargin()
 {
-    static const int margin = DpiScalePercent(wxTheApp ? wxTheApp->GetTopWindow() : nullptr) * 5 / 100;
+    static const int margin = WindowScalePercent(wxTheApp ? wxTheApp->GetTopWindow() : nullptr) * 5 / 100;
     return margin;
 }
 
 int SmallMargin(const wxWindow* window)
 {
-    return DpiScalePercent(window) * 4 / 100;
+    return WindowScalePercent(window) * 4 / 100;
 }
 
 GuiFontScreenDC::GuiFontScreenDC()
@@ -148,7 +156,7 @@ int SixtyCharacterWidth(wxDC& dc)
 
 int StripHeight(const wxWindow* window)
 {
-    return std::max(GuiFontLineHeight() + 2 * SmallMargin(window), DpiScalePercent(window) * 20 / 100);
+    return std::max(GuiFontLineHeight() + 2 * SmallMargin(window), WindowScalePercent(window) * 20 / 100);
 }
 
 int VerticalScrollBarWidth()

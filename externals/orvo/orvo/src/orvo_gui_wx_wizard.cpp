@@ -154,7 +154,7 @@ void Wizard::createButtons()
 
     // The windows leave the previous layout before they enter the new one.
     SetSizer(nullptr);
-    const int m = ScaleByPercent(DpiScalePercent(this), 5);
+    const int m = ScaleByPercent(WindowScalePercent(this), 5);
     auto* row = new BoxSizer(wxHORIZONTAL, DefaultMargin());
     row->AddSpacer(m);
     row->AddStretchSpacer(1);

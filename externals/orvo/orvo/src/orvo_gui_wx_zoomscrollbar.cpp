@@ -170,7 +170,7 @@ ZoomScrollBar::ZoomScrollBar(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL, "panel"),
       m_colours(ScrollBarColours::make(App::isDarkTheme()))
 {
-    const int percent = DpiScalePercent(this);
+    const int percent = WindowScalePercent(this);
     m_minThumb = percent * 17 / 100;
     m_grip = percent * 6 / 100;
     SetMinSize(m_orientation == 8 ? ScaleSize(this, 16, 18) : ScaleSize(this, 18, 16));
@@ -271,7 +271,7 @@ void ZoomScrollBar::setColours(const ScrollBarColours& colours)
 
 void ZoomScrollBar::draw(wxDC& dc, const wxSize& size)
 {
-    const int inset = DpiScalePercent(this) * 3 / 100;
+    const int inset = WindowScalePercent(this) * 3 / 100;
     const bool vertical = m_orientation == 8;
     const int across = vertical ? size.x : size.y;
     const bool pressed = DragEventHandler::instance().handler() == this;

@@ -27,7 +27,7 @@ ZoomScrollBar2::ZoomScrollBar2(wxWindow* parent)
       m_colours(ScrollBarColours::make(App::isDarkTheme()))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    const int percent = DpiScalePercent(this);
+    const int percent = WindowScalePercent(this);
     m_minThumb = percent * 17 / 100;
     m_grip = percent * 6 / 100;
     SetMinSize(m_orientation == 8 ? ScaleSize(this, 16, 18) : ScaleSize(this, 18, 16));
@@ -103,7 +103,7 @@ void ZoomScrollBar2::render(wxDC& dc)
     const wxSize size = GetClientSize();
     const bool vertical = m_orientation == 8;
     const int across = vertical ? size.x : size.y;
-    const int inset = DpiScalePercent(this) * 3 / 100;
+    const int inset = WindowScalePercent(this) * 3 / 100;
     const int from = m_crossMargin + 1 + inset;
     const int extent = across - 2 * m_crossMargin - 2 - 2 * inset;
     const bool pressed = DragEventHandler::instance().handler() == this;

@@ -4,6 +4,7 @@
 // rectangle on screen that anchors a completion pop-up. The editor owns one and forwards its
 // update-UI and key events. GUI thread.
 
+#include <functional>
 // wx/weakref.h uses the standard traits without including them.
 #include <type_traits>
 
@@ -55,6 +56,10 @@ public:
     void onUpdateUi();
     /// From the screen point of the position, 17 pixels wide and the caret line's height + 1.
     wxRect caretScreenRect(int position) const;
+    /// A screen rectangle the tip keeps clear of (the completion list), empty when there is
+    /// none: a tip that would cover it goes above its line instead of below, or else under or
+    /// over the area, wherever it fits on the screen.
+    void setKeepClear(std::function<wxRect()> area);
 
     TransientWindow* window() const
     {
@@ -64,8 +69,11 @@ public:
 private:
     /// The bottom of a line in client coordinates of the editor.
     int lineBottom(int line) const;
+    /// The screen point of the tip at x (client) for a line, clear of the area to keep clear.
+    wxPoint placeFor(const wxWindow& tip, int x, int line) const;
 
     wxStyledTextCtrl* m_editor;
+    std::function<wxRect()> m_keepClear;
     wxWeakRef<TransientWindow> m_tip;
     int m_lastUpdateCaret = -1;
 };

@@ -21,15 +21,22 @@
 namespace orvo::gui::wx {
 
 /// A combo of the enumeration's names (ordered by name, translated) carrying their values; only
-/// the border bits of the style reach the combo, which stays editable.
+/// the border bits of the style reach the combo, which stays editable. A property seen through
+/// integers (EnumEditorAccess) brings its own names.
 template <class P>
 DataBoundComboBox<typename P::Value>* CreateEnumPropertyEditor(P& property, wxWindow* parent, long style)
 {
     using E = typename P::Value;
     using Combo = DataBoundComboBox<E>;
     auto* combo = new Combo(parent, style & wxBORDER_MASK);
-    for (const auto& [name, value] : EnumNames<E>::instance().byName())
-        combo->append(translate(name), value);
+    auto fill = [combo](const auto& names) {
+        for (const auto& [name, value] : names)
+            combo->append(translate(name), value);
+    };
+    if constexpr (requires { property.enumEntries(); })
+        fill(property.enumEntries());
+    else
+        fill(EnumNames<E>::instance().byName());
     PropertyEditorUpdater<P, Combo>::connect(
         &property, combo, [](Combo& c, const E& v) { c.setValue(v); }, [](Combo& c) { c.setMultiple(); });
     combo->valueChanged.connect(PropertyEditorUpdater<P, Combo>::setter(&property));

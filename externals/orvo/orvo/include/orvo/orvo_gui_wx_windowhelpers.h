@@ -17,8 +17,12 @@ namespace orvo::gui::wx {
 
 /// The window's DPI as a percentage of 96; the screen's for a null window.
 int DpiScalePercent(const wxWindow* window);
+/// The scale of sizes in the window's own coordinates: DpiScalePercent without the content
+/// scale factor, which GTK's logical pixels already carry (100 at GDK_SCALE=2 on a 96 DPI screen).
+int WindowScalePercent(const wxWindow* window);
 int DcDpiScalePercent(const wxDC& dc);
 int ScreenDpiScalePercent();
+/// ScaleByDpi, ScaleSize and UnscaleByDpi of a window work in its coordinates (WindowScalePercent).
 int ScaleByDpi(const wxWindow* window, int value);
 int ScaleByDcDpi(const wxDC& dc, int value);
 double ScaleByDcDpi(const wxDC& dc, double value);

@@ -10,6 +10,7 @@
 
 #include "orvo/orvo_exception.h"
 #include "orvo/orvo_logging.h"
+#include "orvo/orvo_policyeditormakers.h"
 #include "orvo/orvo_property.h"
 #include "orvo/orvo_propertypolicy.h"
 #include "orvo/orvo_signal.h"
@@ -154,12 +155,21 @@ public:
     }
     RefCountedGuardedPtr<Property> createMultiProperty(Property* const* properties, std::size_t count) override;
     /// A policy that makes its own editor gets the property, the parent, the current text and the id.
+    /// The library's own policies get theirs from the makers the GUI library installs, borderless
+    /// when a model hosts the editor.
     wxWindow* createEditor(wxWindow* parent, Model* model = nullptr, long style = 0) override
     {
         if constexpr (requires(PropertyBase2& p, wxWindow* w) { Policy::createEditor(p, w, String(), -1); }) {
             if (!isExpired())
                 return Policy::createEditor(*this, parent, valueText(), -1);
             return nullptr;
+        } else if constexpr (hasPolicyEditorMaker<PropertyBase2>) {
+            if (isExpired())
+                return nullptr;
+            PropertyEditorOptions options;
+            options.parent = parent;
+            options.borderless = model != nullptr;
+            return makePolicyEditor(*this, options, style);
         } else {
             return Property::createEditor(parent, model, style);
         }

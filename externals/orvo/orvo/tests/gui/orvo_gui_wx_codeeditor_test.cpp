@@ -297,6 +297,47 @@ TEST(CodeEditor, CallTipFollowsTheCaretAndOnlyOneTipWindowLives)
     EXPECT_FALSE(e.isCallTipShown());
 }
 
+TEST(CodeEditor, CallTipShownWithTheCompletionListLeavesTheListClear)
+{
+    struct Case
+    {
+        const char* name;
+        int line;
+        bool atPosition;
+    };
+    // The list opens under the last line; a tip under line 1 reaches down into it, one under the
+    // caret's line would start on its first row.
+    for (const Case& c : {Case{"under an earlier line", 1, true}, Case{"under the caret's line", 3, false}})
+    {
+        SCOPED_TRACE(c.name);
+        CodeEditorFixture f("var x = max(1, 2);\nvar y = min(x,\n    3);\nvar z = m");
+        CodeEditor& e = *f.editor;
+        const auto overlap = [&] {
+            return e.callTipWindow()->GetScreenRect().Intersects(e.autoComplete().popupWindow()->GetScreenRect());
+        };
+        bool checked = false;
+        // As for the pictures: a late focus change may close the pop-ups, then they open again.
+        for (int attempt = 0; attempt < 5 && !checked; ++attempt)
+        {
+            pumpPending();
+            e.GotoPos(e.GetLength());
+            e.startCompletion(e.GetLength() - 1);
+            e.showCallTip(L"min(value a, value b) \u2192 the smaller", e.PositionFromLine(c.line) + 11, c.atPosition);
+            if (!pumpUntil([&] { return e.isCompleting() && e.isCallTipShown(); }, std::chrono::seconds(2)))
+                continue;
+            EXPECT_FALSE(overlap());
+            // The caret moves on the list's line: the tip follows it and still keeps clear.
+            e.GotoPos(e.GetLength() - 1);
+            e.UpdateWindowUI();
+            if (!e.isCompleting() || !e.isCallTipShown())
+                continue;
+            EXPECT_FALSE(overlap()) << "after the caret moved";
+            checked = true;
+        }
+        EXPECT_TRUE(checked) << "the list and the tip stayed open together";
+    }
+}
+
 TEST(CodeEditor, KeepsItsEditingKeysFromTheAcceleratorsAbove)
 {
     CodeEditorFixture f("copy me");

@@ -375,7 +375,7 @@ TEST(FileAddressBar, SetPathShowsTheRouteAndOnlyNavigateAnnounces)
     f.bar->navigate(projects.getParent());
     ASSERT_EQ(f.seen.size(), 1u);
     EXPECT_TRUE(f.seen[0].equals(projects.getParent()));
-    EXPECT_EQ(f.bar->GetBestSize().x, 150 * DpiScalePercent(f.bar) / 100);
+    EXPECT_EQ(f.bar->GetBestSize().x, 150 * WindowScalePercent(f.bar) / 100);
 }
 
 TEST(FileAddressBar, ClicksOnCrumbsNavigateAndArrowsOpenMenus)

@@ -158,4 +158,20 @@ TEST(WindowHelpers, RelationsGuardsAndArithmetic)
     EXPECT_FALSE(AddSystemMenuItem(5015, L"&Help", &frame));
 }
 
+// Also meant for a scaled display (GDK_SCALE=2): GTK's window coordinates already carry the
+// content scale, so a window size scales by the DPI once in device pixels, not twice.
+TEST(WindowHelpers, WindowSizesScaleByTheDpiOnceInDevicePixels)
+{
+    using namespace orvo::gui::wx;
+    wxFrame frame(nullptr, wxID_ANY, "f");
+    auto* panel = new wxPanel(&frame);
+    const double content = panel->GetContentScaleFactor();
+    const int percent = DpiScalePercent(panel);
+    EXPECT_NEAR(percent, WindowScalePercent(panel) * content, 1);
+    EXPECT_NEAR(percent, ScaleSize(panel, 100, 100).x * content, 1);
+    EXPECT_NEAR(percent, ScaleByDpi(panel, 100) * content, 1);
+    EXPECT_NEAR(100.0, UnscaleByDpi(panel, ScaleByDpi(panel, 100)), 1);
+    EXPECT_EQ(SmallMargin(panel), WindowScalePercent(panel) * 4 / 100);
+}
+
 } // namespace

@@ -122,7 +122,7 @@ TEST_F(ModelComboFixture, AdjustedSizeFollowsTheGridAndTheLimits)
 {
     ModelGridComboPopupBase& popup = *combo->popup();
     const wxSize best = grid()->GetBestSize();
-    const int extra = 16 * DpiScalePercent(grid()) / 100;
+    const int extra = 16 * WindowScalePercent(grid()) / 100;
     struct Case
     {
         const char* what;

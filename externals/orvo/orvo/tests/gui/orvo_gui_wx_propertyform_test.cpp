@@ -143,7 +143,7 @@ TEST_F(PropertyFormFixture, SectionsFollowTheModel)
         EXPECT_EQ(c.expected.empty(), form->noPropertiesLabel()->IsShown());
     }
     const int scroll = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, form);
-    EXPECT_GE(form->GetMinSize().x, 264 * DpiScalePercent(form) / 100 + scroll);
+    EXPECT_GE(form->GetMinSize().x, 264 * WindowScalePercent(form) / 100 + scroll);
 }
 
 TEST_F(PropertyFormFixture, CheckBoxRowsKeepTheEditorColumnAndStatesFollow)

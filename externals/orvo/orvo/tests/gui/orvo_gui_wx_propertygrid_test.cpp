@@ -172,7 +172,7 @@ protected:
 TEST_F(PropertyPanelFixture, GridSetUpAndHiddenProperties)
 {
     EXPECT_EQ(2, grid()->columnCount());
-    EXPECT_EQ(160 * DpiScalePercent(grid()) / 100, int(grid()->columnAxis().size(0)));
+    EXPECT_EQ(160 * WindowScalePercent(grid()) / 100, int(grid()->columnAxis().size(0)));
     EXPECT_TRUE(grid()->columnAxis().isResizable(0));
     EXPECT_EQ(1, grid()->stretchColumnIndex());
     EXPECT_EQ(1, grid()->selectionUnit());
