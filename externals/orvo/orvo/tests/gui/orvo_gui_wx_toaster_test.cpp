@@ -18,7 +18,7 @@ using orvo::test::pumpPending;
 using orvo::test::pumpUntil;
 using orvo::test::ScopedTestApp;
 
-constexpr auto kBound = std::chrono::seconds(10);
+constexpr auto kToastBound = std::chrono::seconds(10);
 
 struct ToasterFixture
 {
@@ -55,7 +55,7 @@ TEST(Toaster, SitsAtItsCornerAndFollowsTheOwner)
     const wxSize s = f.toaster->GetSize();
     EXPECT_EQ(wxPoint(60 + 500 - s.x - 2, 50 + 360 - s.y - 2), f.toaster->frame()->GetPosition());
     f.owner->Move(100, 80);
-    ASSERT_TRUE(pumpUntil([&] { return f.toaster->frame()->GetPosition() == f.toaster->position(); }, kBound));
+    ASSERT_TRUE(pumpUntil([&] { return f.toaster->frame()->GetPosition() == f.toaster->position(); }, kToastBound));
     EXPECT_EQ(wxPoint(100 + 500 - s.x - 2, 80 + 360 - s.y - 2), f.toaster->frame()->GetPosition());
 
     struct Case
@@ -87,13 +87,13 @@ TEST(Toaster, FadesInOnTheTimerAndTheCloseButtonFadesItOut)
     EXPECT_TRUE(f.toaster->fading());
     EXPECT_TRUE(f.toaster->timerRunning());
     EXPECT_EQ(119, f.toaster->alphaAt(150));
-    ASSERT_TRUE(pumpUntil([&] { return !f.toaster->fading(); }, kBound));
+    ASSERT_TRUE(pumpUntil([&] { return !f.toaster->fading(); }, kToastBound));
     EXPECT_EQ(239, f.toaster->alpha());
     EXPECT_FALSE(f.toaster->timerRunning());
     f.toaster->closeButton()->clicked.emit();
     EXPECT_TRUE(f.toaster->fading());
     EXPECT_FALSE(f.toaster->fadingIn());
-    ASSERT_TRUE(pumpUntil([&] { return !f.guard.get(); }, kBound));
+    ASSERT_TRUE(pumpUntil([&] { return !f.guard.get(); }, kToastBound));
 }
 
 TEST(Toaster, AutoHideFadesOutAfterItsTimeAndDestroysItself)
