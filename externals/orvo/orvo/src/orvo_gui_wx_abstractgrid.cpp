@@ -1511,11 +1511,14 @@ void AbstractGrid::forceDisabledLook()
 void AbstractGrid::hideScrollBars()
 {
     GridScrolledWindow::hideScrollBars(true);
+    setHorizontalScrollBarAllowed(false);
+    setVerticalScrollBarAllowed(false);
 }
 
 void AbstractGrid::hideHorizontalScrollBar()
 {
     GridScrolledWindow::hideHorizontalScrollBar(true);
+    setHorizontalScrollBarAllowed(false);
 }
 
 void AbstractGrid::setHoverHighlighting(bool on)
@@ -1546,7 +1549,7 @@ void AbstractGrid::setDimSelectionWhenUnfocused(bool on)
 void AbstractGrid::setBackground(const SmartColour& colour)
 {
     m_colours[Background] = colour;
-    Panel::setBackground(colour);
+    GridScrolledWindow::setBackground(colour);
     if (m_viewport)
         m_viewport->setBackground(colour);
     refresh();
@@ -1624,7 +1627,7 @@ wxSize AbstractGrid::DoGetBestSize() const
 
 void AbstractGrid::onColourChanged(IColourSource* changed)
 {
-    Panel::onColourChanged(changed);
+    GridScrolledWindow::onColourChanged(changed);
     refresh();
 }
 

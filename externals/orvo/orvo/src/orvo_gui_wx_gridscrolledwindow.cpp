@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "orvo/orvo_gui_wx_scrollbar.h"
+#include "orvo/orvo_gui_wx_windowhelpers.h"
 
 namespace orvo::gui::wx {
 
@@ -24,8 +25,19 @@ int barThickness(const ScrollBar* bar, bool vertical)
 } // namespace
 
 GridScrolledWindow::GridScrolledWindow(wxWindow* parent, const String& name, long style)
-    : Panel(parent, name, style & ~(wxHSCROLL | wxVSCROLL))
+    : ScrolledWindow(NativeBorder{}, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                     style & ~(wxHSCROLL | wxVSCROLL), name)
 {
+    // The grid moves its target itself: the helper's own handling of sizes, scroll events,
+    // wheel, keys and child focus would scroll the target's pixels a second time.
+    DeleteEvtHandler();
+    syncHelper();
+    setCustomScrollBars(false);
+    SetBackgroundColour(m_background.toWxColour());
+    SetForegroundColour(m_foreground.toWxColour());
+    m_background.addObserver(this);
+    m_foreground.addObserver(this);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& e) { onPaint(e); });
     m_hbar = new ScrollBar(this, wxHORIZONTAL);
     m_vbar = new ScrollBar(this, wxVERTICAL);
     m_hbar->setWindowScrollMode(true);
@@ -45,6 +57,8 @@ GridScrolledWindow::GridScrolledWindow(wxWindow* parent, const String& name, lon
 
 GridScrolledWindow::~GridScrolledWindow()
 {
+    m_background.removeObserver(this);
+    m_foreground.removeObserver(this);
     if (m_target)
         m_target->Unbind(wxEVT_MOUSEWHEEL, &GridScrolledWindow::onTargetWheel, this);
 }
@@ -54,8 +68,15 @@ void GridScrolledWindow::setScrollTarget(wxWindow* target)
     if (m_target)
         m_target->Unbind(wxEVT_MOUSEWHEEL, &GridScrolledWindow::onTargetWheel, this);
     m_target = target;
+    // The helper's own target too, so the tool tip reaches it; back on the window itself only
+    // by assignment, since the helper's setter would push its event handler again.
     if (m_target)
+    {
         m_target->Bind(wxEVT_MOUSEWHEEL, &GridScrolledWindow::onTargetWheel, this);
+        SetTargetWindow(m_target);
+    }
+    else
+        m_targetWindow = this;
     AdjustScrollbars();
 }
 
@@ -66,7 +87,17 @@ void GridScrolledWindow::SetScrollRate(int xUnit, int yUnit)
     m_unitX = std::max(1, xUnit);
     m_unitY = std::max(1, yUnit);
     m_viewStart = wxPoint(pixels.x / m_unitX, pixels.y / m_unitY);
+    syncHelper();
     AdjustScrollbars();
+}
+
+void GridScrolledWindow::syncHelper()
+{
+    // The helper's own conversions (CalcScrolledPosition, PrepareDC) read its fields.
+    m_xScrollPixelsPerLine = m_unitX;
+    m_yScrollPixelsPerLine = m_unitY;
+    m_xScrollPosition = m_viewStart.x;
+    m_yScrollPosition = m_viewStart.y;
 }
 
 void GridScrolledWindow::GetScrollPixelsPerUnit(int* x, int* y) const
@@ -77,7 +108,7 @@ void GridScrolledWindow::GetScrollPixelsPerUnit(int* x, int* y) const
         *y = m_unitY;
 }
 
-void GridScrolledWindow::GetViewStart(int* x, int* y) const
+void GridScrolledWindow::DoGetViewStart(int* x, int* y) const
 {
     if (x)
         *x = m_viewStart.x;
@@ -102,10 +133,21 @@ void GridScrolledWindow::Scroll(int x, int y)
     if (next == m_viewStart)
         return;
     m_viewStart = next;
+    syncHelper();
     updateBars();
     if (m_target)
         m_target->Refresh(false);
     scrollPositionChanged();
+}
+
+void GridScrolledWindow::DoScroll(int x, int y)
+{
+    Scroll(x, y);
+}
+
+bool GridScrolledWindow::ShouldScrollToChildOnFocus(wxWindow*)
+{
+    return false;
 }
 
 void GridScrolledWindow::setVirtualSize(int width, int height)
@@ -169,6 +211,7 @@ void GridScrolledWindow::AdjustScrollbars()
     const wxPoint max = maximumViewStart();
     m_viewStart.x = std::clamp(m_viewStart.x, 0, max.x);
     m_viewStart.y = std::clamp(m_viewStart.y, 0, max.y);
+    syncHelper();
     m_vbar->Show(showV);
     m_hbar->Show(showH);
     if (showV)
@@ -214,6 +257,7 @@ void GridScrolledWindow::syncFromBars()
     if (next == m_viewStart)
         return;
     m_viewStart = next;
+    syncHelper();
     if (m_target)
         m_target->Refresh(false);
     scrollPositionChanged();
@@ -264,6 +308,85 @@ void GridScrolledWindow::onSize(wxSizeEvent& event)
 {
     event.Skip();
     AdjustScrollbars();
+}
+
+void GridScrolledWindow::setFocusPolicy(int policy)
+{
+    m_focusPolicy = policy;
+}
+
+void GridScrolledWindow::onPaint(wxPaintEvent& event)
+{
+    event.Skip();
+}
+
+bool GridScrolledWindow::HasFocus() const
+{
+    if (m_focusIncludesChildren)
+        return IsDescendantOf(wxWindow::FindFocus(), this);
+    return ScrolledWindow::HasFocus();
+}
+
+bool GridScrolledWindow::AcceptsFocus() const
+{
+    if (m_focusPolicy == -1)
+        return ScrolledWindow::AcceptsFocus();
+    return m_focusPolicy == 0;
+}
+
+bool GridScrolledWindow::AcceptsFocusFromKeyboard() const
+{
+    if (m_focusPolicy == -1)
+        return ScrolledWindow::AcceptsFocusFromKeyboard();
+    return m_focusPolicy == 0;
+}
+
+bool GridScrolledWindow::SetBackgroundColour(const wxColour& colour)
+{
+    m_background.setColour(ToRgba(colour));
+    const bool result = ScrolledWindow::SetBackgroundColour(colour);
+    Refresh();
+    return result;
+}
+
+bool GridScrolledWindow::SetForegroundColour(const wxColour& colour)
+{
+    m_foreground.setColour(ToRgba(colour));
+    const bool result = ScrolledWindow::SetForegroundColour(colour);
+    Refresh();
+    return result;
+}
+
+bool GridScrolledWindow::Enable(bool enable)
+{
+    const bool result = ScrolledWindow::Enable(enable);
+    Refresh();
+    return result;
+}
+
+void GridScrolledWindow::setBackground(const SmartColour& colour)
+{
+    m_background = colour;
+    applyColours();
+}
+
+void GridScrolledWindow::setForeground(const SmartColour& colour)
+{
+    m_foreground = colour;
+    applyColours();
+}
+
+void GridScrolledWindow::onColourChanged(IColourSource*)
+{
+    applyColours();
+}
+
+void GridScrolledWindow::applyColours()
+{
+    // The toolkit's own setters: the smart colours keep following their sources.
+    ScrolledWindow::SetBackgroundColour(m_background.toWxColour());
+    ScrolledWindow::SetForegroundColour(m_foreground.toWxColour());
+    Refresh();
 }
 
 } // namespace orvo::gui::wx

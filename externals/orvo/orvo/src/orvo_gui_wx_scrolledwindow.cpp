@@ -77,9 +77,11 @@ bool ScrolledWindowPanel::Create(wxWindow* parent, wxWindowID id, const wxPoint&
                                  long style, const wxString& name)
 {
     m_alwaysShowVertical = (style & wxALWAYS_SHOW_SB) != 0;
-    m_ownBorder = (style & kBorderBits) != 0;
+    m_ownBorder = !m_nativeBorder && (style & kBorderBits) != 0;
     // The toolkit keeps the scrolling arithmetic on its native bars, which stay hidden.
-    const long panelStyle = (style & ~(kBorderBits | wxALWAYS_SHOW_SB)) | wxBORDER_NONE | wxCLIP_CHILDREN;
+    const long panelStyle = m_nativeBorder
+                                ? (style & ~long(wxHSCROLL | wxVSCROLL | wxALWAYS_SHOW_SB)) | wxCLIP_CHILDREN
+                                : (style & ~(kBorderBits | wxALWAYS_SHOW_SB)) | wxBORDER_NONE | wxCLIP_CHILDREN;
     if (!wxPanel::Create(parent, id, position, size, panelStyle, name))
         return false;
     Bind(wxEVT_SIZE, &ScrolledWindowPanel::onSize, this);
@@ -285,6 +287,11 @@ wxPoint ScrolledWindowPanel::GetClientAreaOrigin() const
 
 void ScrolledWindowPanel::DoGetClientSize(int* width, int* height) const
 {
+    if (m_nativeBorder)
+    {
+        wxPanel::DoGetClientSize(width, height);
+        return;
+    }
     // The panel has no native border; GTK takes a little room for its hidden bars, which
     // the library's own bars replace.
     int w = 0, h = 0;
@@ -303,6 +310,11 @@ void ScrolledWindowPanel::DoGetClientSize(int* width, int* height) const
 
 void ScrolledWindowPanel::DoSetClientSize(int width, int height)
 {
+    if (m_nativeBorder)
+    {
+        wxPanel::DoSetClientSize(width, height);
+        return;
+    }
     if (m_vertical)
         width += ScrollBarThickness(this, wxVERTICAL);
     if (m_horizontal)
@@ -314,6 +326,8 @@ void ScrolledWindowPanel::DoSetClientSize(int width, int height)
 
 wxSize ScrolledWindowPanel::GetWindowBorderSize() const
 {
+    if (m_nativeBorder)
+        return wxPanel::GetWindowBorderSize();
     return m_ownBorder ? wxSize(2, 2) : wxSize(0, 0);
 }
 
@@ -445,6 +459,14 @@ ScrolledWindow::ScrolledWindow(wxWindow* parent, wxWindowID id, const wxPoint& p
     : wxScrolled<ScrolledWindowPanel>(parent, id, position, size, DarkThemeBorderStyle(style), name)
 {
     ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
+}
+
+ScrolledWindow::ScrolledWindow(NativeBorder, wxWindow* parent, wxWindowID id, const wxPoint& position,
+                               const wxSize& size, long style, const wxString& name)
+{
+    // No native scrolled window to hide bars of.
+    setNativeBorder(true);
+    Create(parent, id, position, size, DarkThemeBorderStyle(style), name);
 }
 
 ScrolledWindow::~ScrolledWindow() = default;

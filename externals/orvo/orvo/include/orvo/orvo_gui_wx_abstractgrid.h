@@ -17,6 +17,7 @@
 #include "orvo/orvo_gui_wx_gridheader.h"
 #include "orvo/orvo_gui_wx_gridkbdfindcontroller.h"
 #include "orvo/orvo_gui_wx_gridscrolledwindow.h"
+#include "orvo/orvo_gui_wx_panel.h"
 #include "orvo/orvo_gui_wx_smartcolour.h"
 #include "orvo/orvo_modeleditorfactory.h"
 #include "orvo/orvo_modelselection.h"

@@ -84,6 +84,12 @@ public:
     void layoutBars();
 
 protected:
+    /// Before Create: the toolkit draws the style's border, the panel none of its own, and the
+    /// window gets no native scrolling at all: its owner scrolls by itself.
+    void setNativeBorder(bool native)
+    {
+        m_nativeBorder = native;
+    }
     void DoGetClientSize(int* width, int* height) const override;
     void DoSetClientSize(int width, int height) override;
     /// Where a point of the window lies: on a bar, on the corner or in the client area.
@@ -107,6 +113,7 @@ private:
     bool m_verticalAllowed = true;
     bool m_alwaysShowVertical = false;
     bool m_ownBorder = false;
+    bool m_nativeBorder = false;
 };
 
 class ScrolledWindow : public wxScrolled<ScrolledWindowPanel>
@@ -122,6 +129,12 @@ public:
     void DoSetToolTip(wxToolTip* tip) override;
 
 protected:
+    struct NativeBorder
+    {
+    };
+    /// Keeps the toolkit's border of the style.
+    ScrolledWindow(NativeBorder, wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                   long style, const wxString& name);
     void DoScroll(int x, int y) override;
 
 private:

@@ -203,6 +203,25 @@ TEST_F(ModelGridFixture, FollowsInsertsRemovalsMovesAndResetsWhileScrolled)
     grid->Update();
 }
 
+TEST_F(ModelGridFixture, ScrollsThroughTheScrolledWindowInterfaceOnce)
+{
+    orvo::gui::wx::ScrolledWindow& base = *grid;
+    EXPECT_EQ(grid->viewport(), base.GetTargetWindow());
+    EXPECT_EQ(nullptr, base.getScrollBar(wxVERTICAL)) << "only the grid's own bars show";
+    EXPECT_EQ(nullptr, base.getScrollBar(wxHORIZONTAL));
+    EXPECT_EQ(static_cast<wxEvtHandler*>(grid), grid->GetEventHandler())
+        << "the toolkit's scroll handler would scroll the viewport a second time";
+    const int unit = grid->rowHeight();
+    const wxRect viewportAt = grid->viewport()->GetRect();
+    base.Scroll(0, 10);
+    pumpPending();
+    EXPECT_EQ(wxPoint(0, 10 * unit), grid->scrollOffset());
+    EXPECT_EQ(wxPoint(0, 10), base.GetViewStart());
+    EXPECT_EQ(wxPoint(5, 7 - 10 * unit), base.CalcScrolledPosition(wxPoint(5, 7)));
+    EXPECT_EQ(viewportAt, grid->viewport()->GetRect()) << "the viewport paints at the offset, it does not move";
+    EXPECT_EQ(0, grid->rowClientRect(10).y);
+}
+
 TEST_F(ModelGridFixture, OpenEditorMovesWithItsRowAndClosesWhenTheRowGoes)
 {
     grid->ensureCellVisible(30, 0);
