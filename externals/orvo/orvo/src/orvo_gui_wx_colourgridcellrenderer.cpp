@@ -20,7 +20,8 @@ void ColourGridCellRenderPolicy::cellColour(GridCellRenderInfo& info, ColourRgba
 
 int ColourGridCellRenderPolicy::swatchWidth(const wxDC& dc)
 {
-    return 20 * DcDpiScalePercent(dc) / 100;
+    // A length in the device context's own units, which on a scaled display are already scaled.
+    return ScaleByPercent(WindowScalePercent(dc.GetWindow()), 20);
 }
 
 void ColourGridCellRenderPolicy::drawBackground(GridCellRenderInfo& info, IGridCellRenderer& renderer) const

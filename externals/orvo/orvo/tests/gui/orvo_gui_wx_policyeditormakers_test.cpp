@@ -28,7 +28,7 @@ using orvo::String;
 using orvo::test::ControlFrame;
 using Ptr = orvo::RefCountedGuardedPtr<orvo::Property>;
 
-struct Owner : orvo::GuardedObject
+struct EditedObject : orvo::GuardedObject
 {
     ModelSortMode mode = ModelSortMode::None;
     bool on = false;
@@ -39,7 +39,7 @@ struct Owner : orvo::GuardedObject
 };
 
 template <class Policy, class T>
-Ptr makeProperty(Owner& owner, T Owner::*field, const Policy& policy = Policy())
+Ptr makeProperty(EditedObject& owner, T EditedObject::*field, const Policy& policy = Policy())
 {
     using P = orvo::Property2<orvo::PropertyAccessor<T>, Policy>;
     return Ptr(new P(policy, String("p"), String("P"), String(), orvo::PropertyAccessor<T>(&owner, field)));
@@ -70,7 +70,7 @@ E* as(wxWindow* w)
 
 TEST(PolicyEditorMakers, EachKindGetsItsEditorAndAnEditSetsThePropertyOnce)
 {
-    Owner owner;
+    EditedObject owner;
     struct Case
     {
         const char* name;
@@ -80,30 +80,30 @@ TEST(PolicyEditorMakers, EachKindGetsItsEditorAndAnEditSetsThePropertyOnce)
         std::function<bool()> edited;
     };
     const Case cases[] = {
-        {"enumeration", makeProperty<orvo::EnumPolicy<ModelSortMode>>(owner, &Owner::mode),
+        {"enumeration", makeProperty<orvo::EnumPolicy<ModelSortMode>>(owner, &EditedObject::mode),
          [](wxWindow* w) { return as<DataBoundComboBox<int>>(w) != nullptr; },
          [](wxWindow* w) { as<DataBoundComboBox<int>>(w)->setSelection(1); }, // names ordered: Descending
          [&] { return owner.mode == ModelSortMode::Descending; }},
-        {"bool", makeProperty<orvo::BoolPropertyPolicy>(owner, &Owner::on),
+        {"bool", makeProperty<orvo::BoolPropertyPolicy>(owner, &EditedObject::on),
          [](wxWindow* w) { return as<CheckBox>(w) != nullptr; },
          [](wxWindow* w) { ControlFrame::clickAt(ControlFrame::at(w, 8, w->GetClientSize().y / 2)); },
          [&] { return owner.on; }},
-        {"real", makeProperty<orvo::RealPropertyPolicy>(owner, &Owner::gain),
+        {"real", makeProperty<orvo::RealPropertyPolicy>(owner, &EditedObject::gain),
          [](wxWindow* w) { return as<DoubleEdit>(w) != nullptr; },
          [](wxWindow* w) { ControlFrame::typeInto(as<DoubleEdit>(w), "2.5"); }, [&] { return owner.gain == 2.5; }},
-        {"real with a range", makeProperty(owner, &Owner::gain, rangePolicy()),
+        {"real with a range", makeProperty(owner, &EditedObject::gain, rangePolicy()),
          [](wxWindow* w) { return as<SpinKnobEdit>(w) != nullptr; },
          [](wxWindow* w) { as<SpinKnobEdit>(w)->knob()->setPosition(0.35); }, [&] { return owner.gain == -1.5; }},
-        {"unsigned", makeProperty<orvo::UnsignedIntPolicy>(owner, &Owner::count),
+        {"unsigned", makeProperty<orvo::UnsignedIntPolicy>(owner, &EditedObject::count),
          [](wxWindow* w) { return as<UIntEdit>(w) != nullptr; },
          [](wxWindow* w) { ControlFrame::typeInto(as<UIntEdit>(w), "4000000000"); },
          [&] { return owner.count == 4000000000u; }},
         {"folder",
-         makeProperty(owner, &Owner::folder, orvo::DirPolicy(orvo::PropertyPolicy::ModifiedWhenNotDefault, String("Folder"))),
+         makeProperty(owner, &EditedObject::folder, orvo::DirPolicy(orvo::PropertyPolicy::ModifiedWhenNotDefault, String("Folder"))),
          [](wxWindow* w) { return as<TextEdit>(w) != nullptr; },
          [](wxWindow* w) { ControlFrame::typeInto(as<TextEdit>(w), "/var/log"); },
          [&] { return owner.folder == "/var/log"; }},
-        {"yes/no", makeProperty<orvo::YesNoPolicy>(owner, &Owner::yes),
+        {"yes/no", makeProperty<orvo::YesNoPolicy>(owner, &EditedObject::yes),
          [](wxWindow* w) { return as<TextEdit>(w) != nullptr && as<CheckBox>(w) == nullptr; },
          [](wxWindow* w) { ControlFrame::typeInto(as<TextEdit>(w), "no"); }, [&] { return !owner.yes; }},
     };
@@ -126,10 +126,10 @@ TEST(PolicyEditorMakers, EachKindGetsItsEditorAndAnEditSetsThePropertyOnce)
 TEST(PolicyEditorMakers, CellEditorIsBorderlessAndLeavesNothingOnThePropertyWhenDestroyed)
 {
     ControlFrame frame;
-    Owner owner;
+    EditedObject owner;
     using P = orvo::Property2<orvo::PropertyAccessor<double>, orvo::RealPropertyPolicy>;
     orvo::RefCountedGuardedPtr<P> gain(
-        new P(orvo::RealPropertyPolicy(), String("gain"), String("Gain"), String(), orvo::PropertyAccessor<double>(&owner, &Owner::gain)));
+        new P(orvo::RealPropertyPolicy(), String("gain"), String("Gain"), String(), orvo::PropertyAccessor<double>(&owner, &EditedObject::gain)));
     orvo::PropertyModel model;
     auto* framed = as<DoubleEdit>(gain->createEditor(frame.panel));
     ASSERT_NE(nullptr, framed);
