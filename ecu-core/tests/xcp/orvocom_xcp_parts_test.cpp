@@ -207,16 +207,33 @@ TEST(XcpTransportEthernet, FrameChecks)
     EXPECT_EQ(error, "read invalid size: 1030 > 1024");
 }
 
+namespace {
+
+// A UDP socket on a free loopback port, standing in for the slave.
+int bindLoopbackPeer(sockaddr_in& sa)
+{
+    const int peer = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sa = sockaddr_in{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(peer, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+    {
+        ::close(peer);
+        return -1;
+    }
+    socklen_t len = sizeof sa;
+    ::getsockname(peer, reinterpret_cast<sockaddr*>(&sa), &len);
+    return peer;
+}
+
+} // namespace
+
 // LEN and CTR on the wire, the counter kept across a failed send, and a closed transport.
 TEST(XcpTransportEthernet, UdpFramingOnLoopback)
 {
-    const int peer = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(peer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    socklen_t len = sizeof sa;
-    ::getsockname(peer, reinterpret_cast<sockaddr*>(&sa), &len);
+    const int peer = bindLoopbackPeer(sa);
+    ASSERT_GE(peer, 0);
 
     XcpTransportUdp udp(XcpEthernetSettings{false, "127.0.0.1", ntohs(sa.sin_port), 0});
     XcpPacketSlot slot;
@@ -255,13 +272,9 @@ TEST(XcpTransportEthernet, UdpFramingOnLoopback)
 // the spin long before its time is up: the worker must not sit out a wait when told to stop.
 TEST(XcpTransportEthernet, SpinningReadTakesThePacketOrTheCancel)
 {
-    const int peer = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(peer, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    socklen_t len = sizeof sa;
-    ::getsockname(peer, reinterpret_cast<sockaddr*>(&sa), &len);
+    const int peer = bindLoopbackPeer(sa);
+    ASSERT_GE(peer, 0);
     XcpTransportUdp udp(XcpEthernetSettings{false, "127.0.0.1", ntohs(sa.sin_port), 0});
     ASSERT_EQ(udp.open(), 0u);
     XcpPacketSlot slot;
