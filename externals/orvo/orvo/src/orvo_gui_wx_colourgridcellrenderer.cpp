@@ -20,8 +20,7 @@ void ColourGridCellRenderPolicy::cellColour(GridCellRenderInfo& info, ColourRgba
 
 int ColourGridCellRenderPolicy::swatchWidth(const wxDC& dc)
 {
-    // A length in the device context's own units, which on a scaled display are already scaled.
-    return ScaleByPercent(WindowScalePercent(dc.GetWindow()), 20);
+    return 20 * DcDpiScalePercent(dc) / 100;
 }
 
 void ColourGridCellRenderPolicy::drawBackground(GridCellRenderInfo& info, IGridCellRenderer& renderer) const
